@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "device/io/clock.h"
+#include "device/io/port_backend.h"
+
+// Waits a fixed time after every access, for targets whose clock is too slow
+// to follow the port at full speed. The accesses themselves do not change.
+class PacedBackend final : public PortBackend {
+ public:
+  PacedBackend(PortBackend& inner, Clock& clock, std::uint32_t microseconds_per_access);
+
+  void Write(std::uint16_t address, std::uint8_t value) override;
+  std::uint8_t Read(std::uint16_t address) override;
+
+ private:
+  PortBackend& inner_;
+  Clock& clock_;
+  std::uint32_t microseconds_per_access_;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <chrono>
+
+#include "device/io/clock.h"
+
+// The host's monotonic clock; waits are busy loops, as on the real tool.
+class SteadyClock final : public Clock {
+ public:
+  SteadyClock();
+
+  std::uint32_t Milliseconds() override;
+  std::uint64_t Microseconds() override;
+  void WaitMicroseconds(std::uint32_t microseconds) override;
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};

@@ -1,0 +1,53 @@
+#include "device/memory_images.h"
+
+#include <cstring>
+#include <new>
+
+std::uint8_t* FlashImage = nullptr;
+std::uint8_t* EepromImage = nullptr;
+std::uint8_t* SignatureBytes = nullptr;
+
+namespace {
+
+constexpr std::uint8_t kErased = 0xFF;
+constexpr std::size_t kSignatureBufferSize = 4;
+
+}  // namespace
+
+bool AllocImages() {
+  FreeImages();
+  FlashImage = new (std::nothrow) std::uint8_t[FlashSize];
+  EepromImage = new (std::nothrow) std::uint8_t[EepromSize];
+  SignatureBytes = new (std::nothrow) std::uint8_t[kSignatureBufferSize];
+  if (FlashImage == nullptr || EepromImage == nullptr || SignatureBytes == nullptr) {
+    FreeImages();
+    return false;
+  }
+  return true;
+}
+
+void FreeImages() {
+  delete[] FlashImage;
+  delete[] EepromImage;
+  delete[] SignatureBytes;
+  FlashImage = nullptr;
+  EepromImage = nullptr;
+  SignatureBytes = nullptr;
+}
+
+void ClearFlashImage() {
+  if (FlashImage != nullptr) {
+    std::memset(FlashImage, kErased, FlashSize);
+  }
+}
+
+void ClearEepromImage() {
+  if (EepromImage != nullptr) {
+    std::memset(EepromImage, kErased, EepromSize);
+  }
+}
+
+void ClearImages() {
+  ClearFlashImage();
+  ClearEepromImage();
+}

@@ -1,0 +1,36 @@
+# Shared by scripts/test and scripts/demo.
+
+REQUIRED_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-svg-dev
+)
+
+install_missing_packages() {
+  local missing=()
+  local package
+  for package in "${REQUIRED_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "== installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo -n)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" </dev/null
+}
+
+jobs_to_use() {
+  nproc 2>/dev/null || echo 2
+}
+
+configure_and_build() {
+  local dir=$1
+  shift
+  echo "== build: $dir"
+  cmake -S . -B "$dir" -G Ninja -DKAVRO_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$(jobs_to_use)"
+}

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "device/io/paced_backend.h"
+#include "device/io/ppdev_backend.h"
+#include "device/io/trace_backend.h"
+#include "device/io/virtual_clock.h"
+#include "tests/support/recording_backend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/kavro-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(PpdevBackendTest, MissingDeviceSaysWhichModulesToLoad) {
+  const PortOpening opening = OpenPpdevPort("/dev/kavro-no-such-port");
+  EXPECT_EQ(opening.backend, nullptr);
+  EXPECT_NE(opening.error.find("/dev/kavro-no-such-port"), std::string::npos) << opening.error;
+  EXPECT_NE(opening.error.find("No such file or directory"), std::string::npos) << opening.error;
+  EXPECT_NE(opening.error.find("modprobe parport_pc ppdev"), std::string::npos) << opening.error;
+}
+
+TEST(PpdevBackendTest, FileThatIsNoParallelPortIsRefused) {
+  TempDir dir;
+  const fs::path file = dir / "not-a-port";
+  std::ofstream(file) << "x";
+  for (const std::string& path : {file.string(), std::string("/dev/null")}) {
+    const PortOpening opening = OpenPpdevPort(path);
+    EXPECT_EQ(opening.backend, nullptr);
+    EXPECT_NE(opening.error.find("not a parallel port that can drive single lines"),
+              std::string::npos)
+        << opening.error;
+    EXPECT_NE(opening.error.find("USB printer adapters"), std::string::npos) << opening.error;
+  }
+}
+
+TEST(TraceBackendTest, RecordsEachAccessWithItsTimeInOrder) {
+  TempDir dir;
+  RecordingBackend inner;
+  inner.QueueStatus(0x40);
+  VirtualClock clock(1'000'000);
+  {
+    PortOpening trace = OpenTrace((dir / "trace.txt").string(), inner, clock);
+    ASSERT_NE(trace.backend, nullptr) << trace.error;
+    trace.backend->Write(kDataRegister, 0x87);
+    clock.Advance(3);
+    EXPECT_EQ(trace.backend->Read(kStatusRegister), 0x40);
+    clock.Advance(1'234'567);
+    trace.backend->Write(kDataRegister, 0x0A);
+    // Before the trace is closed: every line is already in the file.
+    EXPECT_EQ(ReadAll(dir / "trace.txt"), "0 W 378 87\n3 R 379 40\n1234570 W 378 0A\n");
+  }
+  EXPECT_EQ(inner.accesses().size(), 3U);
+  EXPECT_EQ(inner.Writes(), (std::vector<std::uint8_t>{0x87, 0x0A}));
+}
+
+TEST(TraceBackendTest, UnwritableFileIsReported) {
+  RecordingBackend inner;
+  VirtualClock clock;
+  const PortOpening trace = OpenTrace("/nonexistent-dir/trace.txt", inner, clock);
+  EXPECT_EQ(trace.backend, nullptr);
+  EXPECT_NE(trace.error.find("/nonexistent-dir/trace.txt"), std::string::npos) << trace.error;
+}
+
+TEST(PacedBackendTest, WaitsAfterEveryAccessAndPassesThemOnUnchanged) {
+  RecordingBackend inner;
+  inner.QueueStatus(0x40);
+  VirtualClock clock;
+  PacedBackend paced(inner, clock, 25);
+  paced.Write(kDataRegister, 0xA7);
+  EXPECT_EQ(clock.Microseconds(), 25U);
+  EXPECT_EQ(paced.Read(kStatusRegister), 0x40);
+  EXPECT_EQ(clock.Microseconds(), 50U);
+  EXPECT_EQ(inner.accesses(), (std::vector<RecordingBackend::Access>{
+                                  {'W', kDataRegister, 0xA7}, {'R', kStatusRegister, 0x40}}));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include "device/port_adapter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "device/io/virtual_clock.h"
+#include "tests/support/installed_port.h"
+#include "tests/support/recording_backend.h"
+
+namespace {
+
+using Access = RecordingBackend::Access;
+
+class PortAdapterTest : public ::testing::Test {
+ protected:
+  RecordingBackend port;
+  VirtualClock clock;
+  InstalledPort installed{port, clock};
+};
+
+TEST_F(PortAdapterTest, SpiTransferWritesEachBitAsThreeLineBytesWithOneReadAfterTheFirst) {
+  SpiTransfer(0xAC);
+
+  const std::vector<std::uint8_t> per_bit[] = {
+      {0xA7, 0xE7, 0xA7}, {0x87, 0xC7, 0x87}, {0xA7, 0xE7, 0xA7}, {0x87, 0xC7, 0x87},
+      {0xA7, 0xE7, 0xA7}, {0xA7, 0xE7, 0xA7}, {0x87, 0xC7, 0x87}, {0x87, 0xC7, 0x87}};
+  std::vector<Access> expected;
+  for (const auto& lines : per_bit) {
+    expected.push_back({'W', kDataRegister, lines[0]});
+    expected.push_back({'R', kStatusRegister, 0x00});
+    expected.push_back({'W', kDataRegister, lines[1]});
+    expected.push_back({'W', kDataRegister, lines[2]});
+  }
+  EXPECT_EQ(port.accesses(), expected);
+  EXPECT_EQ(clock.MillisecondReadings(), 0U) << "a transfer must not wait";
+}
+
+struct MisoCase {
+  const char* name;
+  std::vector<std::uint8_t> statuses;
+  std::uint8_t idle_status;
+  std::uint8_t expected;
+};
+
+void PrintTo(const MisoCase& c, std::ostream* os) { *os << c.name; }
+
+class MisoSamplingTest : public PortAdapterTest, public ::testing::WithParamInterface<MisoCase> {};
+
+TEST_P(MisoSamplingTest, OnlyStatusBitSixCounts) {
+  for (std::uint8_t status : GetParam().statuses) {
+    port.QueueStatus(status);
+  }
+  port.SetIdleStatus(GetParam().idle_status);
+  EXPECT_EQ(SpiTransfer(0x00), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, MisoSamplingTest,
+    ::testing::Values(MisoCase{"AlwaysSet", {}, 0x40, 0xFF},
+                      MisoCase{"OnlyFirst", {0x40}, 0x00, 0x80},
+                      MisoCase{"Never", {}, 0x00, 0x00},
+                      MisoCase{"OtherBitsAlwaysSet", {}, 0xBF, 0x00},
+                      MisoCase{"AllBitsAtLastSampleOnly", {0, 0, 0, 0, 0, 0, 0, 0xFF}, 0x00, 0x01},
+                      MisoCase{"OtherBitsSetWithMiso", {}, 0xFF, 0xFF}),
+    [](const ::testing::TestParamInfo<MisoCase>& info) { return info.param.name; });
+
+TEST_F(PortAdapterTest, DataRegisterAfterEachLineSequence) {
+  EnterProgramming();
+  SpiTransfer(0xFF);
+  EXPECT_EQ(port.LastWrite(), 0xA7);
+  SpiTransfer(0x00);
+  EXPECT_EQ(port.LastWrite(), 0x87);
+  ReleaseTarget();
+  EXPECT_EQ(port.LastWrite(), 0x10);
+}
+
+TEST_F(PortAdapterTest, EnterProgrammingHoldsResetWithSckLowForMoreThanThirtyTwoMilliseconds) {
+  const std::uint64_t start = clock.Microseconds();
+  EnterProgramming();
+  ASSERT_EQ(port.Writes(), (std::vector<std::uint8_t>{0x00, 0x87}));
+  EXPECT_GT(clock.Microseconds() - start, 32'000U);
+}
+
+TEST_F(PortAdapterTest, ReleaseTargetWritesTwoBytesWithoutWaiting) {
+  SpiTransfer(0xFF);
+  port.Clear();
+  ReleaseTarget();
+  EXPECT_EQ(port.Writes(), (std::vector<std::uint8_t>{0x8F, 0x10}));
+  EXPECT_EQ(clock.MillisecondReadings(), 0U);
+}
+
+TEST(DelayMsTest, ZeroReturnsAtTheFirstReadingThatDiffersFromTheStart) {
+  VirtualClock clock(0, 1000);
+  RecordingBackend port;
+  InstalledPort installed(port, clock);
+  DelayMs(0);
+  EXPECT_EQ(clock.MillisecondReadings(), 2U);
+}
+
+struct DelayCase {
+  const char* name;
+  std::uint64_t start_microseconds;
+  std::uint32_t ms;
+};
+
+void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.name; }
+
+class DelayMsDurationTest : public ::testing::TestWithParam<DelayCase> {};
+
+// The wait lasts just over n ms wherever the 32-bit count stands.
+TEST_P(DelayMsDurationTest, LastsMoreThanTheGivenMillisecondsAndNoMoreThanOneExtra) {
+  VirtualClock clock(GetParam().start_microseconds, 10);
+  RecordingBackend port;
+  InstalledPort installed(port, clock);
+  const std::uint64_t before = clock.Microseconds();
+  DelayMs(GetParam().ms);
+  const std::uint64_t waited = clock.Microseconds() - before;
+  EXPECT_GT(waited, GetParam().ms * 1000ULL);
+  EXPECT_LE(waited, (GetParam().ms + 2) * 1000ULL);
+}
+
+constexpr std::uint64_t kWrapMicroseconds = 0x1'0000'0000ULL * 1000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, DelayMsDurationTest,
+    ::testing::Values(DelayCase{"FromZero", 0, 48}, DelayCase{"JustBeforeWrap", kWrapMicroseconds - 3'000, 48},
+                      DelayCase{"JustBeforeWrapLong", kWrapMicroseconds - 500, 96},
+                      DelayCase{"AfterWrap", kWrapMicroseconds + 7'000, 30}),
+    [](const ::testing::TestParamInfo<DelayCase>& info) { return info.param.name; });
+
+// A clock that steps backwards counts the step as time passed.
+class SteppingBackClock final : public Clock {
+ public:
+  std::uint32_t Milliseconds() override { return readings_++ == 0 ? 1000 : 900; }
+  std::uint64_t Microseconds() override { return 0; }
+  void WaitMicroseconds(std::uint32_t) override {}
+
+ private:
+  int readings_ = 0;
+};
+
+TEST(DelayMsTest, ClockSteppingBackCountsAsElapsed) {
+  SteppingBackClock clock;
+  RecordingBackend port;
+  InstalledPort installed(port, clock);
+  DelayMs(99);  // returns: |900 - 1000| = 100 > 99
+  SUCCEED();
+}
+
+TEST(PortAdapterDefaultsTest, WithoutAnInstalledPortNothingCrashesAndNoTargetAnswers) {
+  InstallPortBackend(nullptr);
+  VirtualClock clock;
+  InstallClock(&clock);
+  EnterProgramming();
+  EXPECT_EQ(SpiTransfer(0xAC), 0x00);
+  ReleaseTarget();
+  InstallClock(nullptr);
+}
+
+}  // namespace
