@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+// The ATmega103 serial programming instructions the tool sends, four bytes
+// each over SpiTransfer. They expect the target to be in programming mode.
+
+// Which signature a connection expects: 1 the ATmega103, 2 the ATmega603;
+// any other value is taken as 1.
+using DeviceKind = std::uint8_t;
+
+// Selects the fixed waits after erase and page writes; completion is never
+// polled, so these waits are what makes the writes safe.
+inline constexpr int TimingClass = 3;
+
+std::uint32_t EraseWaitMs(int timing_class);
+std::uint32_t PageWriteWaitMs(int timing_class);
+
+// True when the target echoes 0x53 while the third byte is sent.
+bool ProgrammingEnable();
+
+// Erases flash and EEPROM, waits, then pulses /RES; the target is left held
+// in reset and must be enabled again.
+void ChipErase();
+
+// Sends the 128 words of one 256-byte page into the target's page buffer.
+void LoadPage(const std::uint8_t* page);
+
+// Commits the page buffer at the given page word address and waits.
+void WritePage(std::uint8_t address_high, std::uint8_t address_low);
+
+// Only bits 0 and 1 of `lock` count; a 0 bit programs that lock bit.
+void WriteLockBits(int lock);
+
+// Reads the three signature bytes into destination[0..2].
+void ReadSignature(std::uint8_t* destination);
+
+// Reads the signature anew into SignatureBytes and compares it with `kind`.
+bool MatchSignature(DeviceKind kind);
+
+// Enters programming mode again, enables and identifies the target. Does not
+// release it.
+bool ConnectDevice(DeviceKind kind);
+
+std::uint8_t ReadProgramMemory(std::uint16_t word_address, bool high_byte);
+std::uint8_t ReadEeprom(std::uint16_t byte_address);
