@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// What a device command shows while it runs: the window's gauge, lamp and
+// message boxes, or their stand-ins on a terminal.
+class Panel {
+ public:
+  enum class Lamp { Idle, Busy };
+
+  virtual ~Panel() = default;
+
+  // The gauge clamps the progress to 0..maximum and repaints at once.
+  virtual void SetGaugeMaxValue(int max_value) = 0;
+  virtual void SetGaugeProgress(int progress) = 0;
+  virtual void SetProgrammingLamp(Lamp lamp) = 0;
+  // Modal: returns when the user has seen the message.
+  virtual void ShowMessage(const std::string& text) = 0;
+  virtual void ProcessMessages() = 0;
+};

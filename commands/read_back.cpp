@@ -1,0 +1,61 @@
+#include "commands/read_back.h"
+
+#include "device/serial_instructions.h"
+
+namespace {
+
+constexpr std::uint32_t kFlashWordsPerProgressStep = 100;
+constexpr std::uint32_t kEepromBytesPerProgressStep = 10;
+constexpr std::uint8_t kErased = 0xFF;
+
+void ShowProgress(Panel& panel, std::uint32_t position) {
+  panel.SetGaugeProgress(static_cast<int>(position));
+  panel.ProcessMessages();
+}
+
+// Both bytes of a word are always read, whatever the first one gave.
+template <typename ExpectedByte>
+bool CompareFlash(Panel& panel, std::uint32_t size, ExpectedByte expected) {
+  const std::uint32_t words = size / 2;
+  panel.SetGaugeMaxValue(static_cast<int>(words));
+  bool matched = true;
+  for (std::uint32_t word = 0; word < words && matched; ++word) {
+    const auto address = static_cast<std::uint16_t>(word);
+    if (ReadProgramMemory(address, false) != expected(2 * word)) {
+      matched = false;
+    }
+    if (ReadProgramMemory(address, true) != expected(2 * word + 1)) {
+      matched = false;
+    }
+    if (word % kFlashWordsPerProgressStep == 0) {
+      ShowProgress(panel, word);
+    }
+  }
+  return matched;
+}
+
+}  // namespace
+
+bool RPMC(Panel& panel, const std::uint8_t* image, std::uint32_t size) {
+  const bool matched = CompareFlash(panel, size, [image](std::uint32_t i) { return image[i]; });
+  panel.SetGaugeProgress(0);
+  return matched;
+}
+
+bool RPMBC(Panel& panel, std::uint32_t size) {
+  return CompareFlash(panel, size, [](std::uint32_t) { return kErased; });
+}
+
+bool REMC(Panel& panel, const std::uint8_t* image, std::uint32_t size) {
+  panel.SetGaugeMaxValue(static_cast<int>(size));
+  bool matched = true;
+  for (std::uint32_t address = 0; address < size && matched; ++address) {
+    if (ReadEeprom(static_cast<std::uint16_t>(address)) != image[address]) {
+      matched = false;
+    }
+    if (address % kEepromBytesPerProgressStep == 0) {
+      ShowProgress(panel, address);
+    }
+  }
+  return matched;
+}

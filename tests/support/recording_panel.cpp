@@ -1,0 +1,25 @@
+#include "tests/support/recording_panel.h"
+
+#include <algorithm>
+
+void RecordingPanel::SetGaugeMaxValue(int new_max_value) {
+  max_value = new_max_value;
+  progress = std::min(progress, max_value);
+  events.push_back("max " + std::to_string(new_max_value));
+}
+
+void RecordingPanel::SetGaugeProgress(int new_progress) {
+  progress = std::clamp(new_progress, 0, max_value);
+  progress_sets.push_back(new_progress);
+}
+
+void RecordingPanel::SetProgrammingLamp(Lamp lamp) {
+  events.push_back(lamp == Lamp::Busy ? "lamp busy" : "lamp idle");
+}
+
+void RecordingPanel::ShowMessage(const std::string& text) {
+  messages.push_back(text);
+  events.push_back("message: " + text);
+}
+
+void RecordingPanel::ProcessMessages() { events.push_back("events"); }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "commands/panel.h"
+
+// A panel that remembers what a command showed, in order.
+class RecordingPanel final : public Panel {
+ public:
+  void SetGaugeMaxValue(int max_value) override;
+  void SetGaugeProgress(int progress) override;
+  void SetProgrammingLamp(Lamp lamp) override;
+  void ShowMessage(const std::string& text) override;
+  void ProcessMessages() override;
+
+  int max_value = 100;
+  int progress = 0;
+  std::vector<int> progress_sets;
+  std::vector<std::string> messages;
+  // "lamp busy", "lamp idle", "events", "message: ...", "max N" in order.
+  std::vector<std::string> events;
+};
