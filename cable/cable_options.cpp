@@ -1,0 +1,92 @@
+#include "cable/cable_options.h"
+
+#include <charconv>
+
+namespace {
+
+constexpr std::uint32_t kMaxPaceMicroseconds = 1'000'000;
+
+// Splits "--name=value"; a value may also come as the next argument.
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+               std::string& value, std::string& error) {
+  const std::string& arg = args[i];
+  if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
+    value = arg.substr(name.size() + 1);
+  } else if (i + 1 < args.size()) {
+    value = args[++i];
+  } else {
+    error = name + " needs a value.";
+    return false;
+  }
+  if (value.empty()) {
+    error = name + " needs a value.";
+    return false;
+  }
+  return true;
+}
+
+bool Names(const std::string& arg, const std::string& name) {
+  return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+                         arg[name.size()] == '=');
+}
+
+bool ParsePace(const std::string& text, std::uint32_t& pace, std::string& error) {
+  std::uint32_t value = 0;
+  const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result != std::errc() || end != text.data() + text.size() || value > kMaxPaceMicroseconds) {
+    error = "--pace takes a whole number of microseconds from 0 to 1000000, not '" + text + "'.";
+    return false;
+  }
+  pace = value;
+  return true;
+}
+
+}  // namespace
+
+const char* const kCableOptionsHelp =
+    "Cable options (one of the first three; the parallel-port driver is the default):\n"
+    "  --port DEVICE          the parallel port's device node (default /dev/parport0)\n"
+    "  --direct-io            raw port I/O at 0x378 (x86, needs root or CAP_SYS_RAWIO)\n"
+    "  --simulate[=STATE]     a simulated ATmega103; STATE keeps its memories in a file\n"
+    "  --trace FILE           record every port access in FILE\n"
+    "  --pace MICROSECONDS    wait after every port access, for slow targets (default 0)\n";
+
+CableArguments ParseCableArguments(const std::vector<std::string>& args) {
+  CableArguments parsed;
+  CableOptions& options = parsed.options;
+  int cables_named = 0;
+  for (std::size_t i = 0; i < args.size() && parsed.error.empty(); ++i) {
+    const std::string& arg = args[i];
+    if (Names(arg, "--port")) {
+      TakeValue(args, i, "--port", options.port_path, parsed.error);
+      options.kind = CableOptions::Kind::Ppdev;
+      ++cables_named;
+    } else if (arg == "--direct-io") {
+      options.kind = CableOptions::Kind::DirectIo;
+      ++cables_named;
+    } else if (arg == "--simulate") {
+      options.kind = CableOptions::Kind::Simulated;
+      ++cables_named;
+    } else if (arg.rfind("--simulate=", 0) == 0) {
+      options.kind = CableOptions::Kind::Simulated;
+      options.state_path = arg.substr(std::string("--simulate=").size());
+      if (options.state_path.empty()) {
+        parsed.error = "--simulate= needs the name of a state file.";
+      }
+      ++cables_named;
+    } else if (Names(arg, "--trace")) {
+      TakeValue(args, i, "--trace", options.trace_path, parsed.error);
+    } else if (Names(arg, "--pace")) {
+      std::string pace;
+      if (TakeValue(args, i, "--pace", pace, parsed.error)) {
+        ParsePace(pace, options.pace_microseconds, parsed.error);
+      }
+    } else {
+      parsed.rest.push_back(arg);
+    }
+  }
+  if (parsed.error.empty() && cables_named > 1) {
+    parsed.error = "Choose one cable: --port, --direct-io or --simulate.";
+  }
+  return parsed;
+}

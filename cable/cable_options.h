@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device/io/ppdev_backend.h"
+
+// Which cable the programs drive, as chosen on their command lines.
+struct CableOptions {
+  enum class Kind { Ppdev, DirectIo, Simulated };
+
+  Kind kind = Kind::Ppdev;
+  std::string port_path = kDefaultPpdevPath;
+  std::string state_path;  // the simulator's state file; empty: a fresh chip, not kept
+  std::string trace_path;  // empty: no trace
+  std::uint32_t pace_microseconds = 0;
+};
+
+struct CableArguments {
+  CableOptions options;
+  std::vector<std::string> rest;  // every argument that is not a cable option, in order
+  std::string error;              // empty when the cable options made sense
+};
+
+// Takes --port DEVICE, --direct-io, --simulate[=STATE], --trace FILE and
+// --pace MICROSECONDS out of the arguments (values also as --opt=VALUE).
+CableArguments ParseCableArguments(const std::vector<std::string>& args);
+
+extern const char* const kCableOptionsHelp;

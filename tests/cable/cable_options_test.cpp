@@ -1,0 +1,71 @@
+#include "cable/cable_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kind = CableOptions::Kind;
+using Args = std::vector<std::string>;
+
+struct OptionsCase {
+  const char* name;
+  Args args;
+  Kind kind;
+  std::string port_path;
+  std::string state_path;
+  std::string trace_path;
+  std::uint32_t pace;
+  Args rest;
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* os) { *os << c.name; }
+
+class CableOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(CableOptionsTest, TakesTheCableOptionsAndLeavesTheRest) {
+  const OptionsCase& c = GetParam();
+  const CableArguments parsed = ParseCableArguments(c.args);
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.kind, c.kind);
+  EXPECT_EQ(parsed.options.port_path, c.port_path);
+  EXPECT_EQ(parsed.options.state_path, c.state_path);
+  EXPECT_EQ(parsed.options.trace_path, c.trace_path);
+  EXPECT_EQ(parsed.options.pace_microseconds, c.pace);
+  EXPECT_EQ(parsed.rest, c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Valid, CableOptionsTest,
+    ::testing::Values(
+        OptionsCase{"Defaults", {"check"}, Kind::Ppdev, "/dev/parport0", "", "", 0, {"check"}},
+        OptionsCase{"Port", {"--port", "/dev/parport1", "check"}, Kind::Ppdev, "/dev/parport1", "", "", 0, {"check"}},
+        OptionsCase{"PortEquals", {"--port=/dev/parport2"}, Kind::Ppdev, "/dev/parport2", "", "", 0, {}},
+        OptionsCase{"DirectIo", {"--direct-io", "upgrade", "a.ufw"}, Kind::DirectIo, "/dev/parport0", "", "", 0, {"upgrade", "a.ufw"}},
+        OptionsCase{"Simulate", {"--simulate"}, Kind::Simulated, "/dev/parport0", "", "", 0, {}},
+        OptionsCase{"SimulateState", {"--simulate=chip.bin", "info", "x"}, Kind::Simulated, "/dev/parport0", "chip.bin", "", 0, {"info", "x"}},
+        OptionsCase{"TraceAndPace", {"upgrade", "--trace", "t.txt", "--pace=25", "f.ufw"}, Kind::Ppdev, "/dev/parport0", "", "t.txt", 25, {"upgrade", "f.ufw"}}),
+    [](const ::testing::TestParamInfo<OptionsCase>& info) { return info.param.name; });
+
+TEST(CableOptionsErrorsTest, RefusesWhatMakesNoSense) {
+  const struct {
+    Args args;
+    const char* error;
+  } cases[] = {
+      {{"--port"}, "--port needs a value."},
+      {{"--trace="}, "--trace needs a value."},
+      {{"--simulate="}, "--simulate= needs the name of a state file."},
+      {{"--pace", "-3"}, "--pace takes a whole number of microseconds from 0 to 1000000, not '-3'."},
+      {{"--pace", "10us"}, "--pace takes a whole number of microseconds from 0 to 1000000, not '10us'."},
+      {{"--pace", "1000001"}, "--pace takes a whole number of microseconds from 0 to 1000000, not '1000001'."},
+      {{"--direct-io", "--simulate"}, "Choose one cable: --port, --direct-io or --simulate."},
+      {{"--port", "/dev/parport0", "--direct-io"}, "Choose one cable: --port, --direct-io or --simulate."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseCableArguments(c.args).error, c.error) << c.args[0];
+  }
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include "commands/read_back_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "commands/command_messages.h"
+#include "commands/read_back.h"
+#include "device/port_adapter.h"
+#include "device/serial_instructions.h"
+#include "tests/commands/simulated_target_fixture.h"
+
+namespace {
+
+class ReadBackTest : public SimulatedTargetTest {
+ protected:
+  int FlashReads() const { return recorder.Count(0x20) + recorder.Count(0x28); }
+  bool NoLampTouched() const {
+    return std::none_of(panel.events.begin(), panel.events.end(),
+                        [](const std::string& e) { return e.rfind("lamp", 0) == 0; });
+  }
+  static std::vector<int> Steps(int from, int to, int step) {
+    std::vector<int> values;
+    for (int v = from; v <= to; v += step) {
+      values.push_back(v);
+    }
+    return values;
+  }
+};
+
+TEST_F(ReadBackTest, BlankChipPassesTheBlankCheckReadingEveryWord) {
+  EXPECT_EQ(BlankCheck(panel, usable_port), CommandOutcome::Succeeded);
+  EXPECT_EQ(panel.messages, std::vector<std::string>{kDeviceBlank});
+  EXPECT_EQ(FlashReads(), 131072);
+  EXPECT_EQ(panel.max_value, 65536);
+  EXPECT_EQ(panel.progress, 65500);
+  EXPECT_EQ(panel.progress_sets, Steps(0, 65500, 100));
+  EXPECT_EQ(recorder.last_write(), 0x10);
+  EXPECT_TRUE(NoLampTouched());
+}
+
+TEST_F(ReadBackTest, BlankCheckFindsTheLastWordSet) {
+  target.Flash()[0x1FFFF] = 0x7F;
+  EXPECT_EQ(BlankCheck(panel, usable_port), CommandOutcome::DeviceFailed);
+  EXPECT_EQ(panel.messages, std::vector<std::string>{kDeviceNotBlank});
+  EXPECT_EQ(FlashReads(), 131072);
+}
+
+TEST_F(ReadBackTest, BlankCheckOfALockedChipFails) {
+  target.SetLockBits(0xF9);
+  EXPECT_EQ(BlankCheck(panel, usable_port), CommandOutcome::DeviceFailed);
+  EXPECT_EQ(panel.messages, std::vector<std::string>{kDeviceNotBlank});
+}
+
+TEST_F(ReadBackTest, FlashCompareStopsAfterTheWordWithADifferenceButReadsBothItsBytes) {
+  target.Flash()[2 * 150] = 0x00;  // low byte of word 150
+  EnterProgramming();
+  ASSERT_TRUE(ProgrammingEnable());
+  EXPECT_FALSE(RPMC(panel, FlashImage, FlashSize));
+  EXPECT_EQ(recorder.Count(0x20), 151);
+  EXPECT_EQ(recorder.Count(0x28), 151);
+  EXPECT_EQ(recorder.frames().back()[0], 0x28);
+  EXPECT_EQ(panel.progress, 0);
+  EXPECT_EQ(panel.progress_sets, (std::vector<int>{0, 100, 0}));
+}
+
+TEST_F(ReadBackTest, PassingVerifyShowsBothPassesOnTheGauge) {
+  std::fill(FlashImage, FlashImage + 512, 0x12);
+  std::fill(target.Flash().begin(), target.Flash().begin() + 512, 0x12);
+
+  EXPECT_EQ(VerifyDevice(panel, usable_port), CommandOutcome::Succeeded);
+
+  EXPECT_EQ(panel.messages, std::vector<std::string>{kVerifyingOk});
+  std::vector<int> expected = Steps(0, 65500, 100);
+  expected.push_back(0);
+  const std::vector<int> eeprom = Steps(0, 4090, 10);
+  expected.insert(expected.end(), eeprom.begin(), eeprom.end());
+  EXPECT_EQ(panel.progress_sets, expected);
+  EXPECT_EQ(panel.max_value, 4096);
+  EXPECT_EQ(panel.progress, 4090);
+  EXPECT_TRUE(NoLampTouched());
+  EXPECT_EQ(Violations(), 0U);
+}
+
+TEST_F(ReadBackTest, VerifyWithAFlashDifferenceNeverReadsTheEeprom) {
+  FlashImage[0x10001] = 0x00;
+  EXPECT_EQ(VerifyDevice(panel, usable_port), CommandOutcome::DeviceFailed);
+  EXPECT_EQ(panel.messages, std::vector<std::string>{kFlashFault});
+  EXPECT_EQ(recorder.Count(0xA0), 0);
+}
+
+TEST_F(ReadBackTest, VerifyFindsAnEepromByteThatIsNotErased) {
+  target.Eeprom()[4095] = 0xFE;
+  EXPECT_EQ(VerifyDevice(panel, usable_port), CommandOutcome::DeviceFailed);
+  EXPECT_EQ(panel.messages, std::vector<std::string>{kEepromFault});
+  EXPECT_EQ(recorder.Count(0xA0), 4096);
+}
+
+struct CheckCase {
+  const char* name;
+  std::array<std::uint8_t, 3> signature;
+  bool unplugged;
+  const char* message;
+  CommandOutcome outcome;
+  int signature_reads;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckDeviceTest : public ReadBackTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CheckDeviceTest, NamesTheTargetFromItsSignature) {
+  const CheckCase& c = GetParam();
+  target.SetSignature(c.signature);
+  if (c.unplugged) {
+    target.Unplug(false);
+  }
+  EXPECT_EQ(CheckDevice(panel, usable_port), c.outcome);
+  EXPECT_EQ(panel.messages, std::vector<std::string>{c.message});
+  EXPECT_EQ(recorder.Count(0x30), c.signature_reads);
+  EXPECT_EQ(recorder.last_write(), 0x10);
+  EXPECT_TRUE(NoLampTouched());
+  EXPECT_TRUE(panel.progress_sets.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, CheckDeviceTest,
+    ::testing::Values(
+        CheckCase{"Atmega103", {0x1E, 0x97, 0x01}, false, "Device : Mega103   - 1E 01 01", CommandOutcome::Succeeded, 3},
+        CheckCase{"AnyAtmelPart", {0x1E, 0x42, 0x99}, false, "Device : Mega103   - 1E 01 01", CommandOutcome::Succeeded, 3},
+        CheckCase{"Atmega603ReadsAsAtmelFirst", {0x1E, 0x96, 0x01}, false, "Device : Mega103   - 1E 01 01", CommandOutcome::Succeeded, 3},
+        CheckCase{"Unknown", {0x00, 0x96, 0x01}, false, "Device : Unknown !", CommandOutcome::DeviceFailed, 6},
+        CheckCase{"NoTarget", {0x1E, 0x97, 0x01}, true, "Device NOT FOUND !!!", CommandOutcome::DeviceFailed, 0}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
+
+TEST_F(ReadBackTest, BlankCheckAndVerifyWithoutTargetCannotFindIt) {
+  target.Unplug(true);
+  EXPECT_EQ(BlankCheck(panel, usable_port), CommandOutcome::DeviceFailed);
+  EXPECT_EQ(VerifyDevice(panel, usable_port), CommandOutcome::DeviceFailed);
+  EXPECT_EQ(panel.messages, (std::vector<std::string>{kCantFindDevice, kCantFindDevice}));
+  EXPECT_EQ(recorder.Count(0x30), 0);
+}
+
+TEST_F(ReadBackTest, WrongSignatureIsAWrongDevice) {
+  target.SetSignature({0x55, 0x97, 0x01});
+  EXPECT_EQ(BlankCheck(panel, usable_port), CommandOutcome::DeviceFailed);
+  EXPECT_EQ(VerifyDevice(panel, usable_port), CommandOutcome::DeviceFailed);
+  EXPECT_EQ(panel.messages, (std::vector<std::string>{kWrongDevice, kWrongDevice}));
+  EXPECT_EQ(FlashReads(), 0);
+}
+
+TEST_F(ReadBackTest, UnusablePortIsReportedByEveryCheck) {
+  const std::string error = "Can't open the parallel port.";
+  EXPECT_EQ(CheckDevice(panel, error), CommandOutcome::PortUnusable);
+  EXPECT_EQ(BlankCheck(panel, error), CommandOutcome::PortUnusable);
+  EXPECT_EQ(VerifyDevice(panel, error), CommandOutcome::PortUnusable);
+  EXPECT_EQ(panel.messages, (std::vector<std::string>{error, error, error}));
+  EXPECT_EQ(target.Counters().port_writes, 0U);
+}
+
+}  // namespace
