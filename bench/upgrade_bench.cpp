@@ -1,0 +1,136 @@
+// A whole upgrade and a whole verify on the simulated chip in virtual time:
+// host CPU per run, the simulated hardware time, and the port accesses,
+// which must equal what the protocol itself needs.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "commands/read_back_commands.h"
+#include "commands/upgrade_command.h"
+#include "device/io/virtual_clock.h"
+#include "device/memory_images.h"
+#include "device/port_adapter.h"
+#include "sim/simulated_target.h"
+
+namespace {
+
+constexpr std::uint64_t kAccessesPerInstruction = 4 * 32;
+constexpr std::uint64_t kEnterProgramming = 2;
+constexpr std::uint64_t kRelease = 2;
+constexpr std::uint64_t kConnect = kEnterProgramming + 4 * kAccessesPerInstruction;
+constexpr std::uint64_t kChipErase = kAccessesPerInstruction + 3;
+constexpr std::uint64_t kPerPage = 257 * kAccessesPerInstruction;
+
+// Enter, enable, erase, connect, enable, pages, the enable before locking,
+// the lock, release.
+std::uint64_t UpgradeAccesses(std::uint64_t pages) {
+  return kEnterProgramming + kAccessesPerInstruction + kChipErase + kConnect +
+         kAccessesPerInstruction + pages * kPerPage + 2 * kAccessesPerInstruction + kRelease;
+}
+
+std::uint64_t VerifyAccesses() {
+  return kEnterProgramming + kAccessesPerInstruction + kConnect +
+         (2 * 65536 + 4096) * kAccessesPerInstruction + kRelease;
+}
+
+class QuietPanel final : public Panel {
+ public:
+  void SetGaugeMaxValue(int) override {}
+  void SetGaugeProgress(int) override {}
+  void SetProgrammingLamp(Lamp) override {}
+  void ShowMessage(const std::string& text) override { last_message = text; }
+  void ProcessMessages() override {}
+  std::string last_message;
+};
+
+// Fills the first `pages` pages of FlashImage with data; the rest stay blank.
+void FillPages(std::int64_t pages) {
+  ClearImages();
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(pages) * 256; ++i) {
+    FlashImage[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 11);
+  }
+}
+
+struct Bench {
+  VirtualClock clock;
+  SimulatedTarget target{clock};
+  QuietPanel panel;
+
+  Bench() {
+    InstallClock(&clock);
+    InstallPortBackend(&target);
+  }
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
+  ~Bench() {
+    InstallPortBackend(nullptr);
+    InstallClock(nullptr);
+  }
+  std::uint64_t Accesses() const {
+    return target.Counters().port_writes + target.Counters().status_reads;
+  }
+};
+
+void Report(benchmark::State& state, std::uint64_t accesses, std::uint64_t expected,
+            std::uint64_t simulated_microseconds, std::uint64_t violations) {
+  state.counters["port_accesses"] = static_cast<double>(accesses);
+  state.counters["protocol_accesses"] = static_cast<double>(expected);
+  state.counters["simulated_s"] = static_cast<double>(simulated_microseconds) / 1e6;
+  state.counters["violations"] = static_cast<double>(violations);
+  if (accesses != expected) {
+    state.SkipWithError("port accesses differ from the protocol's count");
+  }
+}
+
+void BM_Upgrade(benchmark::State& state) {
+  if (!AllocImages()) {
+    state.SkipWithError("no memory for the images");
+    return;
+  }
+  FillPages(state.range(0));
+  std::uint64_t accesses = 0;
+  std::uint64_t simulated = 0;
+  std::uint64_t violations = 0;
+  for (auto _ : state) {
+    Bench bench;
+    const UpgradeReport report = UpgradeDevice(bench.panel, "");
+    benchmark::DoNotOptimize(report);
+    accesses = bench.Accesses();
+    simulated = bench.clock.Microseconds();
+    violations = bench.target.Counters().timing_violations;
+  }
+  Report(state, accesses, UpgradeAccesses(static_cast<std::uint64_t>(state.range(0))), simulated,
+         violations);
+  FreeImages();
+}
+BENCHMARK(BM_Upgrade)->Arg(0)->Arg(64)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
+
+void BM_Verify(benchmark::State& state) {
+  if (!AllocImages()) {
+    state.SkipWithError("no memory for the images");
+    return;
+  }
+  ClearImages();
+  std::uint64_t accesses = 0;
+  std::uint64_t simulated = 0;
+  std::uint64_t violations = 0;
+  for (auto _ : state) {
+    Bench bench;
+    const CommandOutcome outcome = VerifyDevice(bench.panel, "");
+    if (outcome != CommandOutcome::Succeeded) {
+      state.SkipWithError(bench.panel.last_message.c_str());
+      break;
+    }
+    accesses = bench.Accesses();
+    simulated = bench.clock.Microseconds();
+    violations = bench.target.Counters().timing_violations;
+  }
+  Report(state, accesses, VerifyAccesses(), simulated, violations);
+  FreeImages();
+}
+BENCHMARK(BM_Verify)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
