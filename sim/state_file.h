@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "sim/chip_memories.h"
+
+// The simulated chip's memories on disk: raw bytes, flash (131072), then
+// EEPROM (4096), then the lock byte (0xFF when no lock bit is programmed).
+inline constexpr std::size_t kStateFileBytes = kChipFlashBytes + kChipEepromBytes + 1;
+
+// A missing file reads as an erased chip. Any other failure leaves
+// `memories` untouched and puts a sentence for the user into `error`.
+bool ReadStateFile(const std::string& path, ChipMemories& memories, std::string& error);
+
+// Writes a temporary file next to `path` and renames it over `path`, so an
+// interrupted save leaves the old file whole.
+bool WriteStateFile(const std::string& path, const ChipMemories& memories, std::string& error);
