@@ -1,0 +1,31 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kHelp = "--help";
+
+}  // namespace
+
+ProgramArguments ParseProgramArguments(const std::vector<std::string>& args) {
+  const CableArguments parsed = ParseCableArguments(args);
+  ProgramArguments program;
+  program.help = std::find(args.begin(), args.end(), kHelp) != args.end();
+  program.cable = parsed.options;
+  program.error = parsed.error;
+  for (const std::string& arg : parsed.rest) {
+    if (program.error.empty() && arg != kHelp) {
+      program.error = "Unknown argument '" + arg + "'.";
+    }
+  }
+  return program;
+}
+
+std::string UsageText(const std::string& program_name) {
+  return "Usage: " + program_name +
+         " [cable options]\n"
+         "Loads an upgrade file (*.ufw) and programs the KAVRO device through the parallel port.\n"
+         "\n" +
+         kCableOptionsHelp + "  --help                 show this help\n";
+}

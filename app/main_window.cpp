@@ -1,0 +1,80 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+#include "app/about_window.h"
+#include "app/event_binding.h"
+#include "app/open_dialog.h"
+#include "app/pending_events.h"
+#include "app/scheme_window.h"
+#include "app/window_placement.h"
+#include "device/exception.h"
+#include "device/memory_images.h"
+#include "device/port_adapter.h"
+
+Tglavna* glavna = nullptr;
+
+namespace {
+
+// The window was designed with this outer size, its frame included.
+constexpr QSize kOuterSize(247, 180);
+
+}  // namespace
+
+Tglavna::Tglavna(QWidget* parent) : QMainWindow(parent) {
+  setupUi(this);
+  // A layout cannot hide a menu of the menu bar, only its items.
+  Program1->menuAction()->setVisible(false);
+  OpenDialog1 = new OpenDialog(this);
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  OpenDialog1->SetFilter(QStringLiteral("*.ufw"));
+  FitLabelsToText(*this);
+  resize(ClientSizeForOuterSize(kOuterSize));
+  CentreOnScreen(*this, kOuterSize);
+
+  BindEvent(BitBtn1, &QPushButton::clicked, this, &Tglavna::BitBtn1Click);
+  BindEvent(SpeedButton1, &QToolButton::clicked, this, &Tglavna::SpeedButton1Click);
+  BindEvent(SpeedButton3, &QToolButton::clicked, this, &Tglavna::SpeedButton3Click);
+  BindEvent(CheckDevice1, &QAction::triggered, this, &Tglavna::CheckDevice1Click);
+  BindEvent(Verify1, &QAction::triggered, this, &Tglavna::Verify1Click);
+  BindEvent(Help1, &QAction::triggered, this, &Tglavna::Help1Click);
+  BindEvent(Sch1, &QAction::triggered, this, &Tglavna::Sch1Click);
+  FormCreate();
+}
+
+Tglavna::~Tglavna() { FormDestroy(); }
+
+void Tglavna::FormCreate() {
+  SpeedButton11->SetGlyph(SpeedButton8->Glyph());
+  SpeedButton9->SetGlyph(SpeedButton8->Glyph());
+  ProcessMessages();
+  ReleaseTarget();
+  if (!AllocImages()) {
+    throw Exception("There is not enough memory for the flash and EEPROM images");
+  }
+  ClearImages();
+}
+
+void Tglavna::FormDestroy() { FreeImages(); }
+
+void Tglavna::BitBtn1Click() { QCoreApplication::exit(0); }
+
+void Tglavna::Help1Click() { Form1->setVisible(true); }
+
+void Tglavna::Sch1Click() { shemav->setVisible(true); }
+
+void Tglavna::ShowLamp(GlyphButton* lamp, Panel::Lamp state) {
+  lamp->SetGlyph(state == Panel::Lamp::Busy ? SpeedButton6->Glyph() : SpeedButton8->Glyph());
+}
+
+void Tglavna::SetFileLoadLamp(Panel::Lamp lamp) {
+  ShowLamp(SpeedButton11, lamp);
+  ProcessMessages();
+}
+
+// Closing the main window ends the program, whatever else is open.
+void Tglavna::closeEvent(QCloseEvent* event) {
+  event->accept();
+  BitBtn1Click();
+}

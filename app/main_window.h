@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QMainWindow>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "commands/panel.h"
+#include "ui_main_window.h"
+
+class OpenDialog;
+class QCloseEvent;
+
+// The main window: Load and Programm Device buttons, the file-load and
+// programming lamps with the gauge between them, Exit, and the menu. The
+// controls are those of its layout, members under their layout names.
+class Tglavna : public QMainWindow, public Ui::Tglavna {
+  Q_OBJECT
+
+ public:
+  explicit Tglavna(QWidget* parent = nullptr);
+  ~Tglavna() override;
+
+  OpenDialog* OpenDialog1 = nullptr;
+
+  // Exit: ends the program once the running handler has returned; asks
+  // nothing and leaves the port alone.
+  void BitBtn1Click();
+  // Lamps idle, target lines released, images allocated and cleared.
+  void FormCreate();
+  // Load: reads the chosen upgrade file into FlashImage.
+  void SpeedButton1Click();
+  // Frees the images.
+  void FormDestroy();
+  // Show the About and the connection-scheme window, modeless.
+  void Help1Click();
+  void Sch1Click();
+
+  // Device commands, run on the cable the program was started with.
+  void SpeedButton3Click();
+  void CheckDevice1Click();
+  void SpeedButton2Click();
+  void SpeedButton5Click();
+  void Verify1Click();
+  void SpeedButton4Click();
+  // The read-back routines the checks are made of, on this window's gauge.
+  bool RPMC(const std::uint8_t* image, std::uint32_t size);
+  bool RPMBC(std::uint32_t size);
+  bool REMC(const std::uint8_t* image, std::uint32_t size);
+
+  // A lamp shows the green picture of SpeedButton8 when idle and the red
+  // one of SpeedButton6 when busy.
+  void ShowLamp(GlyphButton* lamp, Panel::Lamp state);
+  // The file-load lamp, then pending events, so the lamp is painted before
+  // the work that follows.
+  void SetFileLoadLamp(Panel::Lamp lamp);
+
+  // Why the cable could not be opened, or empty when it could. Set once
+  // the cable is known; a device command shows it instead of using the port.
+  const std::string& PortError() const { return port_error_; }
+  void SetPortError(std::string error) { port_error_ = std::move(error); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  std::string port_error_;
+};
+
+// The main window, from its creation at start-up to the end of the program.
+extern Tglavna* glavna;

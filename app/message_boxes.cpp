@@ -1,0 +1,33 @@
+#include "app/message_boxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <utility>
+
+namespace {
+
+ModalBoxes& InstalledBoxes() {
+  static ModalBoxes boxes;
+  return boxes;
+}
+
+void ShowBox(BoxKind kind, const QString& text) {
+  if (const ModalBoxes& boxes = InstalledBoxes()) {
+    boxes(kind, text);
+    return;
+  }
+  QMessageBox box(kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                  QApplication::applicationName(), text, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.exec();
+}
+
+}  // namespace
+
+void ShowMessage(const QString& text) { ShowBox(BoxKind::Message, text); }
+
+void ShowErrorBox(const QString& text) { ShowBox(BoxKind::Error, text); }
+
+ModalBoxes ReplaceModalBoxes(ModalBoxes boxes) {
+  return std::exchange(InstalledBoxes(), std::move(boxes));
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The program's modal boxes, each with a fixed text and one OK button,
+// captioned with the application's name: the message box of the commands
+// (ShowMessage) and the error box of the exception report. They return
+// once the user has closed the box.
+void ShowMessage(const QString& text);
+void ShowErrorBox(const QString& text);
+
+enum class BoxKind { Message, Error };
+using ModalBoxes = std::function<void(BoxKind kind, const QString& text)>;
+
+// Puts `boxes` in place of the real boxes (so a test never waits for a
+// user); an empty function brings the real ones back. Returns what was
+// installed before.
+ModalBoxes ReplaceModalBoxes(ModalBoxes boxes);

@@ -1,0 +1,17 @@
+#include "app/window_panel.h"
+
+#include "app/main_window.h"
+#include "app/message_boxes.h"
+#include "app/pending_events.h"
+
+void WindowPanel::SetGaugeMaxValue(int max_value) { window_.CGauge1->SetMaxValue(max_value); }
+
+void WindowPanel::SetGaugeProgress(int progress) { window_.CGauge1->SetProgress(progress); }
+
+void WindowPanel::SetProgrammingLamp(Lamp lamp) { window_.ShowLamp(window_.SpeedButton9, lamp); }
+
+void WindowPanel::ShowMessage(const std::string& text) {
+  ::ShowMessage(QString::fromStdString(text));
+}
+
+void WindowPanel::ProcessMessages() { ::ProcessMessages(); }

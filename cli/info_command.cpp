@@ -1,0 +1,118 @@
+#include "cli/info_command.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "cli/exit_codes.h"
+#include "cli/image_summary.h"
+#include "cli/usage.h"
+#include "device/exception.h"
+#include "device/memory_images.h"
+#include "device/upgrade_file_reader.h"
+
+namespace {
+
+constexpr std::string_view kImageOption = "--image";
+
+struct InfoArguments {
+  std::string file;
+  std::optional<std::string> image;
+};
+
+// Fills `parsed`, or returns the problem with the command line.
+std::optional<std::string> Parse(const std::vector<std::string>& arguments, InfoArguments& parsed) {
+  std::optional<std::string> file;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == kImageOption) {
+      if (i + 1 == arguments.size()) {
+        return "--image needs the name of the file to write";
+      }
+      parsed.image = arguments[++i];
+    } else if (argument.starts_with(std::string(kImageOption) + "=")) {
+      parsed.image = argument.substr(kImageOption.size() + 1);
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return "info: unknown option '" + argument + "'";
+    } else if (file) {
+      return "info takes one upgrade file, not '" + *file + "' and '" + argument + "'";
+    } else {
+      file = argument;
+    }
+  }
+  if (!file) {
+    return "info needs the upgrade file to load";
+  }
+  if (parsed.image && parsed.image->empty()) {
+    return "--image needs the name of the file to write";
+  }
+  parsed.file = *file;
+  return std::nullopt;
+}
+
+// The images for one run of the command.
+class Images {
+ public:
+  Images() : allocated_(AllocImages()) {}
+  Images(const Images&) = delete;
+  Images& operator=(const Images&) = delete;
+  ~Images() { FreeImages(); }
+  bool Allocated() const { return allocated_; }
+
+ private:
+  bool allocated_;
+};
+
+bool WriteImage(const std::string& path, std::ostream& err) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = false;
+  int error = errno;
+  if (file != nullptr) {
+    written = std::fwrite(FlashImage, 1, FlashSize, file) == FlashSize;
+    error = errno;
+    if (std::fclose(file) != 0 && written) {
+      written = false;
+      error = errno;
+    }
+  }
+  if (!written) {
+    err << "Can't write the image to " << path << ": " << std::strerror(error) << "\n";
+  }
+  return written;
+}
+
+}  // namespace
+
+int RunInfoCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                   std::ostream& err) {
+  InfoArguments parsed;
+  if (const auto problem = Parse(arguments, parsed)) {
+    return UsageError(err, *problem);
+  }
+  const Images images;
+  if (!images.Allocated()) {
+    err << "There is not enough memory for the flash image.\n";
+    return kExitUsageOrFileError;
+  }
+  ClearFlashImage();
+  try {
+    if (!ReadUpgradeFile(parsed.file)) {
+      err << "Can't open file!\n" << parsed.file << ": " << std::strerror(errno) << "\n";
+      return kExitUsageOrFileError;
+    }
+  } catch (const Exception& exception) {
+    err << exception.Message() << ".\n";
+    if (parsed.image) {
+      WriteImage(*parsed.image, err);
+    }
+    return kExitUsageOrFileError;
+  }
+  out << "Upgrade file: " << parsed.file << "\n";
+  PrintImageSummary(FlashImage, out);
+  if (parsed.image && !WriteImage(*parsed.image, err)) {
+    return kExitUsageOrFileError;
+  }
+  return kExitSuccess;
+}

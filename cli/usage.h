@@ -1,0 +1,11 @@
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+// The help text of kavro-cli.
+void PrintUsage(std::ostream& out);
+
+// Reports a wrong command line and where to find the right one; returns the
+// exit status for it.
+int UsageError(std::ostream& err, std::string_view problem);

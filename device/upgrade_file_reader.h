@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Reads an upgrade file (Intel HEX records, *.ufw) into FlashImage, which the
+// caller has allocated and cleared. Fields are taken from fixed character
+// positions of each line, whatever its length; position 8 tells the record
+// kind (positions 7-8 for 03, 04, 05):
+//   "2"  extended segment address: the base becomes segment * 16;
+//   "1"  end of file: ignored, the lines after it are still read;
+//   "04" extended linear address: the base becomes value * 65536;
+//   "03", "05" start addresses: skipped, they hold no flash data;
+//   anything else: a data record, byte k stored at base + offset + k, with
+//   no wrap at 64 KiB. The base is 0 when a read begins.
+// Neither the record mark nor the checksum is checked. The file is read as
+// text: a CR before a line feed is dropped, and the line feed belongs to the
+// line, so a field that reaches into it fails. Lines too short to have a
+// position 8 are skipped when empty or blank, refused otherwise.
+//
+// Each field is converted just before its value is used, so whatever was
+// stored before a failure stays stored. Failures throw:
+//   EConvertError  a field that is not a hexadecimal number;
+//   Exception      a byte whose address lies outside FlashImage (nothing is
+//                  stored outside it), a line too short to be a record, or
+//                  a read error.
+//
+// False only when the file could not be opened; errno then says why and
+// FlashImage is untouched.
+[[nodiscard]] bool ReadUpgradeFile(const std::string& FileName);
+
+// The same for upgrade-file text already in memory, as read from a file.
+void ReadUpgradeText(std::string_view Text);
+
+// The same for text that arrives in pieces: Feed each piece in turn, then
+// Finish, which reads a last line that has no line feed. A line may be
+// split anywhere, CR-LF included. Only the start of a line that continues
+// into the next piece is kept, as far as any record field can reach.
+class UpgradeTextReader {
+ public:
+  void Feed(std::string_view piece);
+  void Finish();
+
+ private:
+  void ReadLine(std::string_view body, bool line_feed);
+
+  std::uint64_t base_ = 0;
+  std::size_t line_number_ = 0;
+  std::string partial_;
+  std::size_t partial_length_ = 0;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+// Scratch files for one test, named after it and removed after it.
+class CliTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const char* suffix : {".ufw", ".bin", ".out", ".err"}) {
+      std::remove(Scratch(suffix).c_str());
+    }
+  }
+
+  static std::string Scratch(const std::string& suffix) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "_" + test->name();
+    for (char& c : name) {
+      if (c == '/') {
+        c = '_';
+      }
+    }
+    return ::testing::TempDir() + name + "_" + std::to_string(getpid()) + suffix;
+  }
+
+  static std::string WriteUpgradeFile(const std::string& text) {
+    const std::string path = Scratch(".ufw");
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  static std::string Contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+};

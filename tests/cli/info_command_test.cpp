@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/exit_codes.h"
+#include "cli/run_cli.h"
+#include "device/memory_images.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CliRun RunKavroCli(const std::vector<std::string>& arguments) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunCli(arguments, out, err);
+  return {status, out.str(), err.str()};
+}
+
+using InfoCommandTest = CliTest;
+
+TEST_F(InfoCommandTest, SummarisesTheLoadedImage) {
+  const std::string file =
+      WriteUpgradeFile(":03000000010203F7\n:020000021000EC\n:01FFFF00AA57\n:00000001FF\n");
+  const CliRun run = RunKavroCli({"info", file});
+
+  EXPECT_EQ(run.status, kExitSuccess);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(
+      run.out,
+      "Upgrade file: " + file + "\n" +
+          R"(Bytes other than 0xFF: 4 of 131072 (a byte loaded as 0xFF looks like erased flash and is not counted)
+Filled ranges (bytes other than 0xFF):
+  0x00000-0x00002  3 bytes
+  0x1FFFF-0x1FFFF  1 byte
+Pages not blank: 2 of 512
+Page map, one character a page of 256 bytes ('#' not blank, '.' blank):
+  0x00000 #...............................................................
+  0x04000 ................................................................
+  0x08000 ................................................................
+  0x0C000 ................................................................
+  0x10000 ................................................................
+  0x14000 ................................................................
+  0x18000 ................................................................
+  0x1C000 ...............................................................#
+)");
+}
+
+TEST_F(InfoCommandTest, EmptyFileLoadsAnErasedImage) {
+  const CliRun run = RunKavroCli({"info", WriteUpgradeFile("")});
+  EXPECT_EQ(run.status, kExitSuccess);
+  EXPECT_NE(run.out.find("Filled ranges (bytes other than 0xFF): none\n"), std::string::npos);
+  EXPECT_NE(run.out.find("Pages not blank: 0 of 512\n"), std::string::npos);
+}
+
+TEST_F(InfoCommandTest, WritesTheImage) {
+  const std::string image = Scratch(".bin");
+  const CliRun run =
+      RunKavroCli({"info", WriteUpgradeFile(":020000021000EC\n:0100050033C7\n"), "--image", image});
+  ASSERT_EQ(run.status, kExitSuccess) << run.err;
+  std::string expected(FlashSize, '\xFF');
+  expected[0x10005] = '\x33';
+  EXPECT_EQ(Contents(image), expected);
+}
+
+TEST_F(InfoCommandTest, BadRecordReportsLikeTheWindowAndWritesThePartImage) {
+  const std::string image = Scratch(".bin");
+  const CliRun run =
+      RunKavroCli({"info", WriteUpgradeFile(":03002000AAG7CC00\n"), "--image=" + image});
+
+  EXPECT_EQ(run.status, kExitUsageOrFileError);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "'0xG7' is not a valid integer value.\n");
+  std::string expected(FlashSize, '\xFF');
+  expected[0x20] = '\xAA';
+  EXPECT_EQ(Contents(image), expected);
+}
+
+TEST_F(InfoCommandTest, MissingFileSaysWhyAndWritesNoImage) {
+  const std::string missing = Scratch(".ufw");
+  const std::string image = Scratch(".bin");
+  const CliRun run = RunKavroCli({"info", missing, "--image", image});
+
+  EXPECT_EQ(run.status, kExitUsageOrFileError);
+  EXPECT_EQ(run.err, "Can't open file!\n" + missing + ": No such file or directory\n");
+  EXPECT_EQ(Contents(image), "");
+}
+
+TEST_F(InfoCommandTest, ImageThatCannotBeWrittenFails) {
+  const CliRun run = RunKavroCli(
+      {"info", WriteUpgradeFile(":0100050033C7\n"), "--image", "/nonexistent-dir/out.bin"});
+  EXPECT_EQ(run.status, kExitUsageOrFileError);
+  EXPECT_EQ(run.err,
+            "Can't write the image to /nonexistent-dir/out.bin: No such file or directory\n");
+}
+
+TEST(CliUsageTest, HelpExplainsTheCommands) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"info", "--help"}}) {
+    const CliRun run = RunKavroCli(arguments);
+    EXPECT_EQ(run.status, kExitSuccess);
+    EXPECT_TRUE(run.out.starts_with("Usage: kavro-cli COMMAND")) << run.out;
+    EXPECT_NE(run.out.find("info FILE [--image OUT.bin]"), std::string::npos);
+  }
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* problem;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class CliUsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliUsageErrorTest, NamesTheProblemAndPointsToHelp) {
+  const CliRun run = RunKavroCli(GetParam().arguments);
+  EXPECT_EQ(run.status, kExitUsageOrFileError);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, std::string("kavro-cli: ") + GetParam().problem +
+                         "\nTry 'kavro-cli --help' for more information.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, CliUsageErrorTest,
+    ::testing::Values(UsageCase{"NoCommand", {}, "no command given"},
+                      UsageCase{"UnknownCommand", {"load", "x.ufw"}, "unknown command 'load'"},
+                      UsageCase{"InfoWithoutFile", {"info"}, "info needs the upgrade file to load"},
+                      UsageCase{"InfoWithTwoFiles",
+                                {"info", "a.ufw", "b.ufw"},
+                                "info takes one upgrade file, not 'a.ufw' and 'b.ufw'"},
+                      UsageCase{"ImageWithoutName",
+                                {"info", "a.ufw", "--image"},
+                                "--image needs the name of the file to write"},
+                      UsageCase{"ImageWithEmptyName",
+                                {"info", "a.ufw", "--image="},
+                                "--image needs the name of the file to write"},
+                      UsageCase{"UnknownOption",
+                                {"info", "a.ufw", "--verbose"},
+                                "info: unknown option '--verbose'"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+}  // namespace

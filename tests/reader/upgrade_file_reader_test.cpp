@@ -1,0 +1,254 @@
+#include "device/upgrade_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "device/exception.h"
+#include "device/memory_images.h"
+#include "tests/reader/flash_image_fixture.h"
+
+namespace {
+
+// A data record with a correct checksum.
+std::string DataRecord(std::uint16_t offset, const std::vector<std::uint8_t>& bytes) {
+  char text[16];
+  std::snprintf(text, sizeof text, ":%02X%04X00", static_cast<unsigned>(bytes.size()), offset);
+  std::string line = text;
+  unsigned sum = static_cast<unsigned>(bytes.size()) + (offset >> 8) + (offset & 0xFFu);
+  for (std::uint8_t byte : bytes) {
+    std::snprintf(text, sizeof text, "%02X", byte);
+    line += text;
+    sum += byte;
+  }
+  std::snprintf(text, sizeof text, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+  return line + text;
+}
+
+std::vector<std::uint8_t> Counting(std::size_t count) {
+  std::vector<std::uint8_t> bytes(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    bytes[k] = static_cast<std::uint8_t>(k * 3 + 1);
+  }
+  return bytes;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  std::vector<StoredBytes> stored;
+  std::string error = {};  // empty when the whole text loads
+  bool conversion_error = false;
+};
+
+void PrintTo(const ReadCase& read_case, std::ostream* os) { *os << read_case.name; }
+
+const std::vector<ReadCase>& ReadCases() {
+  static const std::vector<ReadCase> cases = {
+      {"DataRecordsOnlyStoreAtBaseZero",
+       ":0400100001020304E2\n:02FFFE00AABB9C\n",
+       {{0x10, {0x01, 0x02, 0x03, 0x04}}, {0xFFFE, {0xAA, 0xBB}}}},
+      {"SegmentRecordsMoveTheBaseUpAndBack",
+       ":020000021000EC\n:020000001122CB\n:020000020000FC\n:0100050033C7\n",
+       {{0x10000, {0x11, 0x22}}, {0x00005, {0x33}}}},
+      {"CountZeroStoresNothing", ":00001000F0\n", {}},
+      {"RecordAtFFF8RunsOnPastTheSegmentEnd",
+       ":10FFF800A0A1A2A3A4A5A6A7A8A9AAABACADAEAF81\n",
+       {{0xFFF8,
+         {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE,
+          0xAF}}}},
+      {"LowerCaseDigits",
+       ":02abcd00feed9b\n:020000021a00e2\n:01000000ab54\n",
+       {{0xABCD, {0xFE, 0xED}}, {0x1A000, {0xAB}}}},
+      {"LinearAddressRecordsMoveTheBase",
+       ":020000040001F9\n:02001000C0DE50\n:020000040000FA\n:010020005A85\n",
+       {{0x10010, {0xC0, 0xDE}}, {0x00020, {0x5A}}}},
+      {"StartAddressRecordsStoreNothing",
+       ":020000021000EC\n:0400000312345678E5\n:0400000500001234B1\n",
+       {}},
+      {"Type12CountsAsSegmentRecord", ":020000121000DC\n:01008000552A\n", {{0x10080, {0x55}}}},
+      {"OtherTypesAreDataRecords", ":0100700699F0\n", {{0x70, {0x99}}}},
+      {"DataAfterTheEndOfFileRecordIsStored", ":00000001FF\n:01002000449B\n", {{0x20, {0x44}}}},
+      {"WrongChecksumLoads", ":0100300055FF\n", {{0x30, {0x55}}}},
+      {"CrLfLineEnds",
+       ":020000021000EC\r\n:020040006677E1\r\n:00000001FF\r\n",
+       {{0x10040, {0x66, 0x77}}}},
+      {"Record28BytesLong", DataRecord(0x0100, Counting(28)), {{0x0100, Counting(28)}}},
+      {"Record255BytesLong", DataRecord(0x0200, Counting(255)), {{0x0200, Counting(255)}}},
+      {"LineLongerThanAnyRecordIsOneLine",
+       ":01009000AAC5" + std::string(5000, 'Z') + "\r\n:01008000552A\n",
+       {{0x90, {0xAA}}, {0x80, {0x55}}}},
+      {"LastLineWithoutLineFeed", ":020040006677", {{0x40, {0x66, 0x77}}}},
+      {"EmptyAndBlankLinesAreSkipped",
+       "\n:01006000118E\n \t \n\r\n\n:01006100227C",
+       {{0x60, {0x11}}, {0x61, {0x22}}}},
+      {"CountOneLargerTakesTheChecksumAsLastByte",
+       ":0300500011227A\n",
+       {{0x50, {0x11, 0x22, 0x7A}}}},
+      {"CountTwoLargerFailsAtTheLineFeed",
+       ":0400500011227A\n",
+       {{0x50, {0x11, 0x22, 0x7A}}},
+       "'0x\n' is not a valid integer value",
+       true},
+      {"CountTwoLargerFailsAtACrLfLineEnd",
+       ":0400500011227A\r\n",
+       {{0x50, {0x11, 0x22, 0x7A}}},
+       "'0x\n' is not a valid integer value",
+       true},
+      {"CountOneLargerFailsAtTheEndOfTheText",
+       ":030040006677",
+       {{0x40, {0x66, 0x77}}},
+       "'0x' is not a valid integer value",
+       true},
+      {"G7AsSecondByteKeepsTheFirst",
+       ":0100100011DE\n:03002000AAG7CC00\n:01003000557A\n",
+       {{0x10, {0x11}}, {0x20, {0xAA}}},
+       "'0xG7' is not a valid integer value",
+       true},
+      {"BadSegmentFieldNamesTheAppendedZero",
+       ":02000002100G00\n",
+       {},
+       "'0x100G0' is not a valid integer value",
+       true},
+      {"BlankInTheCountFails", ": 1003000557A\n", {}, "'0x 1' is not a valid integer value", true},
+      {"AddressPastTheFlashEndStopsThere",
+       ":020000021000EC\n:04FFFE00A1A2A3A475\n",
+       {{0x1FFFE, {0xA1, 0xA2}}},
+       "Address 0x20000 in line 2 is outside the flash (0x00000 to 0x1FFFF)"},
+      {"AddressFarOutsideDoesNotWrap",
+       ":02000004FFFFFC\n:01FFFF00AA57\n",
+       {},
+       "Address 0xFFFFFFFF in line 2 is outside the flash (0x00000 to 0x1FFFF)"},
+      {"ShortLineIsRefused",
+       "\n:01006000118E\n:0100\n:01006100227C\n",
+       {{0x60, {0x11}}},
+       "Line 3 is too short to be a record"},
+  };
+  return cases;
+}
+
+enum class Source { kText, kFile };
+
+void PrintTo(Source source, std::ostream* os) {
+  *os << (source == Source::kFile ? "File" : "Text");
+}
+
+class ReadUpgradeTest : public FlashImageTest,
+                        public ::testing::WithParamInterface<std::tuple<ReadCase, Source>> {
+ protected:
+  void Read(const std::string& text, Source source) {
+    if (source == Source::kFile) {
+      ASSERT_TRUE(ReadUpgradeFile(WriteScratchFile(text)));
+    } else {
+      ReadUpgradeText(text);
+    }
+  }
+};
+
+TEST_P(ReadUpgradeTest, StoresEachRecordAndStopsAtTheFirstFault) {
+  const auto& [read_case, source] = GetParam();
+  std::string error;
+  bool conversion_error = false;
+  try {
+    Read(read_case.text, source);
+  } catch (const EConvertError& exception) {
+    error = exception.Message();
+    conversion_error = true;
+  } catch (const Exception& exception) {
+    error = exception.Message();
+  }
+  EXPECT_EQ(error, read_case.error);
+  EXPECT_EQ(conversion_error, read_case.conversion_error);
+  EXPECT_TRUE(FlashImageIs(ExpectedImage(read_case.stored)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ReadUpgradeTest,
+                         ::testing::Combine(::testing::ValuesIn(ReadCases()),
+                                            ::testing::Values(Source::kText, Source::kFile)),
+                         [](const ::testing::TestParamInfo<ReadUpgradeTest::ParamType>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == Source::kFile ? "_File" : "_Text");
+                         });
+
+using ReadUpgradeFileTest = FlashImageTest;
+
+TEST_F(ReadUpgradeFileTest, EachReadStartsAtBaseZero) {
+  ReadUpgradeText(":020000021000EC\n");
+  ReadUpgradeText(":01000000AA55\n");
+  EXPECT_TRUE(FlashImageIs(ExpectedImage({{0x00000, {0xAA}}})));
+}
+
+TEST_F(ReadUpgradeFileTest, FileThatCannotBeOpenedLeavesTheImageAlone) {
+  std::fill(FlashImage, FlashImage + FlashSize, 0x12);
+  const std::vector<std::uint8_t> before(FlashImage, FlashImage + FlashSize);
+
+  errno = 0;
+  EXPECT_FALSE(ReadUpgradeFile(ScratchPath() + ".missing"));
+  EXPECT_EQ(errno, ENOENT);
+  errno = 0;
+  EXPECT_FALSE(ReadUpgradeFile(::testing::TempDir()));
+  EXPECT_EQ(errno, EISDIR);
+
+  EXPECT_TRUE(FlashImageIs(before));
+}
+
+struct Outcome {
+  std::vector<std::uint8_t> image;
+  std::string error;
+};
+
+Outcome ReadInPieces(const std::vector<std::string_view>& pieces) {
+  ClearFlashImage();
+  Outcome outcome;
+  try {
+    UpgradeTextReader reader;
+    for (std::string_view piece : pieces) {
+      reader.Feed(piece);
+    }
+    reader.Finish();
+  } catch (const Exception& exception) {
+    outcome.error = exception.Message();
+  }
+  outcome.image.assign(FlashImage, FlashImage + FlashSize);
+  return outcome;
+}
+
+TEST_F(ReadUpgradeFileTest, TextInPiecesReadsAsAWholeWhereverItIsCut) {
+  const std::string text = ":020000021000EC\r\n:01009000AAC5" + std::string(600, 'Z') +
+                           "\r\n\r\n:0300400066778F\r\n:0400500011227A\r\n";
+  const std::string_view all = text;
+  const Outcome whole = ReadInPieces({all});
+  ASSERT_EQ(whole.error, "'0x\n' is not a valid integer value");
+  ASSERT_EQ(whole.image,
+            ExpectedImage(
+                {{0x10090, {0xAA}}, {0x10040, {0x66, 0x77, 0x8F}}, {0x10050, {0x11, 0x22, 0x7A}}}));
+
+  for (std::size_t cut = 0; cut <= all.size(); ++cut) {
+    const Outcome cut_once = ReadInPieces({all.substr(0, cut), all.substr(cut)});
+    ASSERT_EQ(cut_once.error, whole.error) << "cut at " << cut;
+    ASSERT_TRUE(cut_once.image == whole.image) << "cut at " << cut;
+  }
+  std::vector<std::string_view> characters;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    characters.push_back(all.substr(i, 1));
+  }
+  const Outcome one_by_one = ReadInPieces(characters);
+  EXPECT_EQ(one_by_one.error, whole.error);
+  EXPECT_TRUE(one_by_one.image == whole.image);
+}
+
+TEST(ExceptionTest, ConversionErrorIsAnExceptionAndAStandardOne) {
+  try {
+    throw EConvertError("'0x' is not a valid integer value");
+  } catch (const Exception& exception) {
+    EXPECT_EQ(exception.Message(), "'0x' is not a valid integer value");
+    EXPECT_STREQ(exception.what(), "'0x' is not a valid integer value");
+  }
+}
+
+}  // namespace
