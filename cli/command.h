@@ -4,7 +4,15 @@
 #include <string>
 #include <vector>
 
-// A kavro-cli command: the arguments after its name in, the result text on
-// `out`, errors on `err`, the exit status back.
-using CommandFunction = int (*)(const std::vector<std::string>& arguments, std::ostream& out,
-                                std::ostream& err);
+#include "cable/cable_options.h"
+
+// What a kavro-cli command is given: the arguments after its name, and the
+// cable the device commands use.
+struct CommandLine {
+  std::vector<std::string> arguments;
+  CableOptions cable;
+};
+
+// A kavro-cli command: the result text on `out`, errors on `err`, the exit
+// status back.
+using CommandFunction = int (*)(const CommandLine& line, std::ostream& out, std::ostream& err);

@@ -7,11 +7,10 @@
 #include <string_view>
 
 #include "cli/exit_codes.h"
+#include "cli/flash_image_session.h"
 #include "cli/image_summary.h"
 #include "cli/usage.h"
-#include "device/exception.h"
 #include "device/memory_images.h"
-#include "device/upgrade_file_reader.h"
 
 namespace {
 
@@ -52,19 +51,6 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Info
   return std::nullopt;
 }
 
-// The images for one run of the command.
-class Images {
- public:
-  Images() : allocated_(AllocImages()) {}
-  Images(const Images&) = delete;
-  Images& operator=(const Images&) = delete;
-  ~Images() { FreeImages(); }
-  bool Allocated() const { return allocated_; }
-
- private:
-  bool allocated_;
-};
-
 bool WriteImage(const std::string& path, std::ostream& err) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   bool written = false;
@@ -85,29 +71,26 @@ bool WriteImage(const std::string& path, std::ostream& err) {
 
 }  // namespace
 
-int RunInfoCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                   std::ostream& err) {
+int RunInfoCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
   InfoArguments parsed;
-  if (const auto problem = Parse(arguments, parsed)) {
+  if (const auto problem = Parse(line.arguments, parsed)) {
     return UsageError(err, *problem);
   }
-  const Images images;
+  const FlashImageSession images;
   if (!images.Allocated()) {
     err << "There is not enough memory for the flash image.\n";
     return kExitUsageOrFileError;
   }
-  ClearFlashImage();
-  try {
-    if (!ReadUpgradeFile(parsed.file)) {
-      err << "Can't open file!\n" << parsed.file << ": " << std::strerror(errno) << "\n";
+  switch (LoadUpgradeFile(parsed.file, err)) {
+    case LoadResult::CannotOpen:
       return kExitUsageOrFileError;
-    }
-  } catch (const Exception& exception) {
-    err << exception.Message() << ".\n";
-    if (parsed.image) {
-      WriteImage(*parsed.image, err);
-    }
-    return kExitUsageOrFileError;
+    case LoadResult::Refused:
+      if (parsed.image) {
+        WriteImage(*parsed.image, err);
+      }
+      return kExitUsageOrFileError;
+    case LoadResult::Loaded:
+      break;
   }
   out << "Upgrade file: " << parsed.file << "\n";
   PrintImageSummary(FlashImage, out);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/command.h"
+#include "cli/device_commands.h"
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
 #include "cli/usage.h"
@@ -17,6 +18,8 @@ struct NamedCommand {
 };
 
 constexpr std::array kCommands = {
+    NamedCommand{"upgrade", RunUpgradeCommand},   NamedCommand{"verify", RunVerifyCommand},
+    NamedCommand{"blank-check", RunBlankCheckCommand}, NamedCommand{"check", RunCheckCommand},
     NamedCommand{"info", RunInfoCommand},
 };
 
@@ -25,17 +28,27 @@ bool IsHelp(std::string_view argument) { return argument == "-h" || argument == 
 }  // namespace
 
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  if (arguments.empty()) {
-    return UsageError(err, "no command given");
-  }
   if (std::any_of(arguments.begin(), arguments.end(), IsHelp)) {
     PrintUsage(out);
     return kExitSuccess;
   }
-  const auto command = std::find_if(kCommands.begin(), kCommands.end(),
-                                    [&](const NamedCommand& c) { return c.name == arguments[0]; });
-  if (command == kCommands.end()) {
-    return UsageError(err, "unknown command '" + arguments[0] + "'");
+  if (std::find(arguments.begin(), arguments.end(), "--version") != arguments.end()) {
+    PrintVersion(out);
+    return kExitSuccess;
   }
-  return command->run({arguments.begin() + 1, arguments.end()}, out, err);
+  const CableArguments cable = ParseCableArguments(arguments);
+  if (!cable.error.empty()) {
+    return UsageError(err, cable.error);
+  }
+  if (cable.rest.empty()) {
+    return UsageError(err, "no command given");
+  }
+  const std::string& name = cable.rest.front();
+  const auto command = std::find_if(kCommands.begin(), kCommands.end(),
+                                    [&](const NamedCommand& c) { return c.name == name; });
+  if (command == kCommands.end()) {
+    return UsageError(err, "unknown command '" + name + "'");
+  }
+  const CommandLine line{{cable.rest.begin() + 1, cable.rest.end()}, cable.options};
+  return command->run(line, out, err);
 }

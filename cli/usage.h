@@ -3,8 +3,9 @@
 #include <ostream>
 #include <string_view>
 
-// The help text of kavro-cli.
+// The help text and the version of kavro-cli.
 void PrintUsage(std::ostream& out);
+void PrintVersion(std::ostream& out);
 
 // Reports a wrong command line and where to find the right one; returns the
 // exit status for it.

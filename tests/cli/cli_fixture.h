@@ -6,13 +6,31 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "cli/run_cli.h"
+
+// What one in-process run of kavro-cli gave.
+struct CliRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+inline CliRun RunKavroCli(const std::vector<std::string>& arguments) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunCli(arguments, out, err);
+  return {status, out.str(), err.str()};
+}
 
 // Scratch files for one test, named after it and removed after it.
 class CliTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    for (const char* suffix : {".ufw", ".bin", ".out", ".err"}) {
+    for (const char* suffix : {".ufw", ".bin", ".out", ".err", ".state", ".trace"}) {
       std::remove(Scratch(suffix).c_str());
     }
   }

@@ -12,19 +12,6 @@
 
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun RunKavroCli(const std::vector<std::string>& arguments) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunCli(arguments, out, err);
-  return {status, out.str(), err.str()};
-}
-
 using InfoCommandTest = CliTest;
 
 TEST_F(InfoCommandTest, SummarisesTheLoadedImage) {
@@ -107,7 +94,10 @@ TEST(CliUsageTest, HelpExplainsTheCommands) {
        {std::vector<std::string>{"--help"}, {"-h"}, {"info", "--help"}}) {
     const CliRun run = RunKavroCli(arguments);
     EXPECT_EQ(run.status, kExitSuccess);
-    EXPECT_TRUE(run.out.starts_with("Usage: kavro-cli COMMAND")) << run.out;
+    EXPECT_TRUE(run.out.starts_with("Usage: kavro-cli [CABLE OPTIONS] COMMAND")) << run.out;
+    for (const char* command : {"upgrade FILE [--verify]", "verify FILE", "blank-check", "check", "--simulate[=STATE]"}) {
+      EXPECT_NE(run.out.find(command), std::string::npos) << command;
+    }
     EXPECT_NE(run.out.find("info FILE [--image OUT.bin]"), std::string::npos);
   }
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <ostream>
+
+#include "cli/command.h"
+
+// The commands that work on the target through the chosen cable. Each
+// prints the message the window would show on `out`.
+
+// upgrade FILE [--verify]
+int RunUpgradeCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
+// verify FILE
+int RunVerifyCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
+// blank-check
+int RunBlankCheckCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
+// check
+int RunCheckCommand(const CommandLine& line, std::ostream& out, std::ostream& err);

@@ -1,0 +1,28 @@
+#include "cli/flash_image_session.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "device/exception.h"
+#include "device/memory_images.h"
+#include "device/upgrade_file_reader.h"
+
+FlashImageSession::FlashImageSession() : allocated_(AllocImages()) {
+  ClearImages();
+}
+
+FlashImageSession::~FlashImageSession() { FreeImages(); }
+
+LoadResult LoadUpgradeFile(const std::string& path, std::ostream& err) {
+  ClearFlashImage();
+  try {
+    if (!ReadUpgradeFile(path)) {
+      err << "Can't open file!\n" << path << ": " << std::strerror(errno) << "\n";
+      return LoadResult::CannotOpen;
+    }
+  } catch (const Exception& exception) {
+    err << exception.Message() << ".\n";
+    return LoadResult::Refused;
+  }
+  return LoadResult::Loaded;
+}

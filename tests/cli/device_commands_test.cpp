@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/exit_codes.h"
+#include "cli/terminal_panel.h"
+#include "device/io/virtual_clock.h"
+#include "device/port_adapter.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace {
+
+// Two pages: page 0 and, across 64 KiB, page 256.
+constexpr const char* kTwoPages =
+    ":020000020000FC\r\n"
+    ":0400000001020304F2\r\n"
+    ":020000021000EC\r\n"
+    ":02000000A55A01\r\n"
+    ":00000001FF\r\n";
+
+constexpr std::size_t kStateSize = 131072 + 4096 + 1;
+
+// kavro-cli against a simulated chip whose state lives in a scratch file,
+// in virtual time.
+class CliDeviceTest : public CliTest {
+ protected:
+  void SetUp() override { InstallClock(&clock_); }
+  void TearDown() override {
+    InstallClock(nullptr);
+    CliTest::TearDown();
+  }
+
+  CliRun Run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "--simulate=" + State());
+    return RunKavroCli(arguments);
+  }
+  static std::string State() { return Scratch(".state"); }
+  static std::string StateFile() { return Contents(State()); }
+  static void WriteState(const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(State(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  static std::vector<std::uint8_t> ErasedState() { return std::vector<std::uint8_t>(kStateSize, 0xFF); }
+
+ private:
+  VirtualClock clock_;
+};
+
+TEST_F(CliDeviceTest, UpgradeWritesThePagesLocksAndKeepsTheChip) {
+  const CliRun run = Run({"upgrade", WriteUpgradeFile(kTwoPages)});
+  EXPECT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_EQ(run.out, "Upgrade done: 2 pages written, device locked.\n");
+  EXPECT_EQ(run.err, "");
+  const std::string state = StateFile();
+  ASSERT_EQ(state.size(), kStateSize);
+  EXPECT_EQ(state.substr(0, 5), std::string("\x01\x02\x03\x04\xFF", 5));
+  EXPECT_EQ(state.substr(0x10000, 3), std::string("\xA5\x5A\xFF", 3));
+  EXPECT_EQ(static_cast<std::uint8_t>(state.back()), 0xF9);
+}
+
+TEST_F(CliDeviceTest, VerifiedUpgradeSucceedsOnAGoodChip) {
+  const CliRun run = Run({"upgrade", "--verify", WriteUpgradeFile(kTwoPages)});
+  EXPECT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_EQ(run.out, "Upgrade done: 2 pages written, device locked.\n");
+}
+
+TEST_F(CliDeviceTest, BadFileSendsNothingToTheDevice) {
+  const CliRun run = Run({"upgrade", WriteUpgradeFile(":03002000AAG7CC00\r\n")});
+  EXPECT_EQ(run.status, kExitUsageOrFileError);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "'0xG7' is not a valid integer value.\n");
+  EXPECT_EQ(StateFile(), "") << "the simulated cable was never opened";
+}
+
+TEST_F(CliDeviceTest, ChecksOfAFreshChip) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* out;
+    int status;
+  } cases[] = {
+      {{"check"}, "Device : Mega103   - 1E 01 01\nSignature: 1E 97 01\n", kExitSuccess},
+      {{"blank-check"}, "Device Blank\n", kExitSuccess},
+      {{"verify", WriteUpgradeFile(":00000001FF\n")}, "Verifying OK\n", kExitSuccess},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = Run(c.arguments);
+    EXPECT_EQ(run.out, c.out) << c.arguments[0];
+    EXPECT_EQ(run.status, c.status) << c.arguments[0];
+    EXPECT_EQ(run.err, "") << c.arguments[0];
+  }
+}
+
+TEST_F(CliDeviceTest, ALockedChipFailsEveryReadBack) {
+  ASSERT_EQ(Run({"upgrade", WriteUpgradeFile(kTwoPages)}).status, kExitSuccess);
+  const CliRun blank = Run({"blank-check"});
+  EXPECT_EQ(blank.out, "Device NOT Blank !!!\n");
+  EXPECT_EQ(blank.status, kExitDeviceOrCheckFailed);
+  const CliRun verify = Run({"verify", WriteUpgradeFile(kTwoPages)});
+  EXPECT_EQ(verify.out, "FLASH Verification FAULT!!!\n");
+  EXPECT_EQ(verify.status, kExitDeviceOrCheckFailed);
+}
+
+TEST_F(CliDeviceTest, VerifyFindsAnEepromByteThatIsNotErased) {
+  std::vector<std::uint8_t> state = ErasedState();
+  state[131072 + 7] = 0x00;
+  WriteState(state);
+  const CliRun run = Run({"verify", WriteUpgradeFile(":00000001FF\n")});
+  EXPECT_EQ(run.out, "EEPROM Verification FAULT!!!\n");
+  EXPECT_EQ(run.status, kExitDeviceOrCheckFailed);
+}
+
+TEST_F(CliDeviceTest, StateFileOfTheWrongSizeIsAPortError) {
+  WriteState({1, 2, 3});
+  const CliRun run = Run({"check"});
+  EXPECT_EQ(run.status, kExitUsageOrFileError);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(State()), std::string::npos) << run.err;
+}
+
+TEST_F(CliDeviceTest, MissingPortIsAPortErrorAndTouchesNothing) {
+  const std::string port = Scratch(".port");
+  const CliRun run = RunKavroCli({"--port", port, "upgrade", WriteUpgradeFile(kTwoPages)});
+  EXPECT_EQ(run.status, kExitUsageOrFileError);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("Can't open the parallel port " + port), std::string::npos) << run.err;
+}
+
+TEST_F(CliDeviceTest, TraceRecordsEveryAccessOfACheck) {
+  // Enter programming, enable, three signature reads, release.
+  const std::string trace = Scratch(".trace");
+  const CliRun run = Run({"--trace", trace, "check"});
+  EXPECT_EQ(run.status, kExitSuccess);
+  const std::string lines = Contents(trace);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2 + 4 * 4 * 32 + 2);
+}
+
+TEST_F(CliDeviceTest, UsageErrorsOfTheDeviceCommands) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* problem;
+  } cases[] = {
+      {{"upgrade"}, "upgrade needs the upgrade file to load"},
+      {{"verify"}, "verify needs the upgrade file to load"},
+      {{"upgrade", "a.ufw", "b.ufw"}, "upgrade: unexpected argument 'b.ufw'"},
+      {{"check", "--verify"}, "check: unknown option '--verify'"},
+      {{"blank-check", "x"}, "blank-check: unexpected argument 'x'"},
+      {{"--pace", "fast", "check"},
+       "--pace takes a whole number of microseconds from 0 to 1000000, not 'fast'."},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunKavroCli(c.arguments);
+    EXPECT_EQ(run.status, kExitUsageOrFileError) << c.problem;
+    EXPECT_EQ(run.err, std::string("kavro-cli: ") + c.problem +
+                           "\nTry 'kavro-cli --help' for more information.\n");
+  }
+}
+
+TEST(CliVersionTest, PrintsTheVersion) {
+  const CliRun run = RunKavroCli({"--version"});
+  EXPECT_EQ(run.status, kExitSuccess);
+  EXPECT_TRUE(run.out.starts_with("kavro-cli 1.")) << run.out;
+}
+
+TEST(TerminalPanelTest, BarRedrawsOnlyWhenThePercentChangesAndMakesWayForTheMessage) {
+  std::ostringstream out;
+  std::ostringstream err;
+  {
+    TerminalPanel panel(out, err, true);
+    panel.SetGaugeMaxValue(256);
+    for (int i = 0; i < 256; ++i) {
+      panel.SetGaugeProgress(i);
+    }
+    panel.ShowMessage("Device Blank");
+  }
+  const std::string bar = err.str();
+  EXPECT_EQ(std::count(bar.begin(), bar.end(), '\r'), 100 + 1) << "0..99 %, then cleared";
+  EXPECT_NE(bar.find("] 99%"), std::string::npos);
+  EXPECT_TRUE(bar.ends_with("\r\033[K"));
+  EXPECT_EQ(out.str(), "Device Blank\n");
+}
+
+TEST(TerminalPanelTest, NoBarWhenStderrIsNoTerminal) {
+  std::ostringstream out;
+  std::ostringstream err;
+  {
+    TerminalPanel panel(out, err, false);
+    panel.SetGaugeMaxValue(10);
+    panel.SetGaugeProgress(5);
+  }
+  EXPECT_EQ(err.str(), "");
+}
+
+}  // namespace
