@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "app/main_window.h"
 #include "app/window_panel.h"
 #include "commands/command_guard.h"
@@ -5,43 +7,34 @@
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
 
-// The device commands of the main window. Each runs only when no other
-// command is running: the checks process pending events, and a click that
-// arrives then must not start a second command on the port or the images.
+namespace {
+
+// A device command runs only when no other command is running: the checks
+// process pending events, and a click that arrives then must not start a
+// second command on the port or the images.
+void RunDeviceCommand(Tglavna& window, const std::function<void(Panel&, const std::string&)>& command) {
+  CommandGuard guard;
+  if (guard.Entered()) {
+    WindowPanel panel(window);
+    command(panel, window.PortError());
+  }
+}
+
+}  // namespace
 
 void Tglavna::SpeedButton3Click() {
-  CommandGuard guard;
-  if (guard.Entered()) {
-    WindowPanel panel(*this);
-    UpgradeDevice(panel, PortError());
-  }
+  RunDeviceCommand(*this, [](Panel& panel, const std::string& port_error) {
+    UpgradeDevice(panel, port_error);
+  });
 }
 
-void Tglavna::CheckDevice1Click() {
-  CommandGuard guard;
-  if (guard.Entered()) {
-    WindowPanel panel(*this);
-    CheckDevice(panel, PortError());
-  }
-}
+void Tglavna::CheckDevice1Click() { RunDeviceCommand(*this, CheckDevice); }
 
 void Tglavna::SpeedButton2Click() { CheckDevice1Click(); }
 
-void Tglavna::SpeedButton5Click() {
-  CommandGuard guard;
-  if (guard.Entered()) {
-    WindowPanel panel(*this);
-    BlankCheck(panel, PortError());
-  }
-}
+void Tglavna::SpeedButton5Click() { RunDeviceCommand(*this, BlankCheck); }
 
-void Tglavna::Verify1Click() {
-  CommandGuard guard;
-  if (guard.Entered()) {
-    WindowPanel panel(*this);
-    VerifyDevice(panel, PortError());
-  }
-}
+void Tglavna::Verify1Click() { RunDeviceCommand(*this, VerifyDevice); }
 
 void Tglavna::SpeedButton4Click() { Verify1Click(); }
 

@@ -12,6 +12,7 @@
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
 #include "sim/simulated_target.h"
+#include "tests/support/installed_port.h"
 
 namespace {
 
@@ -19,24 +20,10 @@ constexpr int kAccessesPerTransfer = 32;  // 24 writes and 8 reads
 constexpr int kPages = 512;
 constexpr std::uint32_t kWords = 65536;
 
-class Installed {
- public:
-  Installed(PortBackend& backend, Clock& clock) {
-    InstallPortBackend(&backend);
-    InstallClock(&clock);
-  }
-  Installed(const Installed&) = delete;
-  Installed& operator=(const Installed&) = delete;
-  ~Installed() {
-    InstallPortBackend(nullptr);
-    InstallClock(nullptr);
-  }
-};
-
 void BM_SimulatedAccesses(benchmark::State& state) {
   VirtualClock clock;
   SimulatedTarget target(clock);
-  Installed installed(target, clock);
+  InstalledPort installed(target, clock);
   EnterProgramming();
   if (!ProgrammingEnable()) {
     state.SkipWithError("the simulated chip did not enable");
@@ -67,7 +54,7 @@ void BM_FullChipWriteAndReadBack(benchmark::State& state) {
   for (auto _ : state) {
     VirtualClock clock;
     SimulatedTarget target(clock);
-    Installed installed(target, clock);
+    InstalledPort installed(target, clock);
     EnterProgramming();
     ProgrammingEnable();
     ChipErase();

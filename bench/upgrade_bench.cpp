@@ -12,6 +12,7 @@
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
 #include "sim/simulated_target.h"
+#include "tests/support/installed_port.h"
 
 namespace {
 
@@ -55,18 +56,9 @@ void FillPages(std::int64_t pages) {
 struct Bench {
   VirtualClock clock;
   SimulatedTarget target{clock};
+  InstalledPort installed{target, clock};
   QuietPanel panel;
 
-  Bench() {
-    InstallClock(&clock);
-    InstallPortBackend(&target);
-  }
-  Bench(const Bench&) = delete;
-  Bench& operator=(const Bench&) = delete;
-  ~Bench() {
-    InstallPortBackend(nullptr);
-    InstallClock(nullptr);
-  }
   std::uint64_t Accesses() const {
     return target.Counters().port_writes + target.Counters().status_reads;
   }

@@ -109,6 +109,17 @@ void PrintSignature(std::ostream& out) {
   }
 }
 
+// A check that takes no arguments but, for verify, the upgrade file.
+int RunCheck(const char* name, bool wants_file, CommandOutcome (*check)(Panel&, const std::string&),
+             const CommandLine& line, std::ostream& out, std::ostream& err) {
+  DeviceArguments parsed;
+  if (!Parse(name, line.arguments, wants_file, false, parsed, err)) {
+    return kExitUsageOrFileError;
+  }
+  return RunOnDevice(line, parsed, out, err,
+                     [check](TerminalPanel& panel) { return ExitStatus(check(panel, "")); });
+}
+
 }  // namespace
 
 int RunUpgradeCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -128,21 +139,11 @@ int RunUpgradeCommand(const CommandLine& line, std::ostream& out, std::ostream& 
 }
 
 int RunVerifyCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  DeviceArguments parsed;
-  if (!Parse("verify", line.arguments, true, false, parsed, err)) {
-    return kExitUsageOrFileError;
-  }
-  return RunOnDevice(line, parsed, out, err,
-                     [](TerminalPanel& panel) { return ExitStatus(VerifyDevice(panel, "")); });
+  return RunCheck("verify", true, VerifyDevice, line, out, err);
 }
 
 int RunBlankCheckCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  DeviceArguments parsed;
-  if (!Parse("blank-check", line.arguments, false, false, parsed, err)) {
-    return kExitUsageOrFileError;
-  }
-  return RunOnDevice(line, parsed, out, err,
-                     [](TerminalPanel& panel) { return ExitStatus(BlankCheck(panel, "")); });
+  return RunCheck("blank-check", false, BlankCheck, line, out, err);
 }
 
 int RunCheckCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
