@@ -134,6 +134,33 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NoTarget", {0x1E, 0x97, 0x01}, true, "Device NOT FOUND !!!", CommandOutcome::DeviceFailed, 0}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 
+// A target whose first signature reading is not Atmel's and whose second is
+// the ATmega603's: the one way to the Mega603 text.
+class SignatureChangingCable final : public PortBackend {
+ public:
+  SignatureChangingCable(InstructionRecorder& recorder, SimulatedTarget& target)
+      : recorder_(recorder), target_(target) {}
+  void Write(std::uint16_t address, std::uint8_t value) override {
+    recorder_.Write(address, value);
+    if (recorder_.Count(0x30) == 3) {
+      target_.SetSignature(SimulatedTarget::kAtmega603Signature);
+    }
+  }
+  std::uint8_t Read(std::uint16_t address) override { return recorder_.Read(address); }
+
+ private:
+  InstructionRecorder& recorder_;
+  SimulatedTarget& target_;
+};
+
+TEST_F(ReadBackTest, CheckDeviceNamesTheAtmega603OnTheSecondReading) {
+  target.SetSignature({0x00, 0x00, 0x00});
+  SignatureChangingCable cable(recorder, target);
+  InstalledPort through_cable(cable, clock);
+  EXPECT_EQ(CheckDevice(panel, usable_port), CommandOutcome::Succeeded);
+  EXPECT_EQ(panel.messages, std::vector<std::string>{"Device : Mega603   - 1E 96 01"});
+}
+
 TEST_F(ReadBackTest, BlankCheckAndVerifyWithoutTargetCannotFindIt) {
   target.Unplug(true);
   EXPECT_EQ(BlankCheck(panel, usable_port), CommandOutcome::DeviceFailed);
