@@ -59,18 +59,24 @@ struct Bench {
   InstalledPort installed{target, clock};
   QuietPanel panel;
 
-  std::uint64_t Accesses() const {
-    return target.Counters().port_writes + target.Counters().status_reads;
+  // What one run left behind, taken before the bench goes away.
+  struct Figures {
+    std::uint64_t accesses = 0;
+    std::uint64_t simulated_microseconds = 0;
+    std::uint64_t violations = 0;
+  };
+  Figures Taken() {
+    return {target.Counters().port_writes + target.Counters().status_reads, clock.Microseconds(),
+            target.Counters().timing_violations};
   }
 };
 
-void Report(benchmark::State& state, std::uint64_t accesses, std::uint64_t expected,
-            std::uint64_t simulated_microseconds, std::uint64_t violations) {
-  state.counters["port_accesses"] = static_cast<double>(accesses);
+void Report(benchmark::State& state, const Bench::Figures& figures, std::uint64_t expected) {
+  state.counters["port_accesses"] = static_cast<double>(figures.accesses);
   state.counters["protocol_accesses"] = static_cast<double>(expected);
-  state.counters["simulated_s"] = static_cast<double>(simulated_microseconds) / 1e6;
-  state.counters["violations"] = static_cast<double>(violations);
-  if (accesses != expected) {
+  state.counters["simulated_s"] = static_cast<double>(figures.simulated_microseconds) / 1e6;
+  state.counters["violations"] = static_cast<double>(figures.violations);
+  if (figures.accesses != expected) {
     state.SkipWithError("port accesses differ from the protocol's count");
   }
 }
@@ -81,19 +87,14 @@ void BM_Upgrade(benchmark::State& state) {
     return;
   }
   FillPages(state.range(0));
-  std::uint64_t accesses = 0;
-  std::uint64_t simulated = 0;
-  std::uint64_t violations = 0;
+  Bench::Figures figures;
   for (auto _ : state) {
     Bench bench;
     const UpgradeReport report = UpgradeDevice(bench.panel, "");
     benchmark::DoNotOptimize(report);
-    accesses = bench.Accesses();
-    simulated = bench.clock.Microseconds();
-    violations = bench.target.Counters().timing_violations;
+    figures = bench.Taken();
   }
-  Report(state, accesses, UpgradeAccesses(static_cast<std::uint64_t>(state.range(0))), simulated,
-         violations);
+  Report(state, figures, UpgradeAccesses(static_cast<std::uint64_t>(state.range(0))));
   FreeImages();
 }
 BENCHMARK(BM_Upgrade)->Arg(0)->Arg(64)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
@@ -104,21 +105,16 @@ void BM_Verify(benchmark::State& state) {
     return;
   }
   ClearImages();
-  std::uint64_t accesses = 0;
-  std::uint64_t simulated = 0;
-  std::uint64_t violations = 0;
+  Bench::Figures figures;
   for (auto _ : state) {
     Bench bench;
-    const CommandOutcome outcome = VerifyDevice(bench.panel, "");
-    if (outcome != CommandOutcome::Succeeded) {
+    if (VerifyDevice(bench.panel, "") != CommandOutcome::Succeeded) {
       state.SkipWithError(bench.panel.last_message.c_str());
       break;
     }
-    accesses = bench.Accesses();
-    simulated = bench.clock.Microseconds();
-    violations = bench.target.Counters().timing_violations;
+    figures = bench.Taken();
   }
-  Report(state, accesses, VerifyAccesses(), simulated, violations);
+  Report(state, figures, VerifyAccesses());
   FreeImages();
 }
 BENCHMARK(BM_Verify)->Unit(benchmark::kMillisecond);

@@ -15,9 +15,9 @@ constexpr std::uint8_t kFirstPageOfPair = 0x00;
 constexpr std::uint8_t kSecondPageOfPair = 0x80;
 constexpr int kAllLocked = 0;
 
-bool WrittenPageReadsBack(const std::uint8_t* page, std::uint8_t address_high,
-                          std::uint8_t address_low) {
-  const auto first_word = static_cast<std::uint16_t>((address_high << 8) | address_low);
+bool PageReadsBack(int page_number) {
+  const std::uint8_t* page = FlashImage + kPageSize * page_number;
+  const auto first_word = static_cast<std::uint16_t>(page_number * (kPageSize / 2));
   for (std::uint16_t word = 0; word < kPageSize / 2; ++word) {
     const auto address = static_cast<std::uint16_t>(first_word + word);
     if (ReadProgramMemory(address, false) != page[2 * word] ||
@@ -28,13 +28,10 @@ bool WrittenPageReadsBack(const std::uint8_t* page, std::uint8_t address_high,
   return true;
 }
 
+// The pages the loop wrote are exactly the non-blank ones.
 bool EveryWrittenPageReadsBack() {
-  std::uint8_t pair = 0;
-  for (int i = 0; i < kPagePairs; ++i, ++pair) {
-    const std::uint8_t* first = FlashImage + 2 * kPageSize * i;
-    const std::uint8_t* second = first + kPageSize;
-    if ((!PageIsBlank(first) && !WrittenPageReadsBack(first, pair, kFirstPageOfPair)) ||
-        (!PageIsBlank(second) && !WrittenPageReadsBack(second, pair, kSecondPageOfPair))) {
+  for (int page_number = 0; page_number < kPageCount; ++page_number) {
+    if (!PageIsBlank(FlashImage + kPageSize * page_number) && !PageReadsBack(page_number)) {
       return false;
     }
   }
