@@ -1,15 +1,19 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cable/cable_options.h"
+#include "device/io/error.h"
 
-// What the program's command line asks for: the cable, or the help.
+// What the program's command line asks for: the cable, the help or the
+// version.
 struct ProgramArguments {
   CableOptions cable;
-  bool help = false;  // --help anywhere: show the help, whatever else is there
-  std::string error;  // empty when the arguments made sense
+  bool help = false;     // --help anywhere: show the help, whatever else is there
+  bool version = false;  // --version anywhere: show the version
+  std::optional<Error> error;  // set when the arguments made no sense
 };
 
 // `args` without the program's name. Qt's own options (-platform ...) are

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "cable/cable.h"
+#include "commands/exit_codes.h"
 #include "device/exception.h"
+#include "kavro_version.h"
 
 namespace {
 
@@ -33,28 +36,36 @@ std::vector<std::string> ArgumentsAfterProgramName(const QStringList& arguments)
 
 int main(int argc, char* argv[]) {
   const std::string program_name = argc > 0 ? QFileInfo(argv[0]).fileName().toStdString() : "";
-  // The help needs no display, so it comes before the application object.
-  if (ParseProgramArguments(ArgumentsAfterProgramName(argc, argv)).help) {
+  // The help and the version need no display, so they come before the
+  // application object.
+  const ProgramArguments early = ParseProgramArguments(ArgumentsAfterProgramName(argc, argv));
+  if (early.help) {
     std::cout << UsageText(program_name);
-    return 0;
+    return kExitSuccess;
+  }
+  if (early.version) {
+    std::cout << program_name << " " << kKavroVersion << "\n";
+    return kExitSuccess;
   }
   Application application(argc, argv);
+  QApplication::setApplicationVersion(QString::fromUtf8(kKavroVersion));
   const ProgramArguments arguments =
       ParseProgramArguments(ArgumentsAfterProgramName(QApplication::arguments()));
-  if (!arguments.error.empty()) {
-    std::cerr << program_name << ": " << arguments.error << "\n\n" << UsageText(program_name);
-    return 2;
+  if (arguments.error) {
+    std::cerr << program_name << ": " << Sentence(*arguments.error) << "\n\n"
+              << UsageText(program_name);
+    return kExitUsageOrFileError;
   }
 
   // The port is in place before the main window's creation releases the
   // target lines.
-  const std::unique_ptr<Cable> cable = Cable::Open(arguments.cable);
+  const Opening<Cable> cable = Cable::Open(arguments.cable);
   try {
     CreateForms();
-    glavna->SetPortError(cable->Error());
+    glavna->SetCableError(cable.error);
     glavna->show();
-    if (!cable->Usable()) {
-      ShowMessage(QString::fromStdString(cable->Error()));
+    if (cable.error) {
+      ShowCableUnusable(*cable.error);
     }
     Application::exec();
   } catch (const Exception& error) {
@@ -62,8 +73,10 @@ int main(int argc, char* argv[]) {
   }
   DestroyForms();
 
-  if (const std::string error = cable->SaveState(); !error.empty()) {
-    std::cerr << program_name << ": " << error << '\n';
+  if (cable.opened) {
+    if (const std::optional<Error> error = cable.opened->SaveState()) {
+      std::cerr << program_name << ": " << Sentence(*error) << '\n';
+    }
   }
   return 0;
 }

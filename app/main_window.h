@@ -2,10 +2,11 @@
 
 #include <QMainWindow>
 #include <cstdint>
-#include <string>
+#include <optional>
 #include <utility>
 
 #include "commands/panel.h"
+#include "device/io/error.h"
 #include "ui_main_window.h"
 
 class OpenDialog;
@@ -55,16 +56,16 @@ class Tglavna : public QMainWindow, public Ui::Tglavna {
   // the work that follows.
   void SetFileLoadLamp(Panel::Lamp lamp);
 
-  // Why the cable could not be opened, or empty when it could. Set once
+  // Why the cable could not be opened, or nothing when it could. Set once
   // the cable is known; a device command shows it instead of using the port.
-  const std::string& PortError() const { return port_error_; }
-  void SetPortError(std::string error) { port_error_ = std::move(error); }
+  const std::optional<Error>& CableError() const { return cable_error_; }
+  void SetCableError(std::optional<Error> error) { cable_error_ = std::move(error); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  std::string port_error_;
+  std::optional<Error> cable_error_;
 };
 
 // The main window, from its creation at start-up to the end of the program.

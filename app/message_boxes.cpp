@@ -11,7 +11,12 @@ ModalBoxes& InstalledBoxes() {
   return boxes;
 }
 
+}  // namespace
+
 void ShowBox(BoxKind kind, const QString& text) {
+  if (kind == BoxKind::None) {
+    return;
+  }
   if (const ModalBoxes& boxes = InstalledBoxes()) {
     boxes(kind, text);
     return;
@@ -22,7 +27,10 @@ void ShowBox(BoxKind kind, const QString& text) {
   box.exec();
 }
 
-}  // namespace
+void ShowCableUnusable(const Error& error) {
+  ShowBox(Describe(CommandOutcome::CableUnusable).box,
+          QString::fromStdString(CableUnusableMessage(error)));
+}
 
 void ShowMessage(const QString& text) { ShowBox(BoxKind::Message, text); }
 

@@ -3,14 +3,21 @@
 #include <QString>
 #include <functional>
 
+#include "commands/command_outcome.h"
+#include "device/io/error.h"
+
 // The program's modal boxes, each with a fixed text and one OK button,
 // captioned with the application's name: the message box of the commands
 // (ShowMessage) and the error box of the exception report. They return
 // once the user has closed the box.
 void ShowMessage(const QString& text);
 void ShowErrorBox(const QString& text);
+// The box of that kind; BoxKind::None shows nothing.
+void ShowBox(BoxKind kind, const QString& text);
+// What a device command shows instead of touching a cable that could not be
+// opened, and what start-up shows once: the reason and what to do.
+void ShowCableUnusable(const Error& error);
 
-enum class BoxKind { Message, Error };
 using ModalBoxes = std::function<void(BoxKind kind, const QString& text)>;
 
 // Puts `boxes` in place of the real boxes (so a test never waits for a

@@ -10,8 +10,9 @@ void WindowPanel::SetGaugeProgress(int progress) { window_.CGauge1->SetProgress(
 
 void WindowPanel::SetProgrammingLamp(Lamp lamp) { window_.ShowLamp(window_.SpeedButton9, lamp); }
 
-void WindowPanel::ShowMessage(const std::string& text) {
-  ::ShowMessage(QString::fromStdString(text));
+void WindowPanel::ShowOutcome(CommandOutcome outcome) {
+  const OutcomeDescription& description = Describe(outcome);
+  ShowBox(description.box, QString::fromUtf8(description.text));
 }
 
 void WindowPanel::ProcessMessages() { ::ProcessMessages(); }

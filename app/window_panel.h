@@ -13,7 +13,7 @@ class WindowPanel final : public Panel {
   void SetGaugeMaxValue(int max_value) override;
   void SetGaugeProgress(int progress) override;
   void SetProgrammingLamp(Lamp lamp) override;
-  void ShowMessage(const std::string& text) override;
+  void ShowOutcome(CommandOutcome outcome) override;
   void ProcessMessages() override;
 
  private:

@@ -36,12 +36,12 @@ BENCHMARK(BM_SpiTransferOverNothingPort);
 void BM_SpiTransferOverTrace(benchmark::State& state) {
   NothingPort port;
   VirtualClock clock;
-  PortOpening trace = OpenTrace("/dev/null", port, clock);
-  if (trace.backend == nullptr) {
-    state.SkipWithError(trace.error.c_str());
+  Opening<PortBackend> trace = OpenTrace("/dev/null", port, clock);
+  if (trace.error) {
+    state.SkipWithError(Sentence(*trace.error).c_str());
     return;
   }
-  InstallPortBackend(trace.backend.get());
+  InstallPortBackend(trace.opened.get());
   RunTransfers(state);
   InstallPortBackend(nullptr);
 }

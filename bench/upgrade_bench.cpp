@@ -12,7 +12,7 @@
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
 #include "sim/simulated_target.h"
-#include "tests/support/installed_port.h"
+#include "device/io/installation.h"
 
 namespace {
 
@@ -40,9 +40,8 @@ class QuietPanel final : public Panel {
   void SetGaugeMaxValue(int) override {}
   void SetGaugeProgress(int) override {}
   void SetProgrammingLamp(Lamp) override {}
-  void ShowMessage(const std::string& text) override { last_message = text; }
+  void ShowOutcome(CommandOutcome) override {}
   void ProcessMessages() override {}
-  std::string last_message;
 };
 
 // Fills the first `pages` pages of FlashImage with data; the rest stay blank.
@@ -90,7 +89,7 @@ void BM_Upgrade(benchmark::State& state) {
   Bench::Figures figures;
   for (auto _ : state) {
     Bench bench;
-    const UpgradeReport report = UpgradeDevice(bench.panel, "");
+    const UpgradeReport report = UpgradeDevice(bench.panel);
     benchmark::DoNotOptimize(report);
     figures = bench.Taken();
   }
@@ -108,8 +107,9 @@ void BM_Verify(benchmark::State& state) {
   Bench::Figures figures;
   for (auto _ : state) {
     Bench bench;
-    if (VerifyDevice(bench.panel, "") != CommandOutcome::Succeeded) {
-      state.SkipWithError(bench.panel.last_message.c_str());
+    if (const CommandOutcome outcome = VerifyDevice(bench.panel);
+        outcome != CommandOutcome::Verified) {
+      state.SkipWithError(Describe(outcome).text);
       break;
     }
     figures = bench.Taken();

@@ -1,11 +1,11 @@
 #include "cable/cable.h"
 
 #include "device/io/direct_io_backend.h"
+#include "device/io/installation.h"
 #include "device/io/paced_backend.h"
 #include "device/io/ppdev_backend.h"
 #include "device/io/trace_backend.h"
 #include "device/io/virtual_clock.h"
-#include "device/port_adapter.h"
 #include "sim/simulated_target.h"
 
 namespace {
@@ -20,7 +20,7 @@ std::unique_ptr<SimulatedTarget> MakeSimulator(Clock& clock) {
 
 }  // namespace
 
-std::unique_ptr<Cable> Cable::Open(const CableOptions& options) {
+Opening<Cable> Cable::Open(const CableOptions& options) {
   std::unique_ptr<Cable> cable(new Cable());
   Clock& clock = InstalledClock();
   PortBackend* outermost = nullptr;
@@ -29,24 +29,23 @@ std::unique_ptr<Cable> Cable::Open(const CableOptions& options) {
     case CableOptions::Kind::Simulated: {
       cable->simulator_ = MakeSimulator(clock);
       cable->state_path_ = options.state_path;
-      std::string error;
-      if (!options.state_path.empty() && !cable->simulator_->LoadStateFile(options.state_path, error)) {
-        cable->Fail(error);
-        return cable;
+      if (!options.state_path.empty()) {
+        if (std::optional<Error> error = cable->simulator_->LoadStateFile(options.state_path)) {
+          return {nullptr, std::move(error)};
+        }
       }
       outermost = cable->simulator_.get();
       break;
     }
     case CableOptions::Kind::DirectIo:
     case CableOptions::Kind::Ppdev: {
-      PortOpening opening = options.kind == CableOptions::Kind::DirectIo
-                                ? OpenDirectIoPort()
-                                : OpenPpdevPort(options.port_path);
-      if (opening.backend == nullptr) {
-        cable->Fail(opening.error);
-        return cable;
+      Opening<PortBackend> port = options.kind == CableOptions::Kind::DirectIo
+                                      ? OpenDirectIoPort()
+                                      : OpenPpdevPort(options.port_path);
+      if (port.error) {
+        return {nullptr, std::move(port.error)};
       }
-      cable->port_ = std::move(opening.backend);
+      cable->port_ = std::move(port.opened);
       outermost = cable->port_.get();
       break;
     }
@@ -57,36 +56,22 @@ std::unique_ptr<Cable> Cable::Open(const CableOptions& options) {
     outermost = cable->paced_.get();
   }
   if (!options.trace_path.empty()) {
-    PortOpening trace = OpenTrace(options.trace_path, *outermost, clock);
-    if (trace.backend == nullptr) {
-      cable->Fail(trace.error);
-      return cable;
+    Opening<PortBackend> trace = OpenTrace(options.trace_path, *outermost, clock);
+    if (trace.error) {
+      return {nullptr, std::move(trace.error)};
     }
-    cable->trace_ = std::move(trace.backend);
+    cable->trace_ = std::move(trace.opened);
     outermost = cable->trace_.get();
   }
   InstallPortBackend(outermost);
-  return cable;
+  return {std::move(cable), std::nullopt};
 }
 
-Cable::~Cable() {
-  if (Usable()) {
-    InstallPortBackend(nullptr);
+Cable::~Cable() { InstallPortBackend(nullptr); }
+
+std::optional<Error> Cable::SaveState() {
+  if (simulator_ == nullptr || state_path_.empty()) {
+    return std::nullopt;
   }
-}
-
-void Cable::Fail(std::string error) {
-  error_ = std::move(error);
-  trace_.reset();
-  paced_.reset();
-  port_.reset();
-  simulator_.reset();
-}
-
-std::string Cable::SaveState() {
-  std::string error;
-  if (simulator_ != nullptr && !state_path_.empty() && !simulator_->SaveStateFile(state_path_, error)) {
-    return error;
-  }
-  return {};
+  return simulator_->SaveStateFile(state_path_);
 }

@@ -8,18 +8,18 @@ constexpr std::uint32_t kMaxPaceMicroseconds = 1'000'000;
 
 // Splits "--name=value"; a value may also come as the next argument.
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
-               std::string& value, std::string& error) {
+               std::string& value, std::optional<Error>& error) {
   const std::string& arg = args[i];
   if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
     value = arg.substr(name.size() + 1);
   } else if (i + 1 < args.size()) {
     value = args[++i];
   } else {
-    error = name + " needs a value.";
+    error = Error::Usage(name + " needs a value");
     return false;
   }
   if (value.empty()) {
-    error = name + " needs a value.";
+    error = Error::Usage(name + " needs a value");
     return false;
   }
   return true;
@@ -30,11 +30,11 @@ bool Names(const std::string& arg, const std::string& name) {
                          arg[name.size()] == '=');
 }
 
-bool ParsePace(const std::string& text, std::uint32_t& pace, std::string& error) {
+bool ParsePace(const std::string& text, std::uint32_t& pace, std::optional<Error>& error) {
   std::uint32_t value = 0;
   const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (result != std::errc() || end != text.data() + text.size() || value > kMaxPaceMicroseconds) {
-    error = "--pace takes a whole number of microseconds from 0 to 1000000, not '" + text + "'.";
+    error = Error::Usage("--pace takes a whole number of microseconds from 0 to 1000000, not '" + text + "'");
     return false;
   }
   pace = value;
@@ -55,7 +55,7 @@ CableArguments ParseCableArguments(const std::vector<std::string>& args) {
   CableArguments parsed;
   CableOptions& options = parsed.options;
   int cables_named = 0;
-  for (std::size_t i = 0; i < args.size() && parsed.error.empty(); ++i) {
+  for (std::size_t i = 0; i < args.size() && !parsed.error; ++i) {
     const std::string& arg = args[i];
     if (Names(arg, "--port")) {
       TakeValue(args, i, "--port", options.port_path, parsed.error);
@@ -71,7 +71,7 @@ CableArguments ParseCableArguments(const std::vector<std::string>& args) {
       options.kind = CableOptions::Kind::Simulated;
       options.state_path = arg.substr(std::string("--simulate=").size());
       if (options.state_path.empty()) {
-        parsed.error = "--simulate= needs the name of a state file.";
+        parsed.error = Error::Usage("--simulate= needs the name of a state file");
       }
       ++cables_named;
     } else if (Names(arg, "--trace")) {
@@ -85,8 +85,8 @@ CableArguments ParseCableArguments(const std::vector<std::string>& args) {
       parsed.rest.push_back(arg);
     }
   }
-  if (parsed.error.empty() && cables_named > 1) {
-    parsed.error = "Choose one cable: --port, --direct-io or --simulate.";
+  if (!parsed.error && cables_named > 1) {
+    parsed.error = Error::Usage("Choose one cable: --port, --direct-io or --simulate");
   }
   return parsed;
 }

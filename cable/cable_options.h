@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "device/io/error.h"
 #include "device/io/ppdev_backend.h"
 
 // Which cable the programs drive, as chosen on their command lines.
@@ -20,7 +22,7 @@ struct CableOptions {
 struct CableArguments {
   CableOptions options;
   std::vector<std::string> rest;  // every argument that is not a cable option, in order
-  std::string error;              // empty when the cable options made sense
+  std::optional<Error> error;     // set when the cable options made no sense
 };
 
 // Takes --port DEVICE, --direct-io, --simulate[=STATE], --trace FILE and

@@ -1,9 +1,9 @@
 #include "cli/flash_image_session.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "device/exception.h"
+#include "device/io/error.h"
 #include "device/memory_images.h"
 #include "device/upgrade_file_reader.h"
 
@@ -17,7 +17,7 @@ LoadResult LoadUpgradeFile(const std::string& path, std::ostream& err) {
   ClearFlashImage();
   try {
     if (!ReadUpgradeFile(path)) {
-      err << "Can't open file!\n" << path << ": " << std::strerror(errno) << "\n";
+      err << Sentence(Error{Error::Kind::OpenUpgradeFile, path, errno, {}}) << "\n";
       return LoadResult::CannotOpen;
     }
   } catch (const Exception& exception) {
@@ -25,4 +25,8 @@ LoadResult LoadUpgradeFile(const std::string& path, std::ostream& err) {
     return LoadResult::Refused;
   }
   return LoadResult::Loaded;
+}
+
+void ReportNoMemory(std::ostream& err) {
+  err << Sentence(Error{Error::Kind::NoMemory, {}, 0, {}}) << "\n";
 }

@@ -21,6 +21,9 @@ class FlashImageSession {
 enum class LoadResult { Loaded, CannotOpen, Refused };
 
 // Reads the upgrade file into the erased FlashImage as the window's Load
-// command does, and reports on `err` what went wrong, as the window would.
+// command does, and reports on `err` what went wrong.
 // After Refused the image holds what was stored before the bad record.
 LoadResult LoadUpgradeFile(const std::string& path, std::ostream& err);
+
+// Reports that the images could not be allocated.
+void ReportNoMemory(std::ostream& err);

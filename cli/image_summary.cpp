@@ -2,12 +2,10 @@
 
 #include <cstdio>
 
-#include "commands/flash_pages.h"
 #include "device/memory_images.h"
 
 namespace {
 
-constexpr std::uint8_t kErased = 0xFF;
 constexpr int kPagesPerMapLine = 64;
 
 std::string Address(std::uint32_t address) {
@@ -21,12 +19,12 @@ void PrintFilledRanges(const std::uint8_t* image, std::ostream& out) {
   bool any = false;
   std::uint32_t address = 0;
   while (address < FlashSize) {
-    if (image[address] == kErased) {
+    if (image[address] == kErasedByte) {
       ++address;
       continue;
     }
     const std::uint32_t first = address;
-    while (address < FlashSize && image[address] != kErased) {
+    while (address < FlashSize && image[address] != kErasedByte) {
       ++address;
     }
     out << "\n  " << Address(first) << "-" << Address(address - 1) << "  " << address - first
@@ -60,7 +58,7 @@ void PrintPages(const std::uint8_t* image, std::ostream& out) {
 void PrintImageSummary(const std::uint8_t* image, std::ostream& out) {
   std::uint32_t not_erased = 0;
   for (std::uint32_t address = 0; address < FlashSize; ++address) {
-    not_erased += image[address] != kErased ? 1 : 0;
+    not_erased += image[address] != kErasedByte ? 1 : 0;
   }
   out << "Bytes other than 0xFF: " << not_erased << " of " << FlashSize
       << " (a byte loaded as 0xFF looks like erased flash and is not counted)\n";

@@ -1,15 +1,13 @@
 #include "cli/info_command.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
-#include "cli/exit_codes.h"
 #include "cli/flash_image_session.h"
 #include "cli/image_summary.h"
 #include "cli/usage.h"
+#include "commands/exit_codes.h"
+#include "device/io/replacing_file.h"
 #include "device/memory_images.h"
 
 namespace {
@@ -52,21 +50,12 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Info
 }
 
 bool WriteImage(const std::string& path, std::ostream& err) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  bool written = false;
-  int error = errno;
-  if (file != nullptr) {
-    written = std::fwrite(FlashImage, 1, FlashSize, file) == FlashSize;
-    error = errno;
-    if (std::fclose(file) != 0 && written) {
-      written = false;
-      error = errno;
-    }
+  const std::optional<Error> error =
+      WriteReplacingFile(path, FlashImage, FlashSize, Error::Kind::WriteImage);
+  if (error) {
+    err << Sentence(*error) << "\n";
   }
-  if (!written) {
-    err << "Can't write the image to " << path << ": " << std::strerror(error) << "\n";
-  }
-  return written;
+  return !error;
 }
 
 }  // namespace
@@ -74,11 +63,11 @@ bool WriteImage(const std::string& path, std::ostream& err) {
 int RunInfoCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
   InfoArguments parsed;
   if (const auto problem = Parse(line.arguments, parsed)) {
-    return UsageError(err, *problem);
+    return UsageError(err, Error::Usage(*problem));
   }
   const FlashImageSession images;
   if (!images.Allocated()) {
-    err << "There is not enough memory for the flash image.\n";
+    ReportNoMemory(err);
     return kExitUsageOrFileError;
   }
   switch (LoadUpgradeFile(parsed.file, err)) {

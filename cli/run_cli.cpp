@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "cli/command.h"
-#include "cli/device_commands.h"
-#include "cli/exit_codes.h"
+#include "cli/device_subcommands.h"
 #include "cli/info_command.h"
 #include "cli/usage.h"
+#include "commands/exit_codes.h"
 
 namespace {
 
@@ -37,17 +37,17 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     return kExitSuccess;
   }
   const CableArguments cable = ParseCableArguments(arguments);
-  if (!cable.error.empty()) {
-    return UsageError(err, cable.error);
+  if (cable.error) {
+    return UsageError(err, *cable.error);
   }
   if (cable.rest.empty()) {
-    return UsageError(err, "no command given");
+    return UsageError(err, Error::Usage("no command given"));
   }
   const std::string& name = cable.rest.front();
   const auto command = std::find_if(kCommands.begin(), kCommands.end(),
                                     [&](const NamedCommand& c) { return c.name == name; });
   if (command == kCommands.end()) {
-    return UsageError(err, "unknown command '" + name + "'");
+    return UsageError(err, Error::Usage("unknown command '" + name + "'"));
   }
   const CommandLine line{{cable.rest.begin() + 1, cable.rest.end()}, cable.options};
   return command->run(line, out, err);

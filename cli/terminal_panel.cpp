@@ -1,6 +1,7 @@
 #include "cli/terminal_panel.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -24,10 +25,9 @@ void TerminalPanel::SetGaugeProgress(int progress) {
   Draw();
 }
 
-void TerminalPanel::ShowMessage(const std::string& text) {
+void TerminalPanel::ShowOutcome(CommandOutcome outcome) {
   ClearBar();
-  last_message_ = text;
-  out_ << text << '\n' << std::flush;
+  out_ << Describe(outcome).text << '\n' << std::flush;
 }
 
 // Redrawn only when the whole percentage changes, as the window's gauge.

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <ostream>
-#include <string>
 
 #include "commands/panel.h"
 
-// The panel of kavro-cli: a command's message goes to `out` as its result
+// The panel of kavro-cli: a command's outcome goes to `out` as its result
 // text; the gauge becomes a progress bar on `err`, drawn only when asked
 // (when stderr is a terminal).
 class TerminalPanel final : public Panel {
@@ -18,10 +17,8 @@ class TerminalPanel final : public Panel {
   void SetGaugeMaxValue(int max_value) override;
   void SetGaugeProgress(int progress) override;
   void SetProgrammingLamp(Lamp) override {}
-  void ShowMessage(const std::string& text) override;
+  void ShowOutcome(CommandOutcome outcome) override;
   void ProcessMessages() override {}
-
-  const std::string& LastMessage() const { return last_message_; }
 
  private:
   void Draw();
@@ -33,5 +30,4 @@ class TerminalPanel final : public Panel {
   int max_value_ = 100;
   int progress_ = 0;
   int drawn_percent_ = -1;
-  std::string last_message_;
 };

@@ -1,7 +1,10 @@
 #include "cli/usage.h"
 
+#include <string_view>
+
 #include "cable/cable_options.h"
-#include "cli/exit_codes.h"
+#include "commands/exit_codes.h"
+#include "kavro_version.h"
 
 namespace {
 
@@ -54,9 +57,9 @@ port error.
 
 void PrintUsage(std::ostream& out) { out << kUsage << kCableOptionsHelp << kUsageEnd; }
 
-void PrintVersion(std::ostream& out) { out << "kavro-cli " KAVRO_VERSION "\n"; }
+void PrintVersion(std::ostream& out) { out << "kavro-cli " << kKavroVersion << "\n"; }
 
-int UsageError(std::ostream& err, std::string_view problem) {
-  err << "kavro-cli: " << problem << "\nTry 'kavro-cli --help' for more information.\n";
+int UsageError(std::ostream& err, const Error& error) {
+  err << "kavro-cli: " << Sentence(error) << "\nTry 'kavro-cli --help' for more information.\n";
   return kExitUsageOrFileError;
 }

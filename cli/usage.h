@@ -1,7 +1,8 @@
 #pragma once
 
 #include <ostream>
-#include <string_view>
+
+#include "device/io/error.h"
 
 // The help text and the version of kavro-cli.
 void PrintUsage(std::ostream& out);
@@ -9,4 +10,4 @@ void PrintVersion(std::ostream& out);
 
 // Reports a wrong command line and where to find the right one; returns the
 // exit status for it.
-int UsageError(std::ostream& err, std::string_view problem);
+int UsageError(std::ostream& err, const Error& error);

@@ -1,9 +1,48 @@
 #pragma once
 
-// How a device command ended, for callers that report it further (the
-// command line's exit code); the window shows only the command's message.
+#include <span>
+#include <string>
+
+#include "device/io/error.h"
+
+// Every way a device command ends. What each front end shows and how the
+// command line exits follow from the value alone, through Describe(). A new
+// value needs its row in the table of command_outcome.cpp, in this order.
 enum class CommandOutcome {
-  Succeeded,
-  DeviceFailed,  // the device was missing or wrong, or a check found a difference
-  PortUnusable,  // the cable could not be opened; the port was not touched
+  Upgraded,          // every page written and the lock bits programmed
+  FoundMega103,      // check device: the first signature byte is Atmel's
+  FoundMega603,      // check device: only the second reading gave 1E 96 01
+  DeviceBlank,       // the whole flash reads 0xFF
+  Verified,          // flash and EEPROM match the images
+  TargetNotFound,    // the first Programming Enable was not answered
+  DeviceNotFound,    // the same, as check device says it
+  WrongDevice,       // the reconnect failed, or the signature is not Atmel's
+  UnknownDevice,     // check device: no signature it knows
+  EraseNotAnswered,  // the enable after identification was not answered
+  TargetLost,        // the target stopped answering during the page loop
+  NotBlank,          // the blank check found a byte other than 0xFF
+  FlashMismatch,     // the flash differs from FlashImage
+  EepromMismatch,    // the EEPROM differs from EepromImage
+  CableUnusable,     // the cable could not be opened; the port was not touched
+  Interrupted,       // stopped by the user; the target was released
 };
+
+// How the window shows an outcome: no box (the silent success of an
+// upgrade), the plain message box, or the error box.
+enum class BoxKind { None, Message, Error };
+
+struct OutcomeDescription {
+  CommandOutcome outcome;
+  const char* text;  // character for character as the window shows it
+  BoxKind box;
+  int exit_code;  // kavro-cli's exit status
+};
+
+const OutcomeDescription& Describe(CommandOutcome outcome);
+
+// Every outcome, in the order of the values.
+std::span<const OutcomeDescription> OutcomeTable();
+
+// What both front ends say when the cable cannot be used: the outcome's
+// text, then why.
+std::string CableUnusableMessage(const Error& error);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "commands/command_outcome.h"
 
 // What a device command shows while it runs: the window's gauge, lamp and
 // message boxes, or their stand-ins on a terminal.
@@ -14,7 +14,8 @@ class Panel {
   virtual void SetGaugeMaxValue(int max_value) = 0;
   virtual void SetGaugeProgress(int progress) = 0;
   virtual void SetProgrammingLamp(Lamp lamp) = 0;
-  // Modal: returns when the user has seen the message.
-  virtual void ShowMessage(const std::string& text) = 0;
+  // Shows how the command ended, as Describe() says. Modal: returns when
+  // the user has seen it.
+  virtual void ShowOutcome(CommandOutcome outcome) = 0;
   virtual void ProcessMessages() = 0;
 };

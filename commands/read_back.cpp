@@ -1,12 +1,12 @@
 #include "commands/read_back.h"
 
+#include "device/memory_images.h"
 #include "device/serial_instructions.h"
 
 namespace {
 
 constexpr std::uint32_t kFlashWordsPerProgressStep = 100;
 constexpr std::uint32_t kEepromBytesPerProgressStep = 10;
-constexpr std::uint8_t kErased = 0xFF;
 
 void ShowProgress(Panel& panel, std::uint32_t position) {
   panel.SetGaugeProgress(static_cast<int>(position));
@@ -43,7 +43,7 @@ bool RPMC(Panel& panel, const std::uint8_t* image, std::uint32_t size) {
 }
 
 bool RPMBC(Panel& panel, std::uint32_t size) {
-  return CompareFlash(panel, size, [](std::uint32_t) { return kErased; });
+  return CompareFlash(panel, size, [](std::uint32_t) { return kErasedByte; });
 }
 
 bool REMC(Panel& panel, const std::uint8_t* image, std::uint32_t size) {

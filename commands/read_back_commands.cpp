@@ -1,6 +1,7 @@
 #include "commands/read_back_commands.h"
 
-#include "commands/command_messages.h"
+#include <optional>
+
 #include "commands/read_back.h"
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
@@ -8,69 +9,55 @@
 
 namespace {
 
-CommandOutcome Finish(Panel& panel, const char* message, bool succeeded) {
-  panel.ShowMessage(message);
+CommandOutcome Finish(Panel& panel, CommandOutcome outcome) {
+  panel.ShowOutcome(outcome);
   ReleaseTarget();
-  return succeeded ? CommandOutcome::Succeeded : CommandOutcome::DeviceFailed;
-}
-
-CommandOutcome RefusePort(Panel& panel, const std::string& port_error) {
-  panel.ShowMessage(port_error);
-  return CommandOutcome::PortUnusable;
+  return outcome;
 }
 
 // Enable, then connect: the start shared by the blank check and verify.
-const char* ConnectFailure() {
+std::optional<CommandOutcome> ConnectFailure() {
   EnterProgramming();
   if (!ProgrammingEnable()) {
-    return kCantFindDevice;
+    return CommandOutcome::TargetNotFound;
   }
-  if (!ConnectDevice(1)) {
-    return kWrongDevice;
+  if (!ConnectDevice(kAtmega103Kind)) {
+    return CommandOutcome::WrongDevice;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace
 
-CommandOutcome CheckDevice(Panel& panel, const std::string& port_error) {
-  if (!port_error.empty()) {
-    return RefusePort(panel, port_error);
-  }
+CommandOutcome CheckDevice(Panel& panel) {
   EnterProgramming();
   if (!ProgrammingEnable()) {
-    return Finish(panel, kDeviceNotFound, false);
+    return Finish(panel, CommandOutcome::DeviceNotFound);
   }
-  if (MatchSignature(1)) {
-    return Finish(panel, kDeviceMega103, true);
+  if (MatchSignature(kAtmega103Kind)) {
+    return Finish(panel, CommandOutcome::FoundMega103);
   }
-  if (MatchSignature(2)) {
-    return Finish(panel, kDeviceMega603, true);
+  if (MatchSignature(kAtmega603Kind)) {
+    return Finish(panel, CommandOutcome::FoundMega603);
   }
-  return Finish(panel, kDeviceUnknown, false);
+  return Finish(panel, CommandOutcome::UnknownDevice);
 }
 
-CommandOutcome BlankCheck(Panel& panel, const std::string& port_error) {
-  if (!port_error.empty()) {
-    return RefusePort(panel, port_error);
+CommandOutcome BlankCheck(Panel& panel) {
+  if (const auto failure = ConnectFailure()) {
+    return Finish(panel, *failure);
   }
-  if (const char* failure = ConnectFailure()) {
-    return Finish(panel, failure, false);
-  }
-  const bool blank = RPMBC(panel, FlashSize);
-  return Finish(panel, blank ? kDeviceBlank : kDeviceNotBlank, blank);
+  return Finish(panel, RPMBC(panel, FlashSize) ? CommandOutcome::DeviceBlank
+                                               : CommandOutcome::NotBlank);
 }
 
-CommandOutcome VerifyDevice(Panel& panel, const std::string& port_error) {
-  if (!port_error.empty()) {
-    return RefusePort(panel, port_error);
-  }
-  if (const char* failure = ConnectFailure()) {
-    return Finish(panel, failure, false);
+CommandOutcome VerifyDevice(Panel& panel) {
+  if (const auto failure = ConnectFailure()) {
+    return Finish(panel, *failure);
   }
   if (!RPMC(panel, FlashImage, FlashSize)) {
-    return Finish(panel, kFlashFault, false);
+    return Finish(panel, CommandOutcome::FlashMismatch);
   }
-  const bool eeprom_matches = REMC(panel, EepromImage, EepromSize);
-  return Finish(panel, eeprom_matches ? kVerifyingOk : kEepromFault, eeprom_matches);
+  return Finish(panel, REMC(panel, EepromImage, EepromSize) ? CommandOutcome::Verified
+                                                            : CommandOutcome::EepromMismatch);
 }

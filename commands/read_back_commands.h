@@ -1,17 +1,15 @@
 #pragma once
 
-#include <string>
-
 #include "commands/command_outcome.h"
 #include "commands/panel.h"
 
-// The checks that only read the target. Each shows one message before it
-// releases the target; `port_error` is the reason the cable is unusable,
-// empty when it is usable. None of them touches a lamp.
+// The checks that only read the target, on a cable that has been opened.
+// Each shows its outcome before it releases the target. None of them
+// touches a lamp.
 
 // Finds the target and names it from its signature (left in SignatureBytes).
-CommandOutcome CheckDevice(Panel& panel, const std::string& port_error);
+CommandOutcome CheckDevice(Panel& panel);
 // Tests that the whole flash reads 0xFF.
-CommandOutcome BlankCheck(Panel& panel, const std::string& port_error);
+CommandOutcome BlankCheck(Panel& panel);
 // Compares the flash with FlashImage, then the EEPROM with EepromImage.
-CommandOutcome VerifyDevice(Panel& panel, const std::string& port_error);
+CommandOutcome VerifyDevice(Panel& panel);

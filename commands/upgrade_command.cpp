@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "commands/command_messages.h"
-#include "commands/flash_pages.h"
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
@@ -13,12 +11,11 @@ namespace {
 constexpr int kPagePairs = 256;
 constexpr std::uint8_t kFirstPageOfPair = 0x00;
 constexpr std::uint8_t kSecondPageOfPair = 0x80;
-constexpr int kAllLocked = 0;
 
 bool PageReadsBack(int page_number) {
   const std::uint8_t* page = FlashImage + kPageSize * page_number;
-  const auto first_word = static_cast<std::uint16_t>(page_number * (kPageSize / 2));
-  for (std::uint16_t word = 0; word < kPageSize / 2; ++word) {
+  const auto first_word = static_cast<std::uint16_t>(page_number * kWordsPerPage);
+  for (std::uint16_t word = 0; word < kWordsPerPage; ++word) {
     const auto address = static_cast<std::uint16_t>(first_word + word);
     if (ReadProgramMemory(address, false) != page[2 * word] ||
         ReadProgramMemory(address, true) != page[2 * word + 1]) {
@@ -38,26 +35,27 @@ bool EveryWrittenPageReadsBack() {
   return true;
 }
 
+UpgradeReport Failed(Panel& panel, CommandOutcome outcome, int pages_written) {
+  panel.ShowOutcome(outcome);
+  return {outcome, pages_written};
+}
+
 // Steps 2 to 8 of the upgrade: everything between the lamp changes.
 UpgradeReport Program(Panel& panel, const UpgradeOptions& options) {
-  UpgradeReport report;
-  report.outcome = CommandOutcome::DeviceFailed;
   EnterProgramming();
   if (!ProgrammingEnable()) {
-    panel.ShowMessage(kCantFindDevice);
-    return report;
+    return Failed(panel, CommandOutcome::TargetNotFound, 0);
   }
   ChipErase();
-  if (!ConnectDevice(1)) {
-    panel.ShowMessage(kWrongDevice);
-    return report;
+  if (!ConnectDevice(kAtmega103Kind)) {
+    return Failed(panel, CommandOutcome::WrongDevice, 0);
   }
   if (!ProgrammingEnable()) {
-    panel.ShowMessage(kErrorAtErasing);
-    return report;
+    return Failed(panel, CommandOutcome::EraseNotAnswered, 0);
   }
 
   panel.SetGaugeMaxValue(kPagePairs);
+  UpgradeReport report;
   std::uint8_t pair = 0;
   for (int i = 0; i < kPagePairs; ++i, ++pair) {
     const std::uint8_t* first = FlashImage + 2 * kPageSize * i;
@@ -78,26 +76,18 @@ UpgradeReport Program(Panel& panel, const UpgradeOptions& options) {
   // Nothing in the page loop is confirmed: a target lost there would
   // otherwise end the upgrade as if it had succeeded.
   if (!ProgrammingEnable()) {
-    panel.ShowMessage(kDeviceLost);
-    return report;
+    return Failed(panel, CommandOutcome::TargetLost, report.pages_written);
   }
   if (options.verify_written_pages && !EveryWrittenPageReadsBack()) {
-    panel.ShowMessage(kFlashFault);
-    return report;
+    return Failed(panel, CommandOutcome::FlashMismatch, report.pages_written);
   }
-  WriteLockBits(kAllLocked);
-  report.outcome = CommandOutcome::Succeeded;
+  WriteLockBits(kLockBothBits);
   return report;
 }
 
 }  // namespace
 
-UpgradeReport UpgradeDevice(Panel& panel, const std::string& port_error,
-                            const UpgradeOptions& options) {
-  if (!port_error.empty()) {
-    panel.ShowMessage(port_error);
-    return {CommandOutcome::PortUnusable, 0};
-  }
+UpgradeReport UpgradeDevice(Panel& panel, const UpgradeOptions& options) {
   panel.SetProgrammingLamp(Panel::Lamp::Busy);
   panel.ProcessMessages();
   const UpgradeReport report = Program(panel, options);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "commands/command_outcome.h"
 #include "commands/panel.h"
 
@@ -12,12 +10,11 @@ struct UpgradeOptions {
 };
 
 struct UpgradeReport {
-  CommandOutcome outcome = CommandOutcome::Succeeded;
+  CommandOutcome outcome = CommandOutcome::Upgraded;
   int pages_written = 0;
 };
 
 // Erases the target, identifies it, writes every non-blank page of
-// FlashImage and programs both lock bits. `port_error` is the reason the
-// cable is unusable, empty when it is usable.
-UpgradeReport UpgradeDevice(Panel& panel, const std::string& port_error,
-                            const UpgradeOptions& options = {});
+// FlashImage and programs both lock bits, on a cable that has been opened.
+// A failure is shown before the target is released; success shows nothing.
+UpgradeReport UpgradeDevice(Panel& panel, const UpgradeOptions& options = {});

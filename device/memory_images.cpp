@@ -1,5 +1,6 @@
 #include "device/memory_images.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -9,7 +10,6 @@ std::uint8_t* SignatureBytes = nullptr;
 
 namespace {
 
-constexpr std::uint8_t kErased = 0xFF;
 constexpr std::size_t kSignatureBufferSize = 4;
 
 }  // namespace
@@ -37,17 +37,21 @@ void FreeImages() {
 
 void ClearFlashImage() {
   if (FlashImage != nullptr) {
-    std::memset(FlashImage, kErased, FlashSize);
+    std::memset(FlashImage, kErasedByte, FlashSize);
   }
 }
 
 void ClearEepromImage() {
   if (EepromImage != nullptr) {
-    std::memset(EepromImage, kErased, EepromSize);
+    std::memset(EepromImage, kErasedByte, EepromSize);
   }
 }
 
 void ClearImages() {
   ClearFlashImage();
   ClearEepromImage();
+}
+
+bool PageIsBlank(const std::uint8_t* page) {
+  return std::all_of(page, page + kPageSize, [](std::uint8_t byte) { return byte == kErasedByte; });
 }

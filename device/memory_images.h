@@ -7,6 +7,13 @@
 
 inline constexpr std::uint32_t FlashSize = 0x20000;
 inline constexpr std::uint32_t EepromSize = 4096;
+// What erased flash and EEPROM read, and what the images are cleared to.
+inline constexpr std::uint8_t kErasedByte = 0xFF;
+
+// The flash is programmed in pages of 128 program words, low byte first.
+inline constexpr std::uint32_t kPageSize = 256;
+inline constexpr std::uint32_t kWordsPerPage = kPageSize / 2;
+inline constexpr int kPageCount = FlashSize / kPageSize;
 
 extern std::uint8_t* FlashImage;
 extern std::uint8_t* EepromImage;
@@ -20,3 +27,6 @@ void FreeImages();
 void ClearFlashImage();
 void ClearEepromImage();
 void ClearImages();
+
+// A page is blank when all its bytes read as erased flash.
+bool PageIsBlank(const std::uint8_t* page);

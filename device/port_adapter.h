@@ -2,11 +2,10 @@
 
 #include <cstdint>
 
-#include "device/io/clock.h"
-#include "device/io/port_backend.h"
+#include "device/io/installation.h"
 
-// The parallel port as the target's serial programming interface.
-// Data register lines: bit 4 /RES, bit 5 MOSI, bit 6 SCK. Status bit 6 is MISO.
+// The parallel port as the target's serial programming interface, on the
+// installed port backend and clock. The lines are those of port_wiring.h.
 
 void PortOut(std::uint16_t port, std::uint8_t value);
 std::uint8_t PortIn(std::uint16_t port);
@@ -22,10 +21,3 @@ std::uint8_t SpiTransfer(std::uint8_t out);
 
 // Lets the target run, every other line low.
 void ReleaseTarget();
-
-// The seams. Passing nullptr restores the default: a port with nothing on
-// it (writes vanish, status reads 0x00) and the host's steady clock. The
-// installed objects must outlive their installation.
-void InstallPortBackend(PortBackend* backend);
-void InstallClock(Clock* clock);
-Clock& InstalledClock();

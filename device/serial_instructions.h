@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "device/waits.h"
 
 // The ATmega103 serial programming instructions the tool sends, four bytes
 // each over SpiTransfer. They expect the target to be in programming mode.
@@ -8,13 +11,15 @@
 // Which signature a connection expects: 1 the ATmega103, 2 the ATmega603;
 // any other value is taken as 1.
 using DeviceKind = std::uint8_t;
+inline constexpr DeviceKind kAtmega103Kind = 1;
+inline constexpr DeviceKind kAtmega603Kind = 2;
 
-// Selects the fixed waits after erase and page writes; completion is never
-// polled, so these waits are what makes the writes safe.
-inline constexpr int TimingClass = 3;
+// Signature byte 0 of every Atmel part; a kind-1 match looks at it alone.
+inline constexpr std::uint8_t kAtmelCode = 0x1E;
+inline constexpr std::array<std::uint8_t, 3> kAtmega603Signature{kAtmelCode, 0x96, 0x01};
 
-std::uint32_t EraseWaitMs(int timing_class);
-std::uint32_t PageWriteWaitMs(int timing_class);
+// The lock value that programs both lock bits, as the upgrade ends.
+inline constexpr int kLockBothBits = 0;
 
 // True when the target echoes 0x53 while the third byte is sent.
 bool ProgrammingEnable();

@@ -6,11 +6,6 @@
 
 namespace {
 
-constexpr std::uint8_t kResetLine = 0x10;
-constexpr std::uint8_t kMosiLine = 0x20;
-constexpr std::uint8_t kClockLine = 0x40;
-constexpr std::uint8_t kMisoBit = 0x40;
-
 constexpr std::uint8_t kNothingAtAddress = 0xFF;
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 
@@ -307,21 +302,21 @@ void SimulatedTarget::SetLockBits(std::uint8_t lock_byte) {
   memories_.lock_bits = lock_byte | static_cast<std::uint8_t>(~kLockBitsMask);
 }
 
-bool SimulatedTarget::LoadStateFile(const std::string& path, std::string& error) {
-  if (!ReadStateFile(path, memories_, error)) {
-    return false;
+std::optional<Error> SimulatedTarget::LoadStateFile(const std::string& path) {
+  if (std::optional<Error> error = ReadStateFile(path, memories_)) {
+    return error;
   }
   busy_.kind = BusyOperation::Kind::kNone;
-  return true;
+  return std::nullopt;
 }
 
-bool SimulatedTarget::SaveStateFile(const std::string& path, std::string& error) const {
+std::optional<Error> SimulatedTarget::SaveStateFile(const std::string& path) const {
   if (!busy_.UnderWay() || !busy_.DoneBy(Now())) {
-    return WriteStateFile(path, memories_, error);
+    return WriteStateFile(path, memories_);
   }
   ChipMemories settled = memories_;
   busy_.ApplyTo(settled);
-  return WriteStateFile(path, settled, error);
+  return WriteStateFile(path, settled);
 }
 
 void SimulatedTarget::ForceMiso(bool level) {

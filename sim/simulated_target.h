@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "device/io/clock.h"
+#include "device/io/error.h"
 #include "device/io/port_backend.h"
 #include "device/io/virtual_clock.h"
 #include "sim/busy_operation.h"
@@ -13,9 +15,11 @@
 #include "sim/sim_counters.h"
 
 // An ATmega103 at the far end of the programming cable, as the parallel
-// port sees it: data bit 4 is /RES, bit 5 MOSI, bit 6 SCK; status bit 6 is
-// MISO. The other data bits have no wire; the other status bits read as a
-// constant.
+// port sees it (port_wiring.h): data bit 4 is /RES, bit 5 MOSI, bit 6 SCK;
+// status bit 6 is MISO. The other data bits have no wire; the other status
+// bits read as a constant. Its memories, instructions and busy times are
+// its own, from the chip's description, so that a wrong fact on the
+// programmer's side shows against it.
 //
 // - While /RES is released the chip runs and ignores SCK and MOSI.
 // - Held in reset, it starts listening at the first rising SCK edge after
@@ -70,8 +74,8 @@ class SimulatedTarget final : public PortBackend {
 
   // The state file: see sim/state_file.h. An operation still under way when
   // saving is left out.
-  bool LoadStateFile(const std::string& path, std::string& error);
-  bool SaveStateFile(const std::string& path, std::string& error) const;
+  std::optional<Error> LoadStateFile(const std::string& path);
+  std::optional<Error> SaveStateFile(const std::string& path) const;
 
   void SetSignature(const std::array<std::uint8_t, 3>& signature) { signature_ = signature; }
   void SetBusyTimes(const BusyTimes& times) { busy_times_ = times; }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
+#include "device/io/error.h"
 #include "sim/chip_memories.h"
 
 // The simulated chip's memories on disk: raw bytes, flash (131072), then
@@ -10,9 +12,9 @@
 inline constexpr std::size_t kStateFileBytes = kChipFlashBytes + kChipEepromBytes + 1;
 
 // A missing file reads as an erased chip. Any other failure leaves
-// `memories` untouched and puts a sentence for the user into `error`.
-bool ReadStateFile(const std::string& path, ChipMemories& memories, std::string& error);
+// `memories` untouched and is returned.
+std::optional<Error> ReadStateFile(const std::string& path, ChipMemories& memories);
 
 // Writes a temporary file next to `path` and renames it over `path`, so an
 // interrupted save leaves the old file whole.
-bool WriteStateFile(const std::string& path, const ChipMemories& memories, std::string& error);
+std::optional<Error> WriteStateFile(const std::string& path, const ChipMemories& memories);

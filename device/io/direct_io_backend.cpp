@@ -1,13 +1,17 @@
 #include "device/io/direct_io_backend.h"
 
 #include <cerrno>
-#include <cstring>
-#include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
 #define KAVRO_HAS_PORT_IO 1
 #endif
+
+namespace {
+
+constexpr const char* kRegisters = "0x378";
+
+}  // namespace
 
 #ifdef KAVRO_HAS_PORT_IO
 
@@ -29,22 +33,18 @@ class DirectIoBackend final : public PortBackend {
 
 }  // namespace
 
-PortOpening OpenDirectIoPort() {
+Opening<PortBackend> OpenDirectIoPort() {
   if (ioperm(kFirstRegister, kRegisterCount, 1) != 0) {
-    return {nullptr, std::string("Can't reach the port registers at 0x378 directly (") +
-                         std::strerror(errno) +
-                         "). Direct I/O needs root or the CAP_SYS_RAWIO capability; the default "
-                         "access through /dev/parport0 needs neither."};
+    return {nullptr, Error{Error::Kind::DirectIo, kRegisters, errno, {}}};
   }
-  return {std::make_unique<DirectIoBackend>(), {}};
+  return {std::make_unique<DirectIoBackend>(), std::nullopt};
 }
 
 #else
 
-PortOpening OpenDirectIoPort() {
+Opening<PortBackend> OpenDirectIoPort() {
   return {nullptr,
-          "Direct port I/O exists only on x86 PCs. Use the default access through "
-          "/dev/parport0 instead."};
+          Error{Error::Kind::DirectIo, kRegisters, 0, "direct port I/O exists only on x86 PCs"}};
 }
 
 #endif

@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "device/io/port_opening.h"
+#include "device/io/opening.h"
+#include "device/io/port_backend.h"
 
 inline constexpr const char* kDefaultPpdevPath = "/dev/parport0";
 
 // The port through the kernel's parallel-port driver: no root needed, only
 // access to the device node (the lp group on Debian).
-PortOpening OpenPpdevPort(const std::string& device_path);
+Opening<PortBackend> OpenPpdevPort(const std::string& device_path);

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -13,10 +13,11 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 }  // namespace
 
-TraceBackend::TraceBackend(PortBackend& inner, Clock& clock, int fd)
-    : inner_(inner), clock_(clock), fd_(fd), start_microseconds_(clock.Microseconds()) {}
-
-TraceBackend::~TraceBackend() { close(fd_); }
+TraceBackend::TraceBackend(PortBackend& inner, Clock& clock, FileDescriptor trace)
+    : inner_(inner),
+      clock_(clock),
+      trace_(std::move(trace)),
+      start_microseconds_(clock.Microseconds()) {}
 
 void TraceBackend::Write(std::uint16_t address, std::uint8_t value) {
   Record('W', address, value);
@@ -43,7 +44,7 @@ void TraceBackend::Record(char direction, std::uint16_t address, std::uint8_t va
   // One write per line: the kernel then holds it even if we die next.
   const char* pending = line;
   while (pending < end) {
-    const ssize_t written = ::write(fd_, pending, static_cast<std::size_t>(end - pending));
+    const ssize_t written = ::write(trace_.Get(), pending, static_cast<std::size_t>(end - pending));
     if (written < 0 && errno == EINTR) {
       continue;
     }
@@ -54,11 +55,10 @@ void TraceBackend::Record(char direction, std::uint16_t address, std::uint8_t va
   }
 }
 
-PortOpening OpenTrace(const std::string& path, PortBackend& inner, Clock& clock) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    return {nullptr, "Can't create the trace file " + path + " (" + std::strerror(errno) +
-                         "). Choose a folder you can write to."};
+Opening<PortBackend> OpenTrace(const std::string& path, PortBackend& inner, Clock& clock) {
+  FileDescriptor trace(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!trace.IsOpen()) {
+    return {nullptr, Error{Error::Kind::CreateTrace, path, errno, {}}};
   }
-  return {std::make_unique<TraceBackend>(inner, clock, fd), {}};
+  return {std::make_unique<TraceBackend>(inner, clock, std::move(trace)), std::nullopt};
 }

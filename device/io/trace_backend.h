@@ -4,7 +4,9 @@
 #include <string>
 
 #include "device/io/clock.h"
-#include "device/io/port_opening.h"
+#include "device/io/file_descriptor.h"
+#include "device/io/opening.h"
+#include "device/io/port_backend.h"
 
 // Records every access to the wrapped port, one line each:
 //   <microseconds since start> W 378 <hex byte>
@@ -13,10 +15,9 @@
 // a crash or a pulled cable.
 class TraceBackend final : public PortBackend {
  public:
-  TraceBackend(PortBackend& inner, Clock& clock, int fd);
+  TraceBackend(PortBackend& inner, Clock& clock, FileDescriptor trace);
   TraceBackend(const TraceBackend&) = delete;
   TraceBackend& operator=(const TraceBackend&) = delete;
-  ~TraceBackend() override;
 
   void Write(std::uint16_t address, std::uint8_t value) override;
   std::uint8_t Read(std::uint16_t address) override;
@@ -26,10 +27,10 @@ class TraceBackend final : public PortBackend {
 
   PortBackend& inner_;
   Clock& clock_;
-  int fd_;
+  FileDescriptor trace_;
   std::uint64_t start_microseconds_;
 };
 
 // Creates (or empties) the trace file at `path` and wraps `inner`, which
 // must outlive the result.
-PortOpening OpenTrace(const std::string& path, PortBackend& inner, Clock& clock);
+Opening<PortBackend> OpenTrace(const std::string& path, PortBackend& inner, Clock& clock);

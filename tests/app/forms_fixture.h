@@ -13,7 +13,7 @@
 #include "app/message_boxes.h"
 #include "app/open_dialog.h"
 #include "device/io/virtual_clock.h"
-#include "tests/support/installed_port.h"
+#include "device/io/installation.h"
 #include "tests/support/recording_backend.h"
 
 // A modal box that would have been shown.

@@ -12,7 +12,7 @@
 #include "app/pending_events.h"
 #include "device/exception.h"
 #include "device/memory_images.h"
-#include "tests/app/forms_fixture.h"
+#include "forms_fixture.h"
 
 namespace {
 

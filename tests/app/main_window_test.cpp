@@ -14,7 +14,7 @@
 #include "app/pending_events.h"
 #include "app/scheme_window.h"
 #include "device/memory_images.h"
-#include "tests/app/forms_fixture.h"
+#include "forms_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/about_window.h"
 #include "app/main_window.h"
 #include "app/scheme_window.h"
-#include "tests/app/forms_fixture.h"
+#include "forms_fixture.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ class CableOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
 TEST_P(CableOptionsTest, TakesTheCableOptionsAndLeavesTheRest) {
   const OptionsCase& c = GetParam();
   const CableArguments parsed = ParseCableArguments(c.args);
-  ASSERT_EQ(parsed.error, "");
+  ASSERT_FALSE(parsed.error) << Sentence(*parsed.error);
   EXPECT_EQ(parsed.options.kind, c.kind);
   EXPECT_EQ(parsed.options.port_path, c.port_path);
   EXPECT_EQ(parsed.options.state_path, c.state_path);
@@ -64,7 +65,10 @@ TEST(CableOptionsErrorsTest, RefusesWhatMakesNoSense) {
       {{"--port", "/dev/parport0", "--direct-io"}, "Choose one cable: --port, --direct-io or --simulate."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseCableArguments(c.args).error, c.error) << c.args[0];
+    const std::optional<Error> error = ParseCableArguments(c.args).error;
+    ASSERT_TRUE(error) << c.args[0];
+    EXPECT_EQ(error->kind, Error::Kind::Usage);
+    EXPECT_EQ(Sentence(*error), c.error) << c.args[0];
   }
 }
 

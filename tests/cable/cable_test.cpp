@@ -8,6 +8,7 @@
 #include <string>
 
 #include "device/io/virtual_clock.h"
+#include "device/io/installation.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
 #include "sim/simulated_target.h"
@@ -43,9 +44,11 @@ bool TargetAnswers() {
 TEST_F(CableTest, MissingPortIsUnusableAndTheAdapterStaysOnAnEmptyPort) {
   CableOptions options;
   options.port_path = Path("no-such-port");
-  const auto cable = Cable::Open(options);
-  EXPECT_FALSE(cable->Usable());
-  EXPECT_NE(cable->Error().find("no-such-port"), std::string::npos) << cable->Error();
+  const Opening<Cable> cable = Cable::Open(options);
+  EXPECT_EQ(cable.opened, nullptr);
+  ASSERT_TRUE(cable.error);
+  EXPECT_EQ(cable.error->kind, Error::Kind::OpenPort);
+  EXPECT_EQ(cable.error->object, options.port_path);
   EXPECT_FALSE(TargetAnswers());
 }
 
@@ -53,10 +56,10 @@ TEST_F(CableTest, SimulatedCableIsInstalledUntilItIsGone) {
   CableOptions options;
   options.kind = CableOptions::Kind::Simulated;
   {
-    const auto cable = Cable::Open(options);
-    ASSERT_TRUE(cable->Usable()) << cable->Error();
+    const Opening<Cable> cable = Cable::Open(options);
+    ASSERT_FALSE(cable.error) << Sentence(*cable.error);
     EXPECT_TRUE(TargetAnswers());
-    EXPECT_EQ(cable->SaveState(), "") << "no state file: nothing to save, no error";
+    EXPECT_FALSE(cable.opened->SaveState()) << "no state file: nothing to save, no error";
   }
   EXPECT_FALSE(TargetAnswers());
 }
@@ -66,15 +69,15 @@ TEST_F(CableTest, StateFileIsLoadedAndSaved) {
   options.kind = CableOptions::Kind::Simulated;
   options.state_path = Path("chip.bin");
   {
-    const auto cable = Cable::Open(options);
-    ASSERT_TRUE(cable->Usable()) << cable->Error();
-    cable->Simulator()->Flash()[5] = 0x42;
-    EXPECT_EQ(cable->SaveState(), "");
+    const Opening<Cable> cable = Cable::Open(options);
+    ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+    cable.opened->Simulator()->Flash()[5] = 0x42;
+    EXPECT_FALSE(cable.opened->SaveState());
   }
   EXPECT_EQ(fs::file_size(options.state_path), 131072U + 4096U + 1U);
-  const auto reopened = Cable::Open(options);
-  ASSERT_TRUE(reopened->Usable()) << reopened->Error();
-  EXPECT_EQ(reopened->Simulator()->Flash()[5], 0x42);
+  const Opening<Cable> reopened = Cable::Open(options);
+  ASSERT_FALSE(reopened.error) << Sentence(*reopened.error);
+  EXPECT_EQ(reopened.opened->Simulator()->Flash()[5], 0x42);
 }
 
 TEST_F(CableTest, StateFileOfTheWrongSizeMakesTheCableUnusable) {
@@ -82,9 +85,10 @@ TEST_F(CableTest, StateFileOfTheWrongSizeMakesTheCableUnusable) {
   CableOptions options;
   options.kind = CableOptions::Kind::Simulated;
   options.state_path = Path("short.bin");
-  const auto cable = Cable::Open(options);
-  EXPECT_FALSE(cable->Usable());
-  EXPECT_NE(cable->Error().find("short.bin"), std::string::npos) << cable->Error();
+  const Opening<Cable> cable = Cable::Open(options);
+  ASSERT_TRUE(cable.error);
+  EXPECT_EQ(cable.error->kind, Error::Kind::ReadStateFile);
+  EXPECT_EQ(cable.error->object, options.state_path);
   EXPECT_FALSE(TargetAnswers());
 }
 
@@ -94,8 +98,8 @@ TEST_F(CableTest, TraceRecordsTheAccessesOfAPacedSimulatedCable) {
   options.trace_path = Path("trace.txt");
   options.pace_microseconds = 5;
   {
-    const auto cable = Cable::Open(options);
-    ASSERT_TRUE(cable->Usable()) << cable->Error();
+    const Opening<Cable> cable = Cable::Open(options);
+    ASSERT_FALSE(cable.error) << Sentence(*cable.error);
     const std::uint64_t start = clock_.Microseconds();
     ReleaseTarget();
     EXPECT_GE(clock_.Microseconds() - start, 10U) << "both writes were paced";
@@ -113,9 +117,11 @@ TEST_F(CableTest, UnwritableTraceMakesTheCableUnusable) {
   CableOptions options;
   options.kind = CableOptions::Kind::Simulated;
   options.trace_path = Path("missing-dir/trace.txt");
-  const auto cable = Cable::Open(options);
-  EXPECT_FALSE(cable->Usable());
-  EXPECT_NE(cable->Error().find("trace"), std::string::npos) << cable->Error();
+  const Opening<Cable> cable = Cable::Open(options);
+  ASSERT_TRUE(cable.error);
+  EXPECT_EQ(cable.error->kind, Error::Kind::CreateTrace);
+  EXPECT_EQ(cable.error->object, options.trace_path);
+  EXPECT_FALSE(TargetAnswers()) << "nothing of the cable stays installed";
 }
 
 }  // namespace

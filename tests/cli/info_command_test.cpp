@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/exit_codes.h"
+#include "commands/exit_codes.h"
 #include "cli/run_cli.h"
 #include "device/memory_images.h"
-#include "tests/cli/cli_fixture.h"
+#include "cli_fixture.h"
 
 namespace {
 
@@ -77,7 +77,8 @@ TEST_F(InfoCommandTest, MissingFileSaysWhyAndWritesNoImage) {
   const CliRun run = RunKavroCli({"info", missing, "--image", image});
 
   EXPECT_EQ(run.status, kExitUsageOrFileError);
-  EXPECT_EQ(run.err, "Can't open file!\n" + missing + ": No such file or directory\n");
+  EXPECT_EQ(run.err, "Can't open the upgrade file " + missing +
+                        " (No such file or directory). Check the path and the file's name.\n");
   EXPECT_EQ(Contents(image), "");
 }
 
@@ -86,7 +87,8 @@ TEST_F(InfoCommandTest, ImageThatCannotBeWrittenFails) {
       {"info", WriteUpgradeFile(":0100050033C7\n"), "--image", "/nonexistent-dir/out.bin"});
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.err,
-            "Can't write the image to /nonexistent-dir/out.bin: No such file or directory\n");
+            "Can't write the image to /nonexistent-dir/out.bin (No such file or directory). Check "
+            "that the folder exists, or give another path.\n");
 }
 
 TEST(CliUsageTest, HelpExplainsTheCommands) {
@@ -117,7 +119,7 @@ TEST_P(CliUsageErrorTest, NamesTheProblemAndPointsToHelp) {
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, std::string("kavro-cli: ") + GetParam().problem +
-                         "\nTry 'kavro-cli --help' for more information.\n");
+                         ".\nTry 'kavro-cli --help' for more information.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/cli/cli_fixture.h"
+#include "cli_fixture.h"
 
 namespace {
 
-struct Outcome {
+struct ProcessRun {
   int status;
   std::string out;
   std::string err;
@@ -19,7 +19,7 @@ struct Outcome {
 class KavroCliProcessTest : public CliTest {
  protected:
   // `arguments` is pasted into a shell command line as it stands.
-  Outcome RunProgram(const std::string& arguments) {
+  ProcessRun RunProgram(const std::string& arguments) {
     const std::string out = Scratch(".out");
     const std::string err = Scratch(".err");
     const std::string command =
@@ -31,7 +31,7 @@ class KavroCliProcessTest : public CliTest {
 };
 
 TEST_F(KavroCliProcessTest, InfoOnAnAvrObjcopyFileSucceeds) {
-  const Outcome run = RunProgram("info '" KAVRO_READER_DATA_DIR "/objcopy.ufw'");
+  const ProcessRun run = RunProgram("info '" KAVRO_READER_DATA_DIR "/objcopy.ufw'");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("Bytes other than 0xFF: 1240 of 131072"), std::string::npos) << run.out;
@@ -41,7 +41,7 @@ TEST_F(KavroCliProcessTest, InfoOnAnAvrObjcopyFileSucceeds) {
 
 TEST_F(KavroCliProcessTest, BadRecordExitsTwoWithTheConversionMessage) {
   const std::string file = WriteUpgradeFile(":03002000AAG7CC00\r\n");
-  const Outcome run = RunProgram("info '" + file + "'");
+  const ProcessRun run = RunProgram("info '" + file + "'");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "'0xG7' is not a valid integer value.\n");
@@ -49,22 +49,23 @@ TEST_F(KavroCliProcessTest, BadRecordExitsTwoWithTheConversionMessage) {
 
 TEST_F(KavroCliProcessTest, MissingFileExitsTwo) {
   const std::string missing = Scratch(".ufw");
-  const Outcome run = RunProgram("info '" + missing + "'");
+  const ProcessRun run = RunProgram("info '" + missing + "'");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "Can't open file!\n" + missing + ": No such file or directory\n");
+  EXPECT_EQ(run.err, "Can't open the upgrade file " + missing +
+                        " (No such file or directory). Check the path and the file's name.\n");
 }
 
 TEST_F(KavroCliProcessTest, UsageErrorExitsTwoWithAHint) {
-  const Outcome run = RunProgram("info");
+  const ProcessRun run = RunProgram("info");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
-            "kavro-cli: info needs the upgrade file to load\n"
+            "kavro-cli: info needs the upgrade file to load.\n"
             "Try 'kavro-cli --help' for more information.\n");
 }
 
 TEST_F(KavroCliProcessTest, HelpExitsZero) {
-  const Outcome run = RunProgram("--help");
+  const ProcessRun run = RunProgram("--help");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.starts_with("Usage: kavro-cli")) << run.out;
 }

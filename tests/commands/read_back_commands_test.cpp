@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "commands/command_messages.h"
 #include "commands/read_back.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
-#include "tests/commands/simulated_target_fixture.h"
+#include "simulated_target_fixture.h"
 
 namespace {
 
@@ -30,8 +29,8 @@ class ReadBackTest : public SimulatedTargetTest {
 };
 
 TEST_F(ReadBackTest, BlankChipPassesTheBlankCheckReadingEveryWord) {
-  EXPECT_EQ(BlankCheck(panel, usable_port), CommandOutcome::Succeeded);
-  EXPECT_EQ(panel.messages, std::vector<std::string>{kDeviceBlank});
+  EXPECT_EQ(BlankCheck(panel), CommandOutcome::DeviceBlank);
+  EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::DeviceBlank});
   EXPECT_EQ(FlashReads(), 131072);
   EXPECT_EQ(panel.max_value, 65536);
   EXPECT_EQ(panel.progress, 65500);
@@ -42,15 +41,15 @@ TEST_F(ReadBackTest, BlankChipPassesTheBlankCheckReadingEveryWord) {
 
 TEST_F(ReadBackTest, BlankCheckFindsTheLastWordSet) {
   target.Flash()[0x1FFFF] = 0x7F;
-  EXPECT_EQ(BlankCheck(panel, usable_port), CommandOutcome::DeviceFailed);
-  EXPECT_EQ(panel.messages, std::vector<std::string>{kDeviceNotBlank});
+  EXPECT_EQ(BlankCheck(panel), CommandOutcome::NotBlank);
+  EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::NotBlank});
   EXPECT_EQ(FlashReads(), 131072);
 }
 
 TEST_F(ReadBackTest, BlankCheckOfALockedChipFails) {
   target.SetLockBits(0xF9);
-  EXPECT_EQ(BlankCheck(panel, usable_port), CommandOutcome::DeviceFailed);
-  EXPECT_EQ(panel.messages, std::vector<std::string>{kDeviceNotBlank});
+  EXPECT_EQ(BlankCheck(panel), CommandOutcome::NotBlank);
+  EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::NotBlank});
 }
 
 TEST_F(ReadBackTest, FlashCompareStopsAfterTheWordWithADifferenceButReadsBothItsBytes) {
@@ -69,9 +68,9 @@ TEST_F(ReadBackTest, PassingVerifyShowsBothPassesOnTheGauge) {
   std::fill(FlashImage, FlashImage + 512, 0x12);
   std::fill(target.Flash().begin(), target.Flash().begin() + 512, 0x12);
 
-  EXPECT_EQ(VerifyDevice(panel, usable_port), CommandOutcome::Succeeded);
+  EXPECT_EQ(VerifyDevice(panel), CommandOutcome::Verified);
 
-  EXPECT_EQ(panel.messages, std::vector<std::string>{kVerifyingOk});
+  EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::Verified});
   std::vector<int> expected = Steps(0, 65500, 100);
   expected.push_back(0);
   const std::vector<int> eeprom = Steps(0, 4090, 10);
@@ -85,15 +84,15 @@ TEST_F(ReadBackTest, PassingVerifyShowsBothPassesOnTheGauge) {
 
 TEST_F(ReadBackTest, VerifyWithAFlashDifferenceNeverReadsTheEeprom) {
   FlashImage[0x10001] = 0x00;
-  EXPECT_EQ(VerifyDevice(panel, usable_port), CommandOutcome::DeviceFailed);
-  EXPECT_EQ(panel.messages, std::vector<std::string>{kFlashFault});
+  EXPECT_EQ(VerifyDevice(panel), CommandOutcome::FlashMismatch);
+  EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::FlashMismatch});
   EXPECT_EQ(recorder.Count(0xA0), 0);
 }
 
 TEST_F(ReadBackTest, VerifyFindsAnEepromByteThatIsNotErased) {
   target.Eeprom()[4095] = 0xFE;
-  EXPECT_EQ(VerifyDevice(panel, usable_port), CommandOutcome::DeviceFailed);
-  EXPECT_EQ(panel.messages, std::vector<std::string>{kEepromFault});
+  EXPECT_EQ(VerifyDevice(panel), CommandOutcome::EepromMismatch);
+  EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::EepromMismatch});
   EXPECT_EQ(recorder.Count(0xA0), 4096);
 }
 
@@ -101,7 +100,6 @@ struct CheckCase {
   const char* name;
   std::array<std::uint8_t, 3> signature;
   bool unplugged;
-  const char* message;
   CommandOutcome outcome;
   int signature_reads;
 };
@@ -116,8 +114,8 @@ TEST_P(CheckDeviceTest, NamesTheTargetFromItsSignature) {
   if (c.unplugged) {
     target.Unplug(false);
   }
-  EXPECT_EQ(CheckDevice(panel, usable_port), c.outcome);
-  EXPECT_EQ(panel.messages, std::vector<std::string>{c.message});
+  EXPECT_EQ(CheckDevice(panel), c.outcome);
+  EXPECT_EQ(panel.outcomes, std::vector{c.outcome});
   EXPECT_EQ(recorder.Count(0x30), c.signature_reads);
   EXPECT_EQ(recorder.last_write(), 0x10);
   EXPECT_TRUE(NoLampTouched());
@@ -127,11 +125,11 @@ TEST_P(CheckDeviceTest, NamesTheTargetFromItsSignature) {
 INSTANTIATE_TEST_SUITE_P(
     Targets, CheckDeviceTest,
     ::testing::Values(
-        CheckCase{"Atmega103", {0x1E, 0x97, 0x01}, false, "Device : Mega103   - 1E 01 01", CommandOutcome::Succeeded, 3},
-        CheckCase{"AnyAtmelPart", {0x1E, 0x42, 0x99}, false, "Device : Mega103   - 1E 01 01", CommandOutcome::Succeeded, 3},
-        CheckCase{"Atmega603ReadsAsAtmelFirst", {0x1E, 0x96, 0x01}, false, "Device : Mega103   - 1E 01 01", CommandOutcome::Succeeded, 3},
-        CheckCase{"Unknown", {0x00, 0x96, 0x01}, false, "Device : Unknown !", CommandOutcome::DeviceFailed, 6},
-        CheckCase{"NoTarget", {0x1E, 0x97, 0x01}, true, "Device NOT FOUND !!!", CommandOutcome::DeviceFailed, 0}),
+        CheckCase{"Atmega103", {0x1E, 0x97, 0x01}, false, CommandOutcome::FoundMega103, 3},
+        CheckCase{"AnyAtmelPart", {0x1E, 0x42, 0x99}, false, CommandOutcome::FoundMega103, 3},
+        CheckCase{"Atmega603ReadsAsAtmelFirst", {0x1E, 0x96, 0x01}, false, CommandOutcome::FoundMega103, 3},
+        CheckCase{"Unknown", {0x00, 0x96, 0x01}, false, CommandOutcome::UnknownDevice, 6},
+        CheckCase{"NoTarget", {0x1E, 0x97, 0x01}, true, CommandOutcome::DeviceNotFound, 0}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 
 // A target whose first signature reading is not Atmel's and whose second is
@@ -157,33 +155,24 @@ TEST_F(ReadBackTest, CheckDeviceNamesTheAtmega603OnTheSecondReading) {
   target.SetSignature({0x00, 0x00, 0x00});
   SignatureChangingCable cable(recorder, target);
   InstalledPort through_cable(cable, clock);
-  EXPECT_EQ(CheckDevice(panel, usable_port), CommandOutcome::Succeeded);
-  EXPECT_EQ(panel.messages, std::vector<std::string>{"Device : Mega603   - 1E 96 01"});
+  EXPECT_EQ(CheckDevice(panel), CommandOutcome::FoundMega603);
+  EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::FoundMega603});
 }
 
 TEST_F(ReadBackTest, BlankCheckAndVerifyWithoutTargetCannotFindIt) {
   target.Unplug(true);
-  EXPECT_EQ(BlankCheck(panel, usable_port), CommandOutcome::DeviceFailed);
-  EXPECT_EQ(VerifyDevice(panel, usable_port), CommandOutcome::DeviceFailed);
-  EXPECT_EQ(panel.messages, (std::vector<std::string>{kCantFindDevice, kCantFindDevice}));
+  EXPECT_EQ(BlankCheck(panel), CommandOutcome::TargetNotFound);
+  EXPECT_EQ(VerifyDevice(panel), CommandOutcome::TargetNotFound);
+  EXPECT_EQ(panel.outcomes.size(), 2U);
   EXPECT_EQ(recorder.Count(0x30), 0);
 }
 
 TEST_F(ReadBackTest, WrongSignatureIsAWrongDevice) {
   target.SetSignature({0x55, 0x97, 0x01});
-  EXPECT_EQ(BlankCheck(panel, usable_port), CommandOutcome::DeviceFailed);
-  EXPECT_EQ(VerifyDevice(panel, usable_port), CommandOutcome::DeviceFailed);
-  EXPECT_EQ(panel.messages, (std::vector<std::string>{kWrongDevice, kWrongDevice}));
+  EXPECT_EQ(BlankCheck(panel), CommandOutcome::WrongDevice);
+  EXPECT_EQ(VerifyDevice(panel), CommandOutcome::WrongDevice);
+  EXPECT_EQ(panel.outcomes.size(), 2U);
   EXPECT_EQ(FlashReads(), 0);
-}
-
-TEST_F(ReadBackTest, UnusablePortIsReportedByEveryCheck) {
-  const std::string error = "Can't open the parallel port.";
-  EXPECT_EQ(CheckDevice(panel, error), CommandOutcome::PortUnusable);
-  EXPECT_EQ(BlankCheck(panel, error), CommandOutcome::PortUnusable);
-  EXPECT_EQ(VerifyDevice(panel, error), CommandOutcome::PortUnusable);
-  EXPECT_EQ(panel.messages, (std::vector<std::string>{error, error, error}));
-  EXPECT_EQ(target.Counters().port_writes, 0U);
 }
 
 }  // namespace

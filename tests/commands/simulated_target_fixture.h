@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 
 #include "device/io/virtual_clock.h"
 #include "device/memory_images.h"
 #include "sim/simulated_target.h"
-#include "tests/support/installed_port.h"
+#include "device/io/installation.h"
 #include "tests/support/instruction_recorder.h"
 #include "tests/support/recording_panel.h"
 
@@ -30,5 +29,4 @@ class SimulatedTargetTest : public ::testing::Test {
   InstructionRecorder recorder{target};
   InstalledPort installed{recorder, clock};
   RecordingPanel panel;
-  const std::string usable_port;
 };

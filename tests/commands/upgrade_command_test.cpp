@@ -6,9 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "commands/command_messages.h"
-#include "tests/commands/simulated_target_fixture.h"
-#include "tests/support/recording_backend.h"
+#include "simulated_target_fixture.h"
 
 namespace {
 
@@ -31,16 +29,16 @@ class UpgradeTest : public SimulatedTargetTest {
 };
 
 TEST_F(UpgradeTest, BlankImageStillErasesIdentifiesAndLocks) {
-  const UpgradeReport report = UpgradeDevice(panel, usable_port);
+  const UpgradeReport report = UpgradeDevice(panel);
 
-  EXPECT_EQ(report.outcome, CommandOutcome::Succeeded);
+  EXPECT_EQ(report.outcome, CommandOutcome::Upgraded);
   EXPECT_EQ(report.pages_written, 0);
   EXPECT_EQ(recorder.Count(0x40) + recorder.Count(0x48) + recorder.Count(0x4C), 0);
   EXPECT_EQ(target.Counters().instructions.chip_erases, 1U);
   EXPECT_EQ(recorder.Count(0x30), 3);
   EXPECT_EQ(recorder.frames().back(), (Frame{0xAC, 0xF9, 0xFF, 0xFF}));
   EXPECT_TRUE(Locked());
-  EXPECT_TRUE(panel.messages.empty());
+  EXPECT_TRUE(panel.outcomes.empty());
   EXPECT_EQ(panel.max_value, 256);
   EXPECT_EQ(panel.progress, 255);
   EXPECT_EQ(recorder.last_write(), 0x10);
@@ -48,7 +46,7 @@ TEST_F(UpgradeTest, BlankImageStillErasesIdentifiesAndLocks) {
 }
 
 TEST_F(UpgradeTest, LampAndGaugeFollowTheWork) {
-  UpgradeDevice(panel, usable_port);
+  UpgradeDevice(panel);
   ASSERT_GE(panel.events.size(), 5U);
   EXPECT_EQ(panel.events[0], "lamp busy");
   EXPECT_EQ(panel.events[1], "events");
@@ -62,7 +60,7 @@ TEST_F(UpgradeTest, LampAndGaugeFollowTheWork) {
 
 TEST_F(UpgradeTest, PageWithOnlyItsLastByteSetIsWrittenWhole) {
   FlashImage[3 * 256 + 255] = 0x00;
-  const UpgradeReport report = UpgradeDevice(panel, usable_port);
+  const UpgradeReport report = UpgradeDevice(panel);
   EXPECT_EQ(report.pages_written, 1);
   EXPECT_EQ(recorder.Count(0x40) + recorder.Count(0x48), 256);
   EXPECT_TRUE(FlashMatchesImage());
@@ -79,7 +77,7 @@ TEST_F(UpgradeTest, OnlyTheNonBlankPageIsLoadedAndWrittenAtItsAddress) {
     ClearFlashImage();
     recorder.Clear();
     FlashImage[c.page * 256 + 17] = 0x3C;
-    UpgradeDevice(panel, usable_port);
+    UpgradeDevice(panel);
     EXPECT_EQ(PageWrites(), std::vector<Frame>{c.write}) << "page " << c.page;
     EXPECT_EQ(recorder.Count(0x40), 128) << "page " << c.page;
     EXPECT_TRUE(FlashMatchesImage()) << "page " << c.page;
@@ -91,10 +89,10 @@ TEST_F(UpgradeTest, FullImageIsWrittenAndReadsBackInVirtualTime) {
   for (std::uint32_t i = 0; i < FlashSize; ++i) {
     FlashImage[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 13);
   }
-  const UpgradeReport report = UpgradeDevice(panel, usable_port, {.verify_written_pages = true});
-  EXPECT_EQ(report.outcome, CommandOutcome::Succeeded);
+  const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = true});
+  EXPECT_EQ(report.outcome, CommandOutcome::Upgraded);
   EXPECT_EQ(report.pages_written, 512);
-  EXPECT_TRUE(panel.messages.empty());
+  EXPECT_TRUE(panel.outcomes.empty());
   target.SetLockBits(0xFF);
   EXPECT_TRUE(FlashMatchesImage());
   EXPECT_EQ(Violations(), 0U);
@@ -107,10 +105,10 @@ TEST_F(UpgradeTest, NoTargetIsNotErasedAndLeavesTheGaugeAlone) {
   panel.SetGaugeProgress(42);
   panel.events.clear();
 
-  const UpgradeReport report = UpgradeDevice(panel, usable_port);
+  const UpgradeReport report = UpgradeDevice(panel);
 
-  EXPECT_EQ(report.outcome, CommandOutcome::DeviceFailed);
-  EXPECT_EQ(panel.messages, std::vector<std::string>{kCantFindDevice});
+  EXPECT_EQ(report.outcome, CommandOutcome::TargetNotFound);
+  EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::TargetNotFound});
   EXPECT_EQ(recorder.Count(0xAC), 1) << "only the enable, no erase";
   EXPECT_EQ(recorder.last_write(), 0x10);
   EXPECT_EQ(panel.max_value, 100);
@@ -123,7 +121,7 @@ struct FailureCase {
   const char* name;
   std::array<std::uint8_t, 3> signature;
   std::uint64_t unplug_after;  // 0: stays plugged in
-  const char* message;
+  CommandOutcome outcome;
   bool erased;
 };
 
@@ -141,12 +139,12 @@ TEST_P(UpgradeFailureTest, ShowsOneMessageBeforeReleasingAndNeverLocks) {
   FlashImage[0] = 0x11;
   FlashImage[0x1FFFF] = 0x22;
 
-  const UpgradeReport report = UpgradeDevice(panel, usable_port);
+  const UpgradeReport report = UpgradeDevice(panel);
 
-  EXPECT_EQ(report.outcome, CommandOutcome::DeviceFailed);
-  EXPECT_EQ(panel.messages, std::vector<std::string>{c.message});
+  EXPECT_EQ(report.outcome, c.outcome);
+  EXPECT_EQ(panel.outcomes, std::vector{c.outcome});
   const auto message = std::find(panel.events.begin(), panel.events.end(),
-                                 std::string("message: ") + c.message);
+                                 std::string("message: ") + Describe(c.outcome).text);
   EXPECT_EQ(panel.events.end() - message, 3) << "message, then release, lamp idle, events";
   EXPECT_EQ(recorder.last_write(), 0x10);
   EXPECT_EQ(target.Flash()[1] == 0xFF, c.erased);
@@ -159,10 +157,10 @@ TEST_P(UpgradeFailureTest, ShowsOneMessageBeforeReleasingAndNeverLocks) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, UpgradeFailureTest,
     ::testing::Values(
-        FailureCase{"WrongSignatureAfterErase", {0x1F, 0x97, 0x01}, 0, kWrongDevice, true},
-        FailureCase{"LostBeforeSecondConnect", {0x1E, 0x97, 0x01}, 2, kWrongDevice, true},
-        FailureCase{"EnableFailsAfterConnect", {0x1E, 0x97, 0x01}, 6, kErrorAtErasing, true},
-        FailureCase{"UnpluggedInPageLoop", {0x1E, 0x97, 0x01}, 7 + 100, kDeviceLost, true}),
+        FailureCase{"WrongSignatureAfterErase", {0x1F, 0x97, 0x01}, 0, CommandOutcome::WrongDevice, true},
+        FailureCase{"LostBeforeSecondConnect", {0x1E, 0x97, 0x01}, 2, CommandOutcome::WrongDevice, true},
+        FailureCase{"EnableFailsAfterConnect", {0x1E, 0x97, 0x01}, 6, CommandOutcome::EraseNotAnswered, true},
+        FailureCase{"UnpluggedInPageLoop", {0x1E, 0x97, 0x01}, 7 + 100, CommandOutcome::TargetLost, true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 // Flips MOSI at one rising clock edge: the chip stores a wrong bit.
@@ -193,22 +191,12 @@ TEST_F(UpgradeTest, VerifiedUpgradeFindsABadPageAndLeavesTheChipUnlocked) {
   FlippingCable flipping(recorder, (7 + 300) * 32 + 24 + 3);
   InstalledPort through_flipping(flipping, clock);
 
-  const UpgradeReport report = UpgradeDevice(panel, usable_port, {.verify_written_pages = true});
+  const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = true});
 
-  EXPECT_EQ(report.outcome, CommandOutcome::DeviceFailed);
-  EXPECT_EQ(panel.messages, std::vector<std::string>{kFlashFault});
+  EXPECT_EQ(report.outcome, CommandOutcome::FlashMismatch);
+  EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::FlashMismatch});
   EXPECT_FALSE(Locked());
   EXPECT_EQ(recorder.last_write(), 0x10);
-}
-
-TEST_F(UpgradeTest, UnusablePortIsReportedWithoutTouchingIt) {
-  RecordingBackend port;
-  InstalledPort on_recorder(port, clock);
-  const UpgradeReport report = UpgradeDevice(panel, "Can't open the parallel port.");
-  EXPECT_EQ(report.outcome, CommandOutcome::PortUnusable);
-  EXPECT_EQ(panel.messages, std::vector<std::string>{"Can't open the parallel port."});
-  EXPECT_TRUE(port.accesses().empty());
-  EXPECT_EQ(std::count(panel.events.begin(), panel.events.end(), "lamp busy"), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,11 +38,12 @@ std::string ReadAll(const fs::path& path) {
 }
 
 TEST(PpdevBackendTest, MissingDeviceSaysWhichModulesToLoad) {
-  const PortOpening opening = OpenPpdevPort("/dev/kavro-no-such-port");
-  EXPECT_EQ(opening.backend, nullptr);
-  EXPECT_NE(opening.error.find("/dev/kavro-no-such-port"), std::string::npos) << opening.error;
-  EXPECT_NE(opening.error.find("No such file or directory"), std::string::npos) << opening.error;
-  EXPECT_NE(opening.error.find("modprobe parport_pc ppdev"), std::string::npos) << opening.error;
+  const Opening<PortBackend> opening = OpenPpdevPort("/dev/kavro-no-such-port");
+  EXPECT_EQ(opening.opened, nullptr);
+  ASSERT_TRUE(opening.error);
+  EXPECT_EQ(opening.error->kind, Error::Kind::OpenPort);
+  EXPECT_EQ(opening.error->object, "/dev/kavro-no-such-port");
+  EXPECT_EQ(opening.error->error_number, ENOENT);
 }
 
 TEST(PpdevBackendTest, FileThatIsNoParallelPortIsRefused) {
@@ -49,12 +51,10 @@ TEST(PpdevBackendTest, FileThatIsNoParallelPortIsRefused) {
   const fs::path file = dir / "not-a-port";
   std::ofstream(file) << "x";
   for (const std::string& path : {file.string(), std::string("/dev/null")}) {
-    const PortOpening opening = OpenPpdevPort(path);
-    EXPECT_EQ(opening.backend, nullptr);
-    EXPECT_NE(opening.error.find("not a parallel port that can drive single lines"),
-              std::string::npos)
-        << opening.error;
-    EXPECT_NE(opening.error.find("USB printer adapters"), std::string::npos) << opening.error;
+    const Opening<PortBackend> opening = OpenPpdevPort(path);
+    EXPECT_EQ(opening.opened, nullptr);
+    ASSERT_TRUE(opening.error);
+    EXPECT_EQ(opening.error->error_number, ENOTTY) << path;
   }
 }
 
@@ -64,13 +64,13 @@ TEST(TraceBackendTest, RecordsEachAccessWithItsTimeInOrder) {
   inner.QueueStatus(0x40);
   VirtualClock clock(1'000'000);
   {
-    PortOpening trace = OpenTrace((dir / "trace.txt").string(), inner, clock);
-    ASSERT_NE(trace.backend, nullptr) << trace.error;
-    trace.backend->Write(kDataRegister, 0x87);
+    Opening<PortBackend> trace = OpenTrace((dir / "trace.txt").string(), inner, clock);
+    ASSERT_FALSE(trace.error) << Sentence(*trace.error);
+    trace.opened->Write(kDataRegister, 0x87);
     clock.Advance(3);
-    EXPECT_EQ(trace.backend->Read(kStatusRegister), 0x40);
+    EXPECT_EQ(trace.opened->Read(kStatusRegister), 0x40);
     clock.Advance(1'234'567);
-    trace.backend->Write(kDataRegister, 0x0A);
+    trace.opened->Write(kDataRegister, 0x0A);
     // Before the trace is closed: every line is already in the file.
     EXPECT_EQ(ReadAll(dir / "trace.txt"), "0 W 378 87\n3 R 379 40\n1234570 W 378 0A\n");
   }
@@ -81,9 +81,12 @@ TEST(TraceBackendTest, RecordsEachAccessWithItsTimeInOrder) {
 TEST(TraceBackendTest, UnwritableFileIsReported) {
   RecordingBackend inner;
   VirtualClock clock;
-  const PortOpening trace = OpenTrace("/nonexistent-dir/trace.txt", inner, clock);
-  EXPECT_EQ(trace.backend, nullptr);
-  EXPECT_NE(trace.error.find("/nonexistent-dir/trace.txt"), std::string::npos) << trace.error;
+  const Opening<PortBackend> trace = OpenTrace("/nonexistent-dir/trace.txt", inner, clock);
+  EXPECT_EQ(trace.opened, nullptr);
+  ASSERT_TRUE(trace.error);
+  EXPECT_EQ(trace.error->kind, Error::Kind::CreateTrace);
+  EXPECT_EQ(trace.error->object, "/nonexistent-dir/trace.txt");
+  EXPECT_EQ(trace.error->error_number, ENOENT);
 }
 
 TEST(PacedBackendTest, WaitsAfterEveryAccessAndPassesThemOnUnchanged) {

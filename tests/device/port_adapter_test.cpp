@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device/io/virtual_clock.h"
-#include "tests/support/installed_port.h"
+#include "device/io/installation.h"
 #include "tests/support/recording_backend.h"
 
 namespace {

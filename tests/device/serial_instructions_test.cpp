@@ -9,7 +9,7 @@
 
 #include "device/io/virtual_clock.h"
 #include "device/memory_images.h"
-#include "tests/support/installed_port.h"
+#include "device/io/installation.h"
 #include "tests/support/recording_backend.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "device/upgrade_file_reader.h"
-#include "tests/reader/flash_image_fixture.h"
+#include "flash_image_fixture.h"
 
 namespace {
 

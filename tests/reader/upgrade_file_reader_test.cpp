@@ -11,7 +11,7 @@
 
 #include "device/exception.h"
 #include "device/memory_images.h"
-#include "tests/reader/flash_image_fixture.h"
+#include "flash_image_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sim/line_driver.h"
+#include "line_driver.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "tests/sim/line_driver.h"
+#include "line_driver.h"
 
 namespace {
 

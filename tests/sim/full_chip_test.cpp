@@ -11,7 +11,7 @@
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
 #include "sim/simulated_target.h"
-#include "tests/support/installed_port.h"
+#include "device/io/installation.h"
 
 namespace {
 

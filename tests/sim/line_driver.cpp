@@ -1,4 +1,4 @@
-#include "tests/sim/line_driver.h"
+#include "line_driver.h"
 
 void LineDriver::ClockPulse() {
   Lines(kSck);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "tests/sim/line_driver.h"
+#include "line_driver.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "tests/sim/line_driver.h"
+#include "line_driver.h"
 
 namespace {
 

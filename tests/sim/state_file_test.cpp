@@ -1,5 +1,7 @@
 // The state file that keeps a simulated chip from one run to the next.
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -11,7 +13,7 @@
 #include <vector>
 
 #include "sim/state_file.h"
-#include "tests/sim/line_driver.h"
+#include "line_driver.h"
 
 namespace {
 
@@ -65,8 +67,7 @@ TEST_F(StateFileTest, SavedChipLoadsBackWithTheDocumentedLayout) {
   SimulatedTarget saved(clock_);
   Scribble(saved);
   const std::string path = PathOf("chip.bin");
-  std::string error;
-  ASSERT_TRUE(saved.SaveStateFile(path, error)) << error;
+  ASSERT_FALSE(saved.SaveStateFile(path));
   EXPECT_FALSE(fs::exists(path + ".tmp"));
 
   const std::vector<std::uint8_t> bytes = ReadBytes(path);
@@ -76,7 +77,7 @@ TEST_F(StateFileTest, SavedChipLoadsBackWithTheDocumentedLayout) {
   EXPECT_EQ(bytes.back(), 0xFB);
 
   SimulatedTarget loaded(clock_);
-  ASSERT_TRUE(loaded.LoadStateFile(path, error)) << error;
+  ASSERT_FALSE(loaded.LoadStateFile(path));
   EXPECT_TRUE(std::ranges::equal(loaded.Flash(), saved.Flash()));
   EXPECT_TRUE(std::ranges::equal(loaded.Eeprom(), saved.Eeprom()));
   EXPECT_EQ(loaded.LockBits(), 0xFB);
@@ -85,11 +86,10 @@ TEST_F(StateFileTest, SavedChipLoadsBackWithTheDocumentedLayout) {
 TEST_F(StateFileTest, SavingAgainReplacesTheFile) {
   SimulatedTarget target(clock_);
   const std::string path = PathOf("chip.bin");
-  std::string error;
   Scribble(target);
-  ASSERT_TRUE(target.SaveStateFile(path, error)) << error;
+  ASSERT_FALSE(target.SaveStateFile(path));
   target.Flash()[0] = 0x42;
-  ASSERT_TRUE(target.SaveStateFile(path, error)) << error;
+  ASSERT_FALSE(target.SaveStateFile(path));
   EXPECT_EQ(ReadBytes(path).front(), 0x42);
 }
 
@@ -100,16 +100,14 @@ TEST_F(StateFileTest, SaveIncludesAPageWriteWhoseTimeIsOver) {
   rig.line.Send({0x4C, 0x00, 0x00, 0x00});
   rig.line.WaitMs(kLongWaitMs);
   const std::string path = PathOf("chip.bin");
-  std::string error;
-  ASSERT_TRUE(rig.target.SaveStateFile(path, error)) << error;
+  ASSERT_FALSE(rig.target.SaveStateFile(path));
   EXPECT_EQ(ReadBytes(path).front(), 0x00);
 }
 
 TEST_F(StateFileTest, MissingFileIsAnErasedChip) {
   SimulatedTarget target(clock_);
   Scribble(target);
-  std::string error;
-  EXPECT_TRUE(target.LoadStateFile(PathOf("none.bin"), error)) << error;
+  EXPECT_FALSE(target.LoadStateFile(PathOf("none.bin")));
   EXPECT_TRUE(Erased(target));
 }
 
@@ -128,11 +126,12 @@ TEST_P(BadStateFileTest, IsRefusedWithTheReasonAndLeavesTheChipAlone) {
   const std::string path = GetParam().make(folder_);
   SimulatedTarget target(clock_);
   Scribble(target);
-  std::string error;
-  EXPECT_FALSE(target.LoadStateFile(path, error));
-  EXPECT_NE(error.find(path), std::string::npos) << error;
-  EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
-  EXPECT_EQ(error.back(), '.');
+  const std::optional<Error> error = target.LoadStateFile(path);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind, Error::Kind::ReadStateFile);
+  EXPECT_EQ(error->object, path);
+  const std::string sentence = Sentence(*error);
+  EXPECT_NE(sentence.find(GetParam().reason), std::string::npos) << sentence;
   EXPECT_EQ(target.Flash()[1], 0x07);
   EXPECT_EQ(target.LockBits(), 0xFB);
 }
@@ -176,10 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StateFileTest, SaveIntoAMissingFolderFailsWithTheReason) {
   SimulatedTarget target(clock_);
   const std::string path = PathOf("no/such/folder/chip.bin");
-  std::string error;
-  EXPECT_FALSE(target.SaveStateFile(path, error));
-  EXPECT_NE(error.find(path), std::string::npos) << error;
-  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  const std::optional<Error> error = target.SaveStateFile(path);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind, Error::Kind::SaveStateFile);
+  EXPECT_EQ(error->object, path);
+  EXPECT_EQ(error->error_number, ENOENT);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ void RecordingPanel::SetProgrammingLamp(Lamp lamp) {
   events.push_back(lamp == Lamp::Busy ? "lamp busy" : "lamp idle");
 }
 
-void RecordingPanel::ShowMessage(const std::string& text) {
-  messages.push_back(text);
-  events.push_back("message: " + text);
+void RecordingPanel::ShowOutcome(CommandOutcome outcome) {
+  outcomes.push_back(outcome);
+  events.push_back(std::string("message: ") + Describe(outcome).text);
 }
 
 void RecordingPanel::ProcessMessages() { events.push_back("events"); }

@@ -11,13 +11,14 @@ class RecordingPanel final : public Panel {
   void SetGaugeMaxValue(int max_value) override;
   void SetGaugeProgress(int progress) override;
   void SetProgrammingLamp(Lamp lamp) override;
-  void ShowMessage(const std::string& text) override;
+  void ShowOutcome(CommandOutcome outcome) override;
   void ProcessMessages() override;
 
   int max_value = 100;
   int progress = 0;
   std::vector<int> progress_sets;
-  std::vector<std::string> messages;
-  // "lamp busy", "lamp idle", "events", "message: ...", "max N" in order.
+  std::vector<CommandOutcome> outcomes;
+  // "lamp busy", "lamp idle", "events", "message: <outcome text>", "max N"
+  // in order.
   std::vector<std::string> events;
 };

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/exit_codes.h"
+#include "commands/exit_codes.h"
 #include "cli/terminal_panel.h"
+#include "kavro_version.h"
 #include "device/io/virtual_clock.h"
 #include "device/port_adapter.h"
-#include "tests/cli/cli_fixture.h"
+#include "cli_fixture.h"
 
 namespace {
 
@@ -126,7 +127,8 @@ TEST_F(CliDeviceTest, MissingPortIsAPortErrorAndTouchesNothing) {
   const CliRun run = RunKavroCli({"--port", port, "upgrade", WriteUpgradeFile(kTwoPages)});
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("Can't open the parallel port " + port), std::string::npos) << run.err;
+  EXPECT_TRUE(run.err.starts_with("The cable cannot be used: Can't open the parallel port " + port))
+      << run.err;
 }
 
 TEST_F(CliDeviceTest, TraceRecordsEveryAccessOfACheck) {
@@ -149,20 +151,20 @@ TEST_F(CliDeviceTest, UsageErrorsOfTheDeviceCommands) {
       {{"check", "--verify"}, "check: unknown option '--verify'"},
       {{"blank-check", "x"}, "blank-check: unexpected argument 'x'"},
       {{"--pace", "fast", "check"},
-       "--pace takes a whole number of microseconds from 0 to 1000000, not 'fast'."},
+       "--pace takes a whole number of microseconds from 0 to 1000000, not 'fast'"},
   };
   for (const auto& c : cases) {
     const CliRun run = RunKavroCli(c.arguments);
     EXPECT_EQ(run.status, kExitUsageOrFileError) << c.problem;
     EXPECT_EQ(run.err, std::string("kavro-cli: ") + c.problem +
-                           "\nTry 'kavro-cli --help' for more information.\n");
+                           ".\nTry 'kavro-cli --help' for more information.\n");
   }
 }
 
 TEST(CliVersionTest, PrintsTheVersion) {
   const CliRun run = RunKavroCli({"--version"});
   EXPECT_EQ(run.status, kExitSuccess);
-  EXPECT_TRUE(run.out.starts_with("kavro-cli 1.")) << run.out;
+  EXPECT_EQ(run.out, std::string("kavro-cli ") + kKavroVersion + "\n");
 }
 
 TEST(TerminalPanelTest, BarRedrawsOnlyWhenThePercentChangesAndMakesWayForTheMessage) {
@@ -174,7 +176,7 @@ TEST(TerminalPanelTest, BarRedrawsOnlyWhenThePercentChangesAndMakesWayForTheMess
     for (int i = 0; i < 256; ++i) {
       panel.SetGaugeProgress(i);
     }
-    panel.ShowMessage("Device Blank");
+    panel.ShowOutcome(CommandOutcome::DeviceBlank);
   }
   const std::string bar = err.str();
   EXPECT_EQ(std::count(bar.begin(), bar.end(), '\r'), 100 + 1) << "0..99 %, then cleared";

@@ -4,8 +4,9 @@
 
 #include "cli/command.h"
 
-// The commands that work on the target through the chosen cable. Each
-// prints the message the window would show on `out`.
+// The kavro-cli commands that work on the target through the chosen cable.
+// Each prints the text the window would show on `out` and exits as the
+// outcome table says.
 
 // upgrade FILE [--verify]
 int RunUpgradeCommand(const CommandLine& line, std::ostream& out, std::ostream& err);

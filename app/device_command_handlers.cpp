@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "app/main_window.h"
+#include "app/message_boxes.h"
 #include "app/window_panel.h"
 #include "commands/command_guard.h"
 #include "commands/read_back.h"
@@ -11,21 +12,25 @@ namespace {
 
 // A device command runs only when no other command is running: the checks
 // process pending events, and a click that arrives then must not start a
-// second command on the port or the images.
-void RunDeviceCommand(Tglavna& window, const std::function<void(Panel&, const std::string&)>& command) {
+// second command on the port or the images. On a cable that could not be
+// opened it says so instead of touching the port.
+void RunDeviceCommand(Tglavna& window, const std::function<void(Panel&)>& command) {
   CommandGuard guard;
-  if (guard.Entered()) {
-    WindowPanel panel(window);
-    command(panel, window.PortError());
+  if (!guard.Entered()) {
+    return;
   }
+  if (const std::optional<Error>& error = window.CableError()) {
+    ShowCableUnusable(*error);
+    return;
+  }
+  WindowPanel panel(window);
+  command(panel);
 }
 
 }  // namespace
 
 void Tglavna::SpeedButton3Click() {
-  RunDeviceCommand(*this, [](Panel& panel, const std::string& port_error) {
-    UpgradeDevice(panel, port_error);
-  });
+  RunDeviceCommand(*this, [](Panel& panel) { UpgradeDevice(panel); });
 }
 
 void Tglavna::CheckDevice1Click() { RunDeviceCommand(*this, CheckDevice); }

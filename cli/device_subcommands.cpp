@@ -1,4 +1,4 @@
-#include "cli/device_commands.h"
+#include "cli/device_subcommands.h"
 
 #include <unistd.h>
 
@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "cable/cable.h"
-#include "cli/exit_codes.h"
 #include "cli/flash_image_session.h"
 #include "cli/terminal_panel.h"
 #include "cli/usage.h"
-#include "commands/command_messages.h"
+#include "commands/exit_codes.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
 #include "device/memory_images.h"
@@ -34,35 +32,25 @@ bool Parse(const std::string& command, const std::vector<std::string>& arguments
     if (verify_option && argument == "--verify") {
       parsed.verify = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
-      UsageError(err, command + ": unknown option '" + argument + "'");
+      UsageError(err, Error::Usage(command + ": unknown option '" + argument + "'"));
       return false;
     } else if (!wants_file || !parsed.file.empty()) {
-      UsageError(err, command + ": unexpected argument '" + argument + "'");
+      UsageError(err, Error::Usage(command + ": unexpected argument '" + argument + "'"));
       return false;
     } else {
       parsed.file = argument;
     }
   }
   if (wants_file && parsed.file.empty()) {
-    UsageError(err, command + " needs the upgrade file to load");
+    UsageError(err, Error::Usage(command + " needs the upgrade file to load"));
     return false;
   }
   return true;
 }
 
-int ExitStatus(CommandOutcome outcome) {
-  switch (outcome) {
-    case CommandOutcome::Succeeded:
-      return kExitSuccess;
-    case CommandOutcome::DeviceFailed:
-      return kExitDeviceOrCheckFailed;
-    case CommandOutcome::PortUnusable:
-      break;
-  }
-  return kExitUsageOrFileError;
-}
+int ExitStatus(CommandOutcome outcome) { return Describe(outcome).exit_code; }
 
-using DeviceWork = std::function<int(TerminalPanel& panel)>;
+using DeviceWork = std::function<CommandOutcome(TerminalPanel& panel)>;
 
 // Loads the file (when there is one), opens the cable and runs `work` on
 // it; nothing reaches the device when the file or the cable fails.
@@ -70,27 +58,27 @@ int RunOnDevice(const CommandLine& line, const DeviceArguments& parsed, std::ost
                 std::ostream& err, const DeviceWork& work) {
   const FlashImageSession images;
   if (!images.Allocated()) {
-    err << "There is not enough memory for the flash and EEPROM images.\n";
+    ReportNoMemory(err);
     return kExitUsageOrFileError;
   }
   if (!parsed.file.empty() && LoadUpgradeFile(parsed.file, err) != LoadResult::Loaded) {
     return kExitUsageOrFileError;
   }
-  const std::unique_ptr<Cable> cable = Cable::Open(line.cable);
-  if (!cable->Usable()) {
-    err << cable->Error() << '\n';
-    return kExitUsageOrFileError;
+  const Opening<Cable> cable = Cable::Open(line.cable);
+  if (cable.error) {
+    err << CableUnusableMessage(*cable.error) << '\n';
+    return ExitStatus(CommandOutcome::CableUnusable);
   }
-  int status = kExitSuccess;
+  CommandOutcome outcome;
   {
     TerminalPanel panel(out, err, isatty(STDERR_FILENO) == 1);
-    status = work(panel);
+    outcome = work(panel);
   }
-  if (const std::string error = cable->SaveState(); !error.empty()) {
-    err << error << '\n';
+  if (const std::optional<Error> error = cable.opened->SaveState()) {
+    err << Sentence(*error) << '\n';
     return kExitUsageOrFileError;
   }
-  return status;
+  return ExitStatus(outcome);
 }
 
 void PrintSignature(std::ostream& out) {
@@ -110,14 +98,13 @@ void PrintSignature(std::ostream& out) {
 }
 
 // A check that takes no arguments but, for verify, the upgrade file.
-int RunCheck(const char* name, bool wants_file, CommandOutcome (*check)(Panel&, const std::string&),
+int RunCheck(const char* name, bool wants_file, CommandOutcome (*check)(Panel&),
              const CommandLine& line, std::ostream& out, std::ostream& err) {
   DeviceArguments parsed;
   if (!Parse(name, line.arguments, wants_file, false, parsed, err)) {
     return kExitUsageOrFileError;
   }
-  return RunOnDevice(line, parsed, out, err,
-                     [check](TerminalPanel& panel) { return ExitStatus(check(panel, "")); });
+  return RunOnDevice(line, parsed, out, err, [check](TerminalPanel& panel) { return check(panel); });
 }
 
 }  // namespace
@@ -128,13 +115,12 @@ int RunUpgradeCommand(const CommandLine& line, std::ostream& out, std::ostream& 
     return kExitUsageOrFileError;
   }
   return RunOnDevice(line, parsed, out, err, [&](TerminalPanel& panel) {
-    const UpgradeReport report =
-        UpgradeDevice(panel, "", {.verify_written_pages = parsed.verify});
-    if (report.outcome == CommandOutcome::Succeeded) {
-      out << "Upgrade done: " << report.pages_written
+    const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = parsed.verify});
+    if (report.outcome == CommandOutcome::Upgraded) {
+      out << Describe(report.outcome).text << ": " << report.pages_written
           << (report.pages_written == 1 ? " page" : " pages") << " written, device locked.\n";
     }
-    return ExitStatus(report.outcome);
+    return report.outcome;
   });
 }
 
@@ -152,13 +138,13 @@ int RunCheckCommand(const CommandLine& line, std::ostream& out, std::ostream& er
     return kExitUsageOrFileError;
   }
   return RunOnDevice(line, parsed, out, err, [&](TerminalPanel& panel) {
-    const CommandOutcome outcome = CheckDevice(panel, "");
-    if (panel.LastMessage() == kDeviceNotFound) {
+    const CommandOutcome outcome = CheckDevice(panel);
+    if (outcome == CommandOutcome::DeviceNotFound) {
       out << "Hint: the target did not answer Programming Enable: check that it is powered and "
              "that the cable is wired as the connection scheme shows.\n";
     } else {
       PrintSignature(out);
     }
-    return ExitStatus(outcome);
+    return outcome;
   });
 }

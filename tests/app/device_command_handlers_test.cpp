@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
 #include "app/pending_events.h"
-#include "commands/command_messages.h"
 #include "device/memory_images.h"
 #include "sim/simulated_target.h"
-#include "tests/app/forms_fixture.h"
+#include "forms_fixture.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(DeviceCommandsTest, ClickDuringAReadBackCheckStartsNoSecondCommand) {
   };
   glavna->Verify1Click();
 
-  EXPECT_EQ(Messages(), std::vector<std::string>{kVerifyingOk});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Verifying OK"});
   EXPECT_EQ(target.Counters().instructions.chip_erases, 0U);
   EXPECT_TRUE(dialog_filters.empty()) << "the Load command did not run either";
   EXPECT_GT(clicks, 600);
@@ -82,7 +83,8 @@ TEST_F(DeviceCommandsTest, ChecksAreReachableThroughTheirHandlers) {
   glavna->SpeedButton2Click();
   glavna->SpeedButton5Click();
   glavna->SpeedButton4Click();
-  EXPECT_EQ(Messages(), (std::vector<std::string>{kDeviceMega103, kDeviceBlank, kVerifyingOk}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Device : Mega103   - 1E 01 01", "Device Blank",
+                                                  "Verifying OK"}));
   EXPECT_EQ(glavna->CGauge1->MaxValue(), 4096);
   EXPECT_EQ(glavna->CGauge1->Progress(), 4090);
   EXPECT_TRUE(processing_lamps.end() ==
@@ -91,11 +93,12 @@ TEST_F(DeviceCommandsTest, ChecksAreReachableThroughTheirHandlers) {
 
 TEST_F(DeviceCommandsTest, UnusablePortIsShownInsteadOfTouchingThePort) {
   const std::uint64_t writes_at_start_up = target.Counters().port_writes;
-  glavna->SetPortError("Can't open the parallel port /dev/parport0.");
+  const Error error{Error::Kind::OpenPort, "/dev/parport0", EACCES, {}};
+  glavna->SetCableError(error);
   glavna->SpeedButton3->click();
   glavna->CheckDevice1Click();
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Can't open the parallel port /dev/parport0.",
-                                                  "Can't open the parallel port /dev/parport0."}));
+  const ShownBox refusal{BoxKind::Message, "The cable cannot be used: " + Sentence(error)};
+  EXPECT_EQ(boxes, (std::vector<ShownBox>{refusal, refusal}));
   EXPECT_EQ(target.Counters().port_writes, writes_at_start_up);
 }
 

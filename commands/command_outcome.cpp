@@ -1,0 +1,57 @@
+#include "commands/command_outcome.h"
+
+#include <array>
+#include <cstddef>
+
+#include "commands/exit_codes.h"
+
+namespace {
+
+using enum CommandOutcome;
+
+constexpr int kOk = kExitSuccess;
+constexpr int kFailed = kExitDeviceOrCheckFailed;
+
+// The texts are the system's own, typos included; "Upgrade done", "Device
+// lost during programming!", the cable's and the interrupt's are ours.
+constexpr std::array kTable{
+    OutcomeDescription{Upgraded, "Upgrade done", BoxKind::None, kOk},
+    OutcomeDescription{FoundMega103, "Device : Mega103   - 1E 01 01", BoxKind::Message, kOk},
+    OutcomeDescription{FoundMega603, "Device : Mega603   - 1E 96 01", BoxKind::Message, kOk},
+    OutcomeDescription{DeviceBlank, "Device Blank", BoxKind::Message, kOk},
+    OutcomeDescription{Verified, "Verifying OK", BoxKind::Message, kOk},
+    OutcomeDescription{TargetNotFound, "Can't find device!", BoxKind::Message, kFailed},
+    OutcomeDescription{DeviceNotFound, "Device NOT FOUND !!!", BoxKind::Message, kFailed},
+    OutcomeDescription{WrongDevice, "Wrong device!", BoxKind::Message, kFailed},
+    OutcomeDescription{UnknownDevice, "Device : Unknown !", BoxKind::Message, kFailed},
+    OutcomeDescription{EraseNotAnswered, "Error at eraseing device!", BoxKind::Message, kFailed},
+    OutcomeDescription{TargetLost, "Device lost during programming!", BoxKind::Message, kFailed},
+    OutcomeDescription{NotBlank, "Device NOT Blank !!!", BoxKind::Message, kFailed},
+    OutcomeDescription{FlashMismatch, "FLASH Verification FAULT!!!", BoxKind::Message, kFailed},
+    OutcomeDescription{EepromMismatch, "EEPROM Verification FAULT!!!", BoxKind::Message, kFailed},
+    OutcomeDescription{CableUnusable, "The cable cannot be used", BoxKind::Message,
+                       kExitUsageOrFileError},
+    OutcomeDescription{Interrupted, "Interrupted", BoxKind::None, kExitInterrupted},
+};
+
+constexpr bool InTheOrderOfTheValues() {
+  for (std::size_t i = 0; i < kTable.size(); ++i) {
+    if (static_cast<std::size_t>(kTable[i].outcome) != i) {
+      return false;
+    }
+  }
+  return static_cast<std::size_t>(kTable.back().outcome) == kTable.size() - 1;
+}
+static_assert(InTheOrderOfTheValues(), "one row per outcome, in the order of the values");
+
+}  // namespace
+
+const OutcomeDescription& Describe(CommandOutcome outcome) {
+  return kTable[static_cast<std::size_t>(outcome)];
+}
+
+std::span<const OutcomeDescription> OutcomeTable() { return kTable; }
+
+std::string CableUnusableMessage(const Error& error) {
+  return std::string(Describe(CableUnusable).text) + ": " + Sentence(error);
+}

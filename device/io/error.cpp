@@ -1,0 +1,157 @@
+#include "device/io/error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::string Lead(const Error& error) {
+  const std::string& object = error.object;
+  switch (error.kind) {
+    case Error::Kind::OpenPort:
+      return "Can't open the parallel port " + object;
+    case Error::Kind::DirectIo:
+      return "Can't reach the port registers at " + object + " directly";
+    case Error::Kind::CreateTrace:
+      return "Can't create the trace file " + object;
+    case Error::Kind::ReadStateFile:
+      return "Can't read the simulator state file " + object;
+    case Error::Kind::SaveStateFile:
+      return "Can't save the simulator state file " + object;
+    case Error::Kind::OpenUpgradeFile:
+      return "Can't open the upgrade file " + object;
+    case Error::Kind::WriteImage:
+      return "Can't write the image to " + object;
+    case Error::Kind::NoMemory:
+      return "There is not enough memory for the flash and EEPROM images";
+    case Error::Kind::Usage:
+      break;
+  }
+  return {};
+}
+
+bool PortCannotDriveLines(const Error& error) {
+  return error.kind == Error::Kind::OpenPort &&
+         (error.error_number == ENOTTY || error.error_number == EINVAL);
+}
+
+std::string Reason(const Error& error) {
+  if (!error.reason.empty()) {
+    return error.reason;
+  }
+  if (PortCannotDriveLines(error)) {
+    return "it is not a parallel port that can drive single lines";
+  }
+  return error.error_number != 0 ? std::strerror(error.error_number) : "";
+}
+
+std::string PortHint(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return "Load the kernel's parallel-port drivers (modprobe parport_pc ppdev) and make sure "
+             "the port is enabled in the computer's firmware setup.";
+    case EACCES:
+    case EPERM:
+      return "Add your user to the lp group (usermod -aG lp USER, then log in again) or give "
+             "the device to your user with a udev rule.";
+    case EBUSY:
+      return "The printer driver or another program holds the port: unload the lp module "
+             "(modprobe -r lp) or close the other program.";
+    case ENOTTY:
+    case EINVAL:
+      return "USB printer adapters cannot do that; connect the cable to a real parallel port.";
+    default:
+      return "Check the port and try again.";
+  }
+}
+
+std::string DirectIoHint(int error_number) {
+  if (error_number == 0) {
+    return "Use the default access through /dev/parport0 instead.";
+  }
+  return "Direct I/O needs root or the CAP_SYS_RAWIO capability; the default access through "
+         "/dev/parport0 needs neither.";
+}
+
+bool WritesTheFile(Error::Kind kind) {
+  return kind == Error::Kind::CreateTrace || kind == Error::Kind::SaveStateFile ||
+         kind == Error::Kind::WriteImage;
+}
+
+// What to do when the file's own errno says nothing more useful.
+std::string FileKindHint(Error::Kind kind) {
+  switch (kind) {
+    case Error::Kind::ReadStateFile:
+      return "Give a file that the simulator saved, or remove this one to start with an erased "
+             "chip.";
+    case Error::Kind::SaveStateFile:
+      return "Check that its folder exists and is writable, or give another path.";
+    case Error::Kind::OpenUpgradeFile:
+      return "Check the path and try again.";
+    default:
+      return "Choose a folder you can write to.";
+  }
+}
+
+std::string FileHint(Error::Kind kind, int error_number) {
+  const bool writing = WritesTheFile(kind);
+  switch (error_number) {
+    case ENOENT:
+      return writing ? "Check that the folder exists, or give another path."
+                     : "Check the path and the file's name.";
+    case EACCES:
+    case EPERM:
+      return writing ? "Choose a folder you can write to, or check the file's permissions."
+                     : "Check the file's permissions, or run as a user who may read it.";
+    case EISDIR:
+      return "That is a folder: give the path of a file.";
+    case ENOTDIR:
+      return "A part of the path is not a folder: check the path.";
+    case ENOSPC:
+      return "The disk is full: free some space or give a path on another disk.";
+    case EROFS:
+      return "The file system is read-only: give a path on a writable one.";
+    case EIO:
+      return "The disk reported an input/output error: check it, or copy the file elsewhere and "
+             "try again.";
+    case ENXIO:
+      return "Nothing is at the other end of that device or pipe: give the path of a regular "
+             "file.";
+    case ENODEV:
+      return "That device cannot be used as a file: give the path of a regular file.";
+    case EBUSY:
+      return "Another program is using it: close that program and try again.";
+    default:
+      return FileKindHint(kind);
+  }
+}
+
+std::string Hint(const Error& error) {
+  switch (error.kind) {
+    case Error::Kind::OpenPort:
+      return PortHint(error.error_number);
+    case Error::Kind::DirectIo:
+      return DirectIoHint(error.error_number);
+    case Error::Kind::NoMemory:
+      return "Close other programs and try again.";
+    case Error::Kind::Usage:
+      return {};
+    default:
+      return FileHint(error.kind, error.error_number);
+  }
+}
+
+}  // namespace
+
+std::string Sentence(const Error& error) {
+  if (error.kind == Error::Kind::Usage) {
+    return error.reason + ".";
+  }
+  std::string sentence = Lead(error);
+  if (const std::string reason = Reason(error); !reason.empty()) {
+    sentence += " (" + reason + ")";
+  }
+  return sentence + ". " + Hint(error);
+}
