@@ -130,23 +130,34 @@ INSTANTIATE_TEST_SUITE_P(
                       DelayCase{"AfterWrap", kWrapMicroseconds + 7'000, 30}),
     [](const ::testing::TestParamInfo<DelayCase>& info) { return info.param.name; });
 
-// A clock that steps backwards counts the step as time passed.
+// A clock that steps back by 100 ms at its second reading, then by one more
+// millisecond at each reading after that.
 class SteppingBackClock final : public Clock {
  public:
-  std::uint32_t Milliseconds() override { return readings_++ == 0 ? 1000 : 900; }
+  std::uint32_t Milliseconds() override {
+    ++readings_;
+    return static_cast<std::uint32_t>(readings_ == 1 ? 1000 : 900 - (readings_ - 2));
+  }
   std::uint64_t Microseconds() override { return 0; }
   void WaitMicroseconds(std::uint32_t) override {}
+  int Readings() const { return readings_; }
 
  private:
   int readings_ = 0;
 };
 
-TEST(DelayMsTest, ClockSteppingBackCountsAsElapsed) {
-  SteppingBackClock clock;
-  RecordingBackend port;
-  InstalledPort installed(port, clock);
-  DelayMs(99);  // returns: |900 - 1000| = 100 > 99
-  SUCCEED();
+TEST(DelayMsTest, ClockSteppingBackCountsTheStepAsElapsed) {
+  const struct {
+    std::uint32_t ms;
+    int readings;  // the start reading included
+  } cases[] = {{99, 2}, {100, 3}, {101, 4}};
+  for (const auto& c : cases) {
+    SteppingBackClock clock;
+    RecordingBackend port;
+    InstalledPort installed(port, clock);
+    DelayMs(c.ms);
+    EXPECT_EQ(clock.Readings(), c.readings) << "DelayMs(" << c.ms << ")";
+  }
 }
 
 TEST(PortAdapterDefaultsTest, WithoutAnInstalledPortNothingCrashesAndNoTargetAnswers) {

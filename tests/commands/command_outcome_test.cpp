@@ -1,0 +1,72 @@
+// The one table from which both front ends show an outcome and exit.
+#include "commands/command_outcome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "commands/exit_codes.h"
+
+namespace {
+
+using enum CommandOutcome;
+
+TEST(OutcomeTableTest, EveryOutcomeHasATextABoxKindAndAnExitCode) {
+  ASSERT_FALSE(OutcomeTable().empty());
+  for (const OutcomeDescription& row : OutcomeTable()) {
+    const std::string text = row.text;
+    EXPECT_EQ(&Describe(row.outcome), &row) << text;
+    EXPECT_FALSE(text.empty());
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; }))
+        << text;
+    EXPECT_TRUE(row.box == BoxKind::None || row.box == BoxKind::Message || row.box == BoxKind::Error)
+        << text;
+    EXPECT_TRUE(row.exit_code == kExitSuccess || row.exit_code == kExitDeviceOrCheckFailed ||
+                row.exit_code == kExitUsageOrFileError || row.exit_code == kExitInterrupted)
+        << text;
+  }
+}
+
+// The texts of the system's own endings, character for character (typos and
+// the three blanks before the dash included), and how each exits.
+TEST(OutcomeTableTest, TheSystemsEndingsKeepTheirTextsAndExitAsDocumented) {
+  const struct {
+    CommandOutcome outcome;
+    const char* text;
+    int exit_code;
+  } cases[] = {
+      {FoundMega103, "Device : Mega103   - 1E 01 01", 0},
+      {FoundMega603, "Device : Mega603   - 1E 96 01", 0},
+      {DeviceBlank, "Device Blank", 0},
+      {Verified, "Verifying OK", 0},
+      {TargetNotFound, "Can't find device!", 1},
+      {DeviceNotFound, "Device NOT FOUND !!!", 1},
+      {WrongDevice, "Wrong device!", 1},
+      {UnknownDevice, "Device : Unknown !", 1},
+      {EraseNotAnswered, "Error at eraseing device!", 1},
+      {TargetLost, "Device lost during programming!", 1},
+      {NotBlank, "Device NOT Blank !!!", 1},
+      {FlashMismatch, "FLASH Verification FAULT!!!", 1},
+      {EepromMismatch, "EEPROM Verification FAULT!!!", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(Describe(c.outcome).text, c.text);
+    EXPECT_EQ(Describe(c.outcome).exit_code, c.exit_code) << c.text;
+    EXPECT_EQ(Describe(c.outcome).box, BoxKind::Message) << c.text;
+  }
+}
+
+TEST(OutcomeTableTest, SuccessfulUpgradeIsSilentInTheWindow) {
+  EXPECT_EQ(Describe(Upgraded).box, BoxKind::None);
+  EXPECT_EQ(Describe(Upgraded).exit_code, kExitSuccess);
+}
+
+TEST(OutcomeTableTest, UnusableCableSaysSoAndWhy) {
+  const Error error{Error::Kind::OpenPort, "/dev/parport0", EBUSY, {}};
+  EXPECT_EQ(CableUnusableMessage(error), "The cable cannot be used: " + Sentence(error));
+  EXPECT_EQ(Describe(CableUnusable).exit_code, kExitUsageOrFileError);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The one place that turns an Error into words: every errno we meet gives
+// its own sentence, with the path and what to do.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "device/io/error.h"
+
+namespace {
+
+struct SentenceCase {
+  const char* name;
+  Error error;
+  const char* lead;  // what failed, with the object
+  const char* hint;  // what to do
+};
+
+void PrintTo(const SentenceCase& c, std::ostream* os) { *os << c.name; }
+
+// The lead, the system's text for the errno, then the hint.
+std::string Expected(const SentenceCase& c) {
+  return std::string(c.lead) + " (" + std::strerror(c.error.error_number) + "). " + c.hint;
+}
+
+constexpr const char* kLoadDrivers =
+    "Load the kernel's parallel-port drivers (modprobe parport_pc ppdev) and make sure the port "
+    "is enabled in the computer's firmware setup.";
+constexpr const char* kLpGroup =
+    "Add your user to the lp group (usermod -aG lp USER, then log in again) or give the device to "
+    "your user with a udev rule.";
+constexpr const char* kParport = "Can't open the parallel port /dev/parport0";
+constexpr const char* kUpgradeFile = "Can't open the upgrade file fw.ufw";
+constexpr const char* kTrace = "Can't create the trace file /tmp/t/trace.txt";
+constexpr const char* kSave = "Can't save the simulator state file chip.bin";
+constexpr const char* kRead = "Can't read the simulator state file chip.bin";
+
+Error Port(int error_number) { return {Error::Kind::OpenPort, "/dev/parport0", error_number, {}}; }
+Error File(Error::Kind kind, const char* path, int error_number) {
+  return {kind, path, error_number, {}};
+}
+
+class ErrnoSentenceTest : public ::testing::TestWithParam<SentenceCase> {};
+
+TEST_P(ErrnoSentenceTest, NamesTheObjectTheReasonAndWhatToDo) {
+  EXPECT_EQ(Sentence(GetParam().error), Expected(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ErrnoSentenceTest,
+    ::testing::Values(
+        SentenceCase{"PortMissing", Port(ENOENT), kParport, kLoadDrivers},
+        SentenceCase{"PortWithoutDriver", Port(ENODEV), kParport, kLoadDrivers},
+        SentenceCase{"PortWithoutHardware", Port(ENXIO), kParport, kLoadDrivers},
+        SentenceCase{"PortNotOurs", Port(EACCES), kParport, kLpGroup},
+        SentenceCase{"PortNotPermitted", Port(EPERM), kParport, kLpGroup},
+        SentenceCase{"PortHeld", Port(EBUSY), kParport,
+                     "The printer driver or another program holds the port: unload the lp module "
+                     "(modprobe -r lp) or close the other program."},
+        SentenceCase{"PortOtherError", Port(EIO), kParport, "Check the port and try again."},
+        SentenceCase{"DirectIoRefused", {Error::Kind::DirectIo, "0x378", EPERM, {}},
+                     "Can't reach the port registers at 0x378 directly",
+                     "Direct I/O needs root or the CAP_SYS_RAWIO capability; the default access "
+                     "through /dev/parport0 needs neither."},
+        SentenceCase{"UpgradeFileMissing", File(Error::Kind::OpenUpgradeFile, "fw.ufw", ENOENT),
+                     kUpgradeFile, "Check the path and the file's name."},
+        SentenceCase{"UpgradeFileNotReadable", File(Error::Kind::OpenUpgradeFile, "fw.ufw", EACCES),
+                     kUpgradeFile, "Check the file's permissions, or run as a user who may read it."},
+        SentenceCase{"UpgradeFileIsAFolder", File(Error::Kind::OpenUpgradeFile, "fw.ufw", EISDIR),
+                     kUpgradeFile, "That is a folder: give the path of a file."},
+        SentenceCase{"UpgradeFileUnreadableDisk", File(Error::Kind::OpenUpgradeFile, "fw.ufw", EIO),
+                     kUpgradeFile,
+                     "The disk reported an input/output error: check it, or copy the file "
+                     "elsewhere and try again."},
+        SentenceCase{"TraceFolderMissing", File(Error::Kind::CreateTrace, "/tmp/t/trace.txt", ENOENT),
+                     kTrace, "Check that the folder exists, or give another path."},
+        SentenceCase{"TraceFolderNotWritable",
+                     File(Error::Kind::CreateTrace, "/tmp/t/trace.txt", EACCES), kTrace,
+                     "Choose a folder you can write to, or check the file's permissions."},
+        SentenceCase{"TraceFifoWithoutReader",
+                     File(Error::Kind::CreateTrace, "/tmp/t/trace.txt", ENXIO), kTrace,
+                     "Nothing is at the other end of that device or pipe: give the path of a "
+                     "regular file."},
+        SentenceCase{"StateOnAFullDisk", File(Error::Kind::SaveStateFile, "chip.bin", ENOSPC), kSave,
+                     "The disk is full: free some space or give a path on another disk."},
+        SentenceCase{"StateOnAReadOnlyDisk", File(Error::Kind::SaveStateFile, "chip.bin", EROFS),
+                     kSave, "The file system is read-only: give a path on a writable one."},
+        SentenceCase{"StateIsADevice", File(Error::Kind::ReadStateFile, "chip.bin", ENODEV), kRead,
+                     "That device cannot be used as a file: give the path of a regular file."},
+        SentenceCase{"StateInUse", File(Error::Kind::ReadStateFile, "chip.bin", EBUSY), kRead,
+                     "Another program is using it: close that program and try again."},
+        SentenceCase{"StateWithOtherError", File(Error::Kind::ReadStateFile, "chip.bin", EMFILE),
+                     kRead,
+                     "Give a file that the simulator saved, or remove this one to start with an "
+                     "erased chip."},
+        SentenceCase{"ImageThroughAFile", File(Error::Kind::WriteImage, "a.ufw/out.bin", ENOTDIR),
+                     "Can't write the image to a.ufw/out.bin",
+                     "A part of the path is not a folder: check the path."}),
+    [](const ::testing::TestParamInfo<SentenceCase>& info) { return info.param.name; });
+
+TEST(ErrorSentenceTest, FailuresWithoutAnErrnoGiveTheirReason) {
+  const struct {
+    Error error;
+    const char* sentence;
+  } cases[] = {
+      {{Error::Kind::OpenPort, "/dev/usb/lp0", ENOTTY, {}},
+       "Can't open the parallel port /dev/usb/lp0 (it is not a parallel port that can drive single "
+       "lines). USB printer adapters cannot do that; connect the cable to a real parallel port."},
+      {{Error::Kind::DirectIo, "0x378", 0, "direct port I/O exists only on x86 PCs"},
+       "Can't reach the port registers at 0x378 directly (direct port I/O exists only on x86 PCs). "
+       "Use the default access through /dev/parport0 instead."},
+      {{Error::Kind::ReadStateFile, "chip.bin", 0, "it is not a regular file"},
+       "Can't read the simulator state file chip.bin (it is not a regular file). Give a file that "
+       "the simulator saved, or remove this one to start with an erased chip."},
+      {{Error::Kind::SaveStateFile, "chip.bin", 0, "the disk took no more data"},
+       "Can't save the simulator state file chip.bin (the disk took no more data). Check that its "
+       "folder exists and is writable, or give another path."},
+      {{Error::Kind::NoMemory, {}, 0, {}},
+       "There is not enough memory for the flash and EEPROM images. Close other programs and try "
+       "again."},
+      {Error::Usage("--pace needs a value"), "--pace needs a value."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Sentence(c.error), c.sentence);
+  }
+}
+
+}  // namespace
