@@ -6,7 +6,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
+#include <string_view>
 #include <set>
 #include <string>
 
@@ -48,18 +48,42 @@ std::string FolderOf(const std::string& included) {
   return included.substr(0, included.find('/'));
 }
 
+void SkipBlanks(std::string_view& text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+}
+
+bool Take(std::string_view& text, std::string_view word) {
+  SkipBlanks(text);
+  if (!text.starts_with(word)) {
+    return false;
+  }
+  text.remove_prefix(word.size());
+  return true;
+}
+
+// The name in a line `#include "name"`, if the line is one.
+std::optional<std::string> QuotedInclude(std::string_view line) {
+  if (!Take(line, "#") || !Take(line, "include") || !Take(line, "\"")) {
+    return std::nullopt;
+  }
+  const std::size_t end = line.find('"');
+  if (end == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return std::string(line.substr(0, end));
+}
+
 std::vector<std::string> ProjectIncludes(const std::string& source) {
-  static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
   std::ifstream file(std::string(KAVRO_SOURCE_DIR) + "/" + source);
   std::vector<std::string> includes;
   std::string line;
-  std::smatch match;
   while (std::getline(file, line)) {
-    if (std::regex_search(line, match, kInclude)) {
-      const std::string included = match[1];
-      if (included.find('/') != std::string::npos && kProjectFolders.contains(FolderOf(included))) {
-        includes.push_back(included);
-      }
+    const std::optional<std::string> included = QuotedInclude(line);
+    if (included && included->find('/') != std::string::npos &&
+        kProjectFolders.contains(FolderOf(*included))) {
+      includes.push_back(*included);
     }
   }
   return includes;
@@ -80,6 +104,13 @@ TEST(IncludeRulesTest, EveryLayerIncludesOnlyTheLayersBelowIt) {
     }
   }
   EXPECT_GT(checked, 100) << "the sources were found and read";
+}
+
+TEST(IncludeRulesTest, ReadsIncludesAsThePreprocessorDoes) {
+  EXPECT_EQ(QuotedInclude("#include \"commands/panel.h\""), "commands/panel.h");
+  EXPECT_EQ(QuotedInclude("  #  include \"device/io/clock.h\"  // why"), "device/io/clock.h");
+  EXPECT_EQ(QuotedInclude("#include <gtest/gtest.h>"), std::nullopt);
+  EXPECT_EQ(QuotedInclude("// #include \"commands/panel.h\""), std::nullopt);
 }
 
 TEST(IncludeRulesTest, RulesKnowEveryLayerUnderTheRightName) {
