@@ -40,7 +40,7 @@ class QuietPanel final : public Panel {
   void SetGaugeMaxValue(int) override {}
   void SetGaugeProgress(int) override {}
   void SetProgrammingLamp(Lamp) override {}
-  void ShowOutcome(CommandOutcome) override {}
+  void ShowOutcome(CommandOutcome, const std::string&) override {}
   void ProcessMessages() override {}
 };
 

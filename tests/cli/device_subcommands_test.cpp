@@ -176,7 +176,7 @@ TEST(TerminalPanelTest, BarRedrawsOnlyWhenThePercentChangesAndMakesWayForTheMess
     for (int i = 0; i < 256; ++i) {
       panel.SetGaugeProgress(i);
     }
-    panel.ShowOutcome(CommandOutcome::DeviceBlank);
+    panel.ShowOutcome(CommandOutcome::DeviceBlank, {});
   }
   const std::string bar = err.str();
   EXPECT_EQ(std::count(bar.begin(), bar.end(), '\r'), 100 + 1) << "0..99 %, then cleared";

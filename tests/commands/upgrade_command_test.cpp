@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"WrongSignatureAfterErase", {0x1F, 0x97, 0x01}, 0, CommandOutcome::WrongDevice, true},
         FailureCase{"LostBeforeSecondConnect", {0x1E, 0x97, 0x01}, 2, CommandOutcome::WrongDevice, true},
-        FailureCase{"EnableFailsAfterConnect", {0x1E, 0x97, 0x01}, 6, CommandOutcome::EraseNotAnswered, true},
+        FailureCase{"EnableFailsAfterConnect", {0x1E, 0x97, 0x01}, 6, CommandOutcome::EraseFailed, true},
         FailureCase{"UnpluggedInPageLoop", {0x1E, 0x97, 0x01}, 7 + 100, CommandOutcome::TargetLost, true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
