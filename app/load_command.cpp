@@ -18,7 +18,7 @@ namespace {
 bool ReadIntoClearedFlashImage(const QString& file_name, ReadNotes& notes) {
   const std::vector<std::uint8_t> before(FlashImage, FlashImage + FlashSize);
   ClearFlashImage();
-  if (ReadUpgradeFile(QFile::encodeName(file_name).toStdString(), notes)) {
+  if (!ReadUpgradeFile(QFile::encodeName(file_name).toStdString(), notes)) {
     return true;
   }
   std::copy(before.begin(), before.end(), FlashImage);

@@ -36,7 +36,7 @@ BENCHMARK(BM_SpiTransferOverNothingPort);
 void BM_SpiTransferOverTrace(benchmark::State& state) {
   NothingPort port;
   VirtualClock clock;
-  Opening<PortBackend> trace = OpenTrace("/dev/null", port, clock);
+  Opening<TraceBackend> trace = OpenTrace("/dev/null", port, clock);
   if (trace.error) {
     state.SkipWithError(Sentence(*trace.error).c_str());
     return;

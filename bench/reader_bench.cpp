@@ -77,7 +77,7 @@ void Report(benchmark::State& state) {
 void BM_ReadUpgradeFile(benchmark::State& state) {
   ClearFlashImage();
   for (auto _ : state) {
-    if (!ReadUpgradeFile(g_path)) {
+    if (ReadUpgradeFile(g_path)) {
       state.SkipWithError("the upgrade file could not be opened");
       return;
     }

@@ -1,6 +1,12 @@
 #include "cable/cable.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "device/io/direct_io_backend.h"
+#include "device/io/file_lock.h"
 #include "device/io/installation.h"
 #include "device/io/paced_backend.h"
 #include "device/io/ppdev_backend.h"
@@ -18,9 +24,55 @@ std::unique_ptr<SimulatedTarget> MakeSimulator(Clock& clock) {
   return std::make_unique<SimulatedTarget>(clock);
 }
 
+// An output that would overwrite an input is refused before anything is
+// opened for writing: opening it would already have emptied the input.
+std::optional<Error> OutputOverInput(const CableOptions& options,
+                                     const std::vector<std::string>& inputs) {
+  if (options.trace_path.empty()) {
+    return std::nullopt;
+  }
+  std::vector<std::pair<std::string, std::string>> named = {};
+  for (const std::string& input : inputs) {
+    named.emplace_back(input, "the upgrade file " + input);
+  }
+  if (options.kind == CableOptions::Kind::Simulated && !options.state_path.empty()) {
+    named.emplace_back(options.state_path, "the simulator state file " + options.state_path);
+  }
+  for (const auto& [path, name] : named) {
+    if (SameFile(options.trace_path, path)) {
+      return Error{Error::Kind::OutputIsInput, "the trace to " + options.trace_path, 0,
+                   "it is " + name};
+    }
+  }
+  return std::nullopt;
+}
+
+// The lock beside the state file; where it cannot be made (a read-only
+// folder), a command that only reads locks the state file itself, which it
+// never replaces.
+Opening<FileDescriptor> LockState(const CableOptions& options) {
+  Opening<FileDescriptor> lock = LockBeside(options.state_path, options.wait_for_cable);
+  if (!lock.error || options.writes_chip || lock.error->kind == Error::Kind::ChipInUse) {
+    return lock;
+  }
+  auto state = std::make_unique<FileDescriptor>(
+      open(options.state_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!state->IsOpen()) {
+    return lock;
+  }
+  if (std::optional<Error> error = LockExclusively(*state, options.wait_for_cable,
+                                                   "the simulated chip " + options.state_path)) {
+    return {nullptr, std::move(error)};
+  }
+  return {std::move(state), std::nullopt};
+}
+
 }  // namespace
 
-Opening<Cable> Cable::Open(const CableOptions& options) {
+Opening<Cable> Cable::Open(const CableOptions& options, const std::vector<std::string>& inputs) {
+  if (std::optional<Error> error = OutputOverInput(options, inputs)) {
+    return {nullptr, std::move(error)};
+  }
   std::unique_ptr<Cable> cable(new Cable());
   Clock& clock = InstalledClock();
   PortBackend* outermost = nullptr;
@@ -30,6 +82,12 @@ Opening<Cable> Cable::Open(const CableOptions& options) {
       cable->simulator_ = MakeSimulator(clock);
       cable->state_path_ = options.state_path;
       if (!options.state_path.empty()) {
+        Opening<FileDescriptor> lock = LockState(options);
+        if (lock.error) {
+          return {nullptr, std::move(lock.error)};
+        }
+        cable->lock_ = std::move(*lock.opened);
+        cable->state_file_existed_ = access(options.state_path.c_str(), F_OK) == 0;
         if (std::optional<Error> error = cable->simulator_->LoadStateFile(options.state_path)) {
           return {nullptr, std::move(error)};
         }
@@ -41,7 +99,7 @@ Opening<Cable> Cable::Open(const CableOptions& options) {
     case CableOptions::Kind::Ppdev: {
       Opening<PortBackend> port = options.kind == CableOptions::Kind::DirectIo
                                       ? OpenDirectIoPort()
-                                      : OpenPpdevPort(options.port_path);
+                                      : OpenPpdevPort(options.port_path, options.wait_for_cable);
       if (port.error) {
         return {nullptr, std::move(port.error)};
       }
@@ -56,7 +114,7 @@ Opening<Cable> Cable::Open(const CableOptions& options) {
     outermost = cable->paced_.get();
   }
   if (!options.trace_path.empty()) {
-    Opening<PortBackend> trace = OpenTrace(options.trace_path, *outermost, clock);
+    Opening<TraceBackend> trace = OpenTrace(options.trace_path, *outermost, clock);
     if (trace.error) {
       return {nullptr, std::move(trace.error)};
     }
@@ -70,8 +128,13 @@ Opening<Cable> Cable::Open(const CableOptions& options) {
 Cable::~Cable() { InstallPortBackend(nullptr); }
 
 std::optional<Error> Cable::SaveState() {
-  if (simulator_ == nullptr || state_path_.empty()) {
+  if (simulator_ == nullptr || state_path_.empty() ||
+      (state_file_existed_ && !simulator_->Changed())) {
     return std::nullopt;
   }
   return simulator_->SaveStateFile(state_path_);
+}
+
+std::optional<Error> Cable::CloseTrace() {
+  return trace_ != nullptr ? trace_->Close() : std::nullopt;
 }

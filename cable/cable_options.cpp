@@ -49,7 +49,9 @@ const char* const kCableOptionsHelp =
     "  --direct-io            raw port I/O at 0x378 (x86, needs root or CAP_SYS_RAWIO)\n"
     "  --simulate[=STATE]     a simulated ATmega103; STATE keeps its memories in a file\n"
     "  --trace FILE           record every port access in FILE\n"
-    "  --pace MICROSECONDS    wait after every port access, for slow targets (default 0)\n";
+    "  --pace MICROSECONDS    wait after every port access, for slow targets (default 0)\n"
+    "  --wait                 wait while another program uses the port or the simulated\n"
+    "                         chip, instead of stopping\n";
 
 CableArguments ParseCableArguments(const std::vector<std::string>& args) {
   CableArguments parsed;
@@ -74,6 +76,8 @@ CableArguments ParseCableArguments(const std::vector<std::string>& args) {
         parsed.error = Error::Usage("--simulate= needs the name of a state file");
       }
       ++cables_named;
+    } else if (arg == "--wait") {
+      options.wait_for_cable = true;
     } else if (Names(arg, "--trace")) {
       TakeValue(args, i, "--trace", options.trace_path, parsed.error);
     } else if (Names(arg, "--pace")) {

@@ -17,6 +17,10 @@ struct CableOptions {
   std::string state_path;  // the simulator's state file; empty: a fresh chip, not kept
   std::string trace_path;  // empty: no trace
   std::uint32_t pace_microseconds = 0;
+  bool wait_for_cable = false;  // wait while another program holds the port or chip
+  // False for commands that only read the chip: they may run where the
+  // lock file cannot be made, and never rewrite an existing state file.
+  bool writes_chip = true;
 };
 
 struct CableArguments {

@@ -96,7 +96,13 @@ int RunOnDevice(const CommandLine& line, const CommandShape& shape, const Device
     out << Describe(CommandOutcome::NothingToProgram).text << '\n';
     return ExitStatus(CommandOutcome::NothingToProgram);
   }
-  const Opening<Cable> cable = Cable::Open(line.cable);
+  CableOptions options = line.cable;
+  options.writes_chip = shape.upgrade_options;
+  std::vector<std::string> inputs;
+  if (!parsed.file.empty()) {
+    inputs.push_back(parsed.file);
+  }
+  const Opening<Cable> cable = Cable::Open(options, inputs);
   if (cable.error) {
     err << CableUnusableMessage(*cable.error) << '\n';
     return ExitStatus(CommandOutcome::CableUnusable);
@@ -106,11 +112,16 @@ int RunOnDevice(const CommandLine& line, const CommandShape& shape, const Device
     TerminalPanel panel(out, err, isatty(STDERR_FILENO) == 1);
     outcome = work(panel);
   }
-  if (const std::optional<Error> error = cable.opened->SaveState()) {
-    err << Sentence(*error) << '\n';
-    return kExitUsageOrFileError;
+  // The command has ended and released the target: what it left is kept
+  // and reported even when the trace or the state file cannot be written.
+  int status = ExitStatus(outcome);
+  for (const std::optional<Error>& error : {cable.opened->SaveState(), cable.opened->CloseTrace()}) {
+    if (error) {
+      err << Sentence(*error) << '\n';
+      status = kExitUsageOrFileError;
+    }
   }
-  return ExitStatus(outcome);
+  return status;
 }
 
 void PrintSignature(std::ostream& out) {

@@ -1,6 +1,5 @@
 #include "cli/flash_image_session.h"
 
-#include <cerrno>
 
 #include "device/exception.h"
 #include "device/io/error.h"
@@ -16,8 +15,8 @@ FlashImageSession::~FlashImageSession() { FreeImages(); }
 LoadResult LoadUpgradeFile(const std::string& path, ReadNotes& notes, std::ostream& err) {
   ClearFlashImage();
   try {
-    if (!ReadUpgradeFile(path, notes)) {
-      err << Sentence(Error{Error::Kind::OpenUpgradeFile, path, errno, {}}) << "\n";
+    if (const std::optional<Error> error = ReadUpgradeFile(path, notes)) {
+      err << Sentence(*error) << "\n";
       return LoadResult::CannotOpen;
     }
   } catch (const Exception& exception) {

@@ -1,5 +1,25 @@
+#include <unistd.h>
+
 #include <iostream>
 
 #include "cli/run_cli.h"
+#include "commands/exit_codes.h"
+#include "device/io/descriptor_output.h"
+#include "device/io/interruption.h"
 
-int main(int argc, char** argv) { return RunCli({argv + 1, argv + argc}, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  CatchInterruptions();
+  DescriptorOutput standard_output(STDOUT_FILENO);
+  std::ostream out(&standard_output);
+  int status = RunCli({argv + 1, argv + argc}, out, std::cerr);
+  if (const std::optional<Error> error = standard_output.Finish()) {
+    std::cerr << Sentence(*error) << '\n';
+    status = kExitUsageOrFileError;
+  }
+  // Everything is released and saved by now: die of the signal, so that
+  // the shell sees what stopped the command.
+  if (const int signal_number = InterruptingSignal()) {
+    DieOfInterruption(signal_number);
+  }
+  return status;
+}

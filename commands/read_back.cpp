@@ -1,5 +1,6 @@
 #include "commands/read_back.h"
 
+#include "device/io/interruption.h"
 #include "device/memory_images.h"
 #include "device/serial_instructions.h"
 
@@ -19,7 +20,7 @@ bool CompareFlash(Panel& panel, std::uint32_t size, ExpectedByte expected) {
   const std::uint32_t words = size / 2;
   panel.SetGaugeMaxValue(static_cast<int>(words));
   bool matched = true;
-  for (std::uint32_t word = 0; word < words && matched; ++word) {
+  for (std::uint32_t word = 0; word < words && matched && !InterruptRequested(); ++word) {
     const auto address = static_cast<std::uint16_t>(word);
     if (ReadProgramMemory(address, false) != expected(2 * word)) {
       matched = false;
@@ -49,7 +50,7 @@ bool RPMBC(Panel& panel, std::uint32_t size) {
 bool REMC(Panel& panel, const std::uint8_t* image, std::uint32_t size) {
   panel.SetGaugeMaxValue(static_cast<int>(size));
   bool matched = true;
-  for (std::uint32_t address = 0; address < size && matched; ++address) {
+  for (std::uint32_t address = 0; address < size && matched && !InterruptRequested(); ++address) {
     if (ReadEeprom(static_cast<std::uint16_t>(address)) != image[address]) {
       matched = false;
     }

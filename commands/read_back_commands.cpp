@@ -4,13 +4,19 @@
 
 #include "commands/read_back.h"
 #include "commands/target_identity.h"
+#include "device/io/interruption.h"
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
 
 namespace {
 
+// A command stopped by an interruption says so, whatever the reads gave
+// until then.
 CommandOutcome Finish(Panel& panel, CommandOutcome outcome) {
+  if (InterruptRequested()) {
+    outcome = CommandOutcome::Interrupted;
+  }
   panel.ShowOutcome(outcome, {});
   ReleaseTarget();
   return outcome;

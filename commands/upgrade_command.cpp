@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "commands/target_identity.h"
+#include "device/io/interruption.h"
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
@@ -48,6 +49,9 @@ std::optional<Unconfirmed> CheckErased() {
                        "The chip stopped answering after the erase."};
   }
   for (int page = 0; page < kPageCount; ++page) {
+    if (InterruptRequested()) {
+      return Unconfirmed{CommandOutcome::Interrupted, {}, {}};
+    }
     const std::uint32_t first = kPageSize * static_cast<std::uint32_t>(page);
     if (ReadFlashByte(first) != kErasedByte || ReadFlashByte(first + 1) != kErasedByte) {
       return Unconfirmed{CommandOutcome::EraseFailed,
@@ -113,6 +117,9 @@ class Upgrade {
     if (!ProgrammingEnable()) {
       return Fail(CommandOutcome::TargetNotFound, {});
     }
+    if (InterruptRequested()) {
+      return Fail(CommandOutcome::Interrupted, {});
+    }
     ChipErase();
     if (!ConnectDevice(kAtmega103Kind)) {
       return Fail(CommandOutcome::WrongDevice, {});
@@ -132,6 +139,9 @@ class Upgrade {
       if (const auto unconfirmed = ReadPagesBack()) {
         return Fail(*unconfirmed);
       }
+    }
+    if (InterruptRequested()) {
+      return Fail(CommandOutcome::Interrupted, {});
     }
     WriteLockBits(kLockBothBits);
     // Programmed lock bits read 0, as does a cable dropped with MISO low:
@@ -156,6 +166,9 @@ class Upgrade {
         if (PageIsBlank(Page(page_number))) {
           continue;
         }
+        if (InterruptRequested()) {
+          return Unconfirmed{CommandOutcome::Interrupted, {}, {}};
+        }
         LoadPage(Page(page_number));
         WritePage(pair, half);
         ++report_.pages_written;
@@ -176,6 +189,9 @@ class Upgrade {
         if (PageIsBlank(Page(page_number))) {
           continue;
         }
+        if (InterruptRequested()) {
+          return Unconfirmed{CommandOutcome::Interrupted, {}, {}};
+        }
         if (auto unconfirmed = CheckPageReadsBack(page_number)) {
           return unconfirmed;
         }
@@ -186,14 +202,22 @@ class Upgrade {
   }
 
   UpgradeReport Fail(const Unconfirmed& unconfirmed) {
+    if (InterruptRequested()) {
+      return Fail(CommandOutcome::Interrupted, {});
+    }
     return target_.StillAnswers() ? Fail(unconfirmed.outcome, unconfirmed.detail)
                                   : Fail(CommandOutcome::TargetLost, unconfirmed.lost_detail);
   }
 
+  // Whatever failed after an interruption was asked for failed because of it:
+  // the waits end early then.
   UpgradeReport Fail(CommandOutcome outcome, const std::string& detail) {
-    panel_.ShowOutcome(outcome, detail);
+    if (InterruptRequested()) {
+      outcome = CommandOutcome::Interrupted;
+    }
+    panel_.ShowOutcome(outcome, outcome == CommandOutcome::Interrupted ? std::string() : detail);
     report_.outcome = outcome;
-    report_.detail = detail;
+    report_.detail = outcome == CommandOutcome::Interrupted ? std::string() : detail;
     return report_;
   }
 

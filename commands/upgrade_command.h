@@ -28,5 +28,6 @@ bool ImageHasDataToProgram();
 // failed confirmation reads the signature again to tell a wrong chip from a
 // lost one. A failure is shown before the target is released and never
 // locks the chip; success shows nothing. An image with nothing to program
-// is refused before the port or the lamp is touched.
+// is refused before the port or the lamp is touched. An interruption stops
+// it at the next instruction boundary, unlocked, as Interrupted.
 UpgradeReport UpgradeDevice(Panel& panel, const UpgradeOptions& options = {});

@@ -1,7 +1,16 @@
 #include "device/port_adapter.h"
 
+#include <algorithm>
+
+#include "device/io/interruption.h"
 #include "device/line_bytes.h"
 #include "device/waits.h"
+
+namespace {
+
+constexpr std::uint32_t kSleepSliceMs = 10;
+
+}  // namespace
 
 void PortOut(std::uint16_t port, std::uint8_t value) { InstalledPortBackend().Write(port, value); }
 
@@ -15,8 +24,14 @@ void DelayMs(std::uint32_t ms) {
     // The absolute value of the difference taken as signed 32-bit: a wrap
     // changes nothing, a clock stepping back counts as time passed.
     const std::uint32_t elapsed = (difference & 0x80000000U) != 0 ? 0U - difference : difference;
-    if (elapsed > ms) {
+    if (elapsed > ms || InterruptRequested()) {
       return;
+    }
+    // Sleep through all but the last millisecond, in slices short enough
+    // to notice an interruption; spin only for the end, which a sleep
+    // could overshoot.
+    if (const std::uint32_t left = ms - elapsed; left >= 2) {
+      clock.Sleep(std::min(left - 1, kSleepSliceMs));
     }
   }
 }

@@ -10,7 +10,9 @@
 void PortOut(std::uint16_t port, std::uint8_t value);
 std::uint8_t PortIn(std::uint16_t port);
 
-// Busy wait until the clock has moved by more than `ms` milliseconds.
+// Returns once the clock has moved by more than `ms` milliseconds, or at
+// once when an interruption was requested. It sleeps for all but the last
+// millisecond and spins only for that.
 void DelayMs(std::uint32_t ms);
 
 // Holds the target in reset with SCK low, ready for Programming Enable.

@@ -1,7 +1,5 @@
 #include "device/upgrade_file_reader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
@@ -11,6 +9,7 @@
 #include <utility>
 
 #include "device/exception.h"
+#include "device/io/input_file.h"
 #include "device/memory_images.h"
 #include "device/str_to_int.h"
 
@@ -27,7 +26,6 @@ constexpr std::size_t kBaseFieldLength = 4;
 constexpr std::size_t kByteLength = 2;
 constexpr std::size_t kMostDataBytes = 0xFF;
 constexpr std::uint64_t kLinearBaseUnit = 0x10000;
-constexpr std::size_t kFileBlockSize = 0x10000;
 // Count, two offset bytes, type and checksum: the bytes around the data.
 constexpr std::size_t kFramingBytes = 5;
 
@@ -145,10 +143,6 @@ void StoreData(const TextLine& record, std::uint64_t base) {
   }
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 std::string ReadNotes::Describe() const {
@@ -234,37 +228,18 @@ void UpgradeTextReader::Finish() {
   }
 }
 
-bool ReadUpgradeFile(const std::string& FileName, ReadNotes& notes) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(FileName.c_str(), "rb"));
-  if (!file) {
-    return false;
-  }
-  // A directory opens for reading but holds no text.
-  struct stat status {};
-  if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
-    file.reset();
-    errno = EISDIR;
-    return false;
-  }
+std::optional<Error> ReadUpgradeFile(const std::string& FileName, ReadNotes& notes) {
   UpgradeTextReader reader;
-  const std::unique_ptr<char[]> block(new char[kFileBlockSize]);
-  for (;;) {
-    const std::size_t size = std::fread(block.get(), 1, kFileBlockSize, file.get());
-    if (size == 0) {
-      break;
-    }
-    reader.Feed(std::string_view(block.get(), size));
-  }
-  if (std::ferror(file.get())) {
-    throw Exception(std::string("The file could not be read to its end (") + std::strerror(errno) +
-                    ")");
+  if (std::optional<Error> error = ReadInput(FileName, kLargestUpgradeFile,
+                                             [&reader](std::string_view block) { reader.Feed(block); })) {
+    return error;
   }
   reader.Finish();
   notes = reader.Notes();
-  return true;
+  return std::nullopt;
 }
 
-bool ReadUpgradeFile(const std::string& FileName) {
+std::optional<Error> ReadUpgradeFile(const std::string& FileName) {
   ReadNotes notes;
   return ReadUpgradeFile(FileName, notes);
 }

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "device/io/error.h"
 
 // Reads an upgrade file (Intel HEX records, *.ufw) into FlashImage, which the
 // caller has allocated and cleared. Fields are taken from fixed character
@@ -25,8 +28,7 @@
 // arose in (Exception::Line()):
 //   EConvertError  a field that is not a hexadecimal number;
 //   Exception      a byte whose address lies outside FlashImage (nothing is
-//                  stored outside it), a line too short to be a record, or
-//                  a read error.
+//                  stored outside it) or a line too short to be a record.
 //
 // A record whose checksum does not hold is stored all the same and noted:
 // whether to trust such a file is the caller's decision.
@@ -40,10 +42,13 @@ struct ReadNotes {
   std::string Describe() const;
 };
 
-// False only when the file could not be opened; errno then says why and
-// FlashImage is untouched.
-[[nodiscard]] bool ReadUpgradeFile(const std::string& FileName, ReadNotes& notes);
-[[nodiscard]] bool ReadUpgradeFile(const std::string& FileName);
+// Reads from a regular file or a pipe with a writer, of at most
+// kLargestUpgradeFile bytes (a file for the whole flash is under 400 KB).
+// The Error says why a file could not be opened or read to its end; it
+// leaves FlashImage untouched unless the file was already being read.
+inline constexpr std::size_t kLargestUpgradeFile = std::size_t{16} << 20;
+[[nodiscard]] std::optional<Error> ReadUpgradeFile(const std::string& FileName, ReadNotes& notes);
+[[nodiscard]] std::optional<Error> ReadUpgradeFile(const std::string& FileName);
 
 // The same for upgrade-file text already in memory, as read from a file.
 void ReadUpgradeText(std::string_view Text, ReadNotes& notes);

@@ -270,6 +270,7 @@ void SimulatedTarget::InterruptBusy() {
 
 void SimulatedTarget::CompleteBusy() {
   busy_.ApplyTo(memories_);
+  changed_ = true;
   if (busy_.kind == BusyOperation::Kind::kPageWrite) {
     ++counters_.pages_written;
   }
@@ -284,11 +285,13 @@ void SimulatedTarget::Settle() {
 
 std::span<std::uint8_t> SimulatedTarget::Flash() {
   Settle();
+  changed_ = true;
   return memories_.flash;
 }
 
 std::span<std::uint8_t> SimulatedTarget::Eeprom() {
   Settle();
+  changed_ = true;
   return memories_.eeprom;
 }
 
@@ -299,6 +302,7 @@ std::uint8_t SimulatedTarget::LockBits() {
 
 void SimulatedTarget::SetLockBits(std::uint8_t lock_byte) {
   Settle();
+  changed_ = true;
   memories_.lock_bits = lock_byte | static_cast<std::uint8_t>(~kLockBitsMask);
 }
 
@@ -307,6 +311,7 @@ std::optional<Error> SimulatedTarget::LoadStateFile(const std::string& path) {
     return error;
   }
   busy_.kind = BusyOperation::Kind::kNone;
+  changed_ = false;
   return std::nullopt;
 }
 

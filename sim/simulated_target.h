@@ -71,6 +71,10 @@ class SimulatedTarget final : public PortBackend {
   // 1111 1 LB2 LB1 1, a 0 meaning programmed; 0xFF when none is.
   std::uint8_t LockBits();
   void SetLockBits(std::uint8_t lock_byte);
+  // Whether the memories may differ from what was loaded: a self-timed
+  // write completed, or they were reached through Flash(), Eeprom() or
+  // SetLockBits().
+  bool Changed() const { return changed_; }
 
   // The state file: see sim/state_file.h. An operation still under way when
   // saving is left out.
@@ -142,5 +146,6 @@ class SimulatedTarget final : public PortBackend {
   BusyTimes busy_times_;
   BusyOperation busy_;
   ChipMemories memories_;
+  bool changed_ = false;
   SimulatorCounters counters_;
 };

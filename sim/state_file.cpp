@@ -38,7 +38,8 @@ bool IsLockByte(std::uint8_t byte) { return (byte | kLockBitsMask) == kLockBitsU
 }  // namespace
 
 std::optional<Error> ReadStateFile(const std::string& path, ChipMemories& memories) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking: a pipe in its place is refused below, not waited on.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.IsOpen()) {
     if (errno == ENOENT) {
       memories.Erase();

@@ -14,14 +14,24 @@ std::string Lead(const Error& error) {
       return "Can't reach the port registers at " + object + " directly";
     case Error::Kind::CreateTrace:
       return "Can't create the trace file " + object;
+    case Error::Kind::WriteTrace:
+      return "Can't write the trace file " + object;
+    case Error::Kind::OutputIsInput:
+      return "Can't write " + object;
     case Error::Kind::ReadStateFile:
       return "Can't read the simulator state file " + object;
     case Error::Kind::SaveStateFile:
       return "Can't save the simulator state file " + object;
     case Error::Kind::OpenUpgradeFile:
       return "Can't open the upgrade file " + object;
+    case Error::Kind::ReadUpgradeFile:
+      return "Can't read the upgrade file " + object;
     case Error::Kind::WriteImage:
       return "Can't write the image to " + object;
+    case Error::Kind::WriteOutput:
+      return "Can't write the result to standard output";
+    case Error::Kind::ChipInUse:
+      return "Can't use " + object;
     case Error::Kind::NoMemory:
       return "There is not enough memory for the flash and EEPROM images";
     case Error::Kind::Usage:
@@ -76,8 +86,9 @@ std::string DirectIoHint(int error_number) {
 }
 
 bool WritesTheFile(Error::Kind kind) {
-  return kind == Error::Kind::CreateTrace || kind == Error::Kind::SaveStateFile ||
-         kind == Error::Kind::WriteImage;
+  return kind == Error::Kind::CreateTrace || kind == Error::Kind::WriteTrace ||
+         kind == Error::Kind::SaveStateFile || kind == Error::Kind::WriteImage ||
+         kind == Error::Kind::WriteOutput;
 }
 
 // What to do when the file's own errno says nothing more useful.
@@ -89,6 +100,7 @@ std::string FileKindHint(Error::Kind kind) {
     case Error::Kind::SaveStateFile:
       return "Check that its folder exists and is writable, or give another path.";
     case Error::Kind::OpenUpgradeFile:
+    case Error::Kind::ReadUpgradeFile:
       return "Check the path and try again.";
     default:
       return "Choose a folder you can write to.";
@@ -123,6 +135,8 @@ std::string FileHint(Error::Kind kind, int error_number) {
       return "That device cannot be used as a file: give the path of a regular file.";
     case EBUSY:
       return "Another program is using it: close that program and try again.";
+    case EBADF:
+      return "It is closed: run the command with somewhere to write to.";
     default:
       return FileKindHint(kind);
   }
@@ -136,6 +150,10 @@ std::string Hint(const Error& error) {
       return DirectIoHint(error.error_number);
     case Error::Kind::NoMemory:
       return "Close other programs and try again.";
+    case Error::Kind::OutputIsInput:
+      return "Give the output a name of its own; nothing was written.";
+    case Error::Kind::ChipInUse:
+      return "Wait until the other program has finished, or give --wait to wait for it.";
     case Error::Kind::Usage:
       return {};
     default:

@@ -10,11 +10,16 @@ struct Error {
   enum class Kind {
     OpenPort,         // the parallel port's device node
     DirectIo,         // the port registers reached with raw I/O
-    CreateTrace,      // the trace file
+    CreateTrace,      // the trace file, when it is opened
+    WriteTrace,       // the trace file, while it is written
+    OutputIsInput,    // an output named after an input, by whatever path
     ReadStateFile,    // the simulator's state file, when a command starts
     SaveStateFile,    // the simulator's state file, when a command ends
-    OpenUpgradeFile,  // the upgrade file
+    OpenUpgradeFile,  // the upgrade file, when it is opened
+    ReadUpgradeFile,  // the upgrade file, while it is read
     WriteImage,       // the flash image that `info --image` writes
+    WriteOutput,      // standard output
+    ChipInUse,        // a state file or port that another of our programs holds
     NoMemory,         // the flash and EEPROM images
     Usage,            // the command line
   };

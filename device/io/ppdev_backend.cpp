@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "device/io/file_descriptor.h"
+#include "device/io/file_lock.h"
 
 namespace {
 
@@ -46,10 +47,13 @@ Opening<PortBackend> Refused(const std::string& device_path, int error_number) {
 
 }  // namespace
 
-Opening<PortBackend> OpenPpdevPort(const std::string& device_path) {
+Opening<PortBackend> OpenPpdevPort(const std::string& device_path, bool wait) {
   FileDescriptor port(open(device_path.c_str(), O_RDWR | O_CLOEXEC));
   if (!port.IsOpen()) {
     return Refused(device_path, errno);
+  }
+  if (std::optional<Error> error = LockExclusively(port, wait, "the parallel port " + device_path)) {
+    return {nullptr, std::move(error)};
   }
   // Exclusive access keeps other drivers off the lines while we hold them;
   // drivers that do not offer it still let us claim the port.

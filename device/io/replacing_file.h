@@ -7,9 +7,10 @@
 
 #include "device/io/error.h"
 
-// Writes `size` bytes to a temporary file beside `path`, flushes it to the
-// disk and renames it over `path`: readers see the old file or the new one,
-// never a part. A failure leaves `path` as it was and is returned as an
-// Error of `kind`.
+// Writes `size` bytes to a temporary file of a fresh name beside `path`,
+// flushes it to the disk and renames it over `path`: readers see the old
+// file or the new one, never a part. The file keeps its mode; a new one
+// gets the usual mode the umask leaves. A failure leaves `path` as it was
+// and is returned as an Error of `kind`.
 std::optional<Error> WriteReplacingFile(const std::string& path, const std::uint8_t* data,
                                         std::size_t size, Error::Kind kind);

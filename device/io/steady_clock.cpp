@@ -1,5 +1,7 @@
 #include "device/io/steady_clock.h"
 
+#include <thread>
+
 SteadyClock::SteadyClock() : start_(std::chrono::steady_clock::now()) {}
 
 std::uint32_t SteadyClock::Milliseconds() {
@@ -18,4 +20,8 @@ void SteadyClock::WaitMicroseconds(std::uint32_t microseconds) {
   const std::uint64_t until = Microseconds() + microseconds;
   while (Microseconds() < until) {
   }
+}
+
+void SteadyClock::Sleep(std::uint32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

@@ -10,14 +10,21 @@
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr std::size_t kBufferBytes = 1 << 20;
+// The longest line: 20 digits of time, " W FFFF 8F\n".
+constexpr std::size_t kLongestLine = 32;
 
 }  // namespace
 
-TraceBackend::TraceBackend(PortBackend& inner, Clock& clock, FileDescriptor trace)
+TraceBackend::TraceBackend(PortBackend& inner, Clock& clock, FileDescriptor trace, std::string path)
     : inner_(inner),
       clock_(clock),
       trace_(std::move(trace)),
-      start_microseconds_(clock.Microseconds()) {}
+      path_(std::move(path)),
+      start_microseconds_(clock.Microseconds()),
+      buffer_(new char[kBufferBytes]) {}
+
+TraceBackend::~TraceBackend() { Close(); }
 
 void TraceBackend::Write(std::uint16_t address, std::uint8_t value) {
   Record('W', address, value);
@@ -31,8 +38,11 @@ std::uint8_t TraceBackend::Read(std::uint16_t address) {
 }
 
 void TraceBackend::Record(char direction, std::uint16_t address, std::uint8_t value) {
-  char line[48];
-  char* end = std::to_chars(line, line + 24, clock_.Microseconds() - start_microseconds_).ptr;
+  if (kBufferBytes - used_ < kLongestLine) {
+    Flush();
+  }
+  char* const line = buffer_.get() + used_;
+  char* end = std::to_chars(line, line + 20, clock_.Microseconds() - start_microseconds_).ptr;
   *end++ = ' ';
   *end++ = direction;
   *end++ = ' ';
@@ -41,24 +51,47 @@ void TraceBackend::Record(char direction, std::uint16_t address, std::uint8_t va
   *end++ = kHexDigits[value >> 4];
   *end++ = kHexDigits[value & 0x0F];
   *end++ = '\n';
-  // One write per line: the kernel then holds it even if we die next.
-  const char* pending = line;
-  while (pending < end) {
+  used_ = static_cast<std::size_t>(end - buffer_.get());
+}
+
+void TraceBackend::Flush() {
+  const char* pending = buffer_.get();
+  const char* const end = pending + used_;
+  used_ = 0;
+  while (pending < end && write_error_ == 0 && trace_.IsOpen()) {
     const ssize_t written = ::write(trace_.Get(), pending, static_cast<std::size_t>(end - pending));
-    if (written < 0 && errno == EINTR) {
-      continue;
+    if (written > 0) {
+      pending += written;
+    } else if (written == 0) {
+      write_error_ = ENOSPC;
+    } else if (errno != EINTR) {
+      write_error_ = errno;
     }
-    if (written <= 0) {
-      return;
-    }
-    pending += written;
   }
 }
 
-Opening<PortBackend> OpenTrace(const std::string& path, PortBackend& inner, Clock& clock) {
-  FileDescriptor trace(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+std::optional<Error> TraceBackend::Close() {
+  Flush();
+  if (trace_.IsOpen() && !trace_.Close() && write_error_ == 0) {
+    write_error_ = errno;
+  }
+  if (write_error_ != 0) {
+    return Error{Error::Kind::WriteTrace, path_, write_error_, {}};
+  }
+  return std::nullopt;
+}
+
+Opening<TraceBackend> OpenTrace(const std::string& path, PortBackend& inner, Clock& clock) {
+  // Non-blocking, so that a pipe without a reader is refused (ENXIO) rather
+  // than waited for; writes block again once it is open.
+  FileDescriptor trace(
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644));
   if (!trace.IsOpen()) {
     return {nullptr, Error{Error::Kind::CreateTrace, path, errno, {}}};
   }
-  return {std::make_unique<TraceBackend>(inner, clock, std::move(trace)), std::nullopt};
+  const int flags = fcntl(trace.Get(), F_GETFL);
+  if (flags < 0 || fcntl(trace.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return {nullptr, Error{Error::Kind::CreateTrace, path, errno, {}}};
+  }
+  return {std::make_unique<TraceBackend>(inner, clock, std::move(trace), path), std::nullopt};
 }

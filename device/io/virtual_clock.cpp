@@ -14,3 +14,8 @@ std::uint64_t VirtualClock::Microseconds() { return now_microseconds_; }
 void VirtualClock::WaitMicroseconds(std::uint32_t microseconds) { Advance(microseconds); }
 
 void VirtualClock::Advance(std::uint64_t microseconds) { now_microseconds_ += microseconds; }
+
+void VirtualClock::Sleep(std::uint32_t milliseconds) {
+  ++sleeps_;
+  Advance(static_cast<std::uint64_t>(milliseconds) * 1000);
+}

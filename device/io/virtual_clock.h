@@ -15,12 +15,15 @@ class VirtualClock final : public Clock {
   std::uint32_t Milliseconds() override;
   std::uint64_t Microseconds() override;
   void WaitMicroseconds(std::uint32_t microseconds) override;
+  void Sleep(std::uint32_t milliseconds) override;
 
   void Advance(std::uint64_t microseconds);
   std::uint64_t MillisecondReadings() const { return millisecond_readings_; }
+  std::uint64_t Sleeps() const { return sleeps_; }
 
  private:
   std::uint64_t now_microseconds_;
   std::uint32_t read_step_microseconds_;
   std::uint64_t millisecond_readings_ = 0;
+  std::uint64_t sleeps_ = 0;
 };

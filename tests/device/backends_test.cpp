@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +41,7 @@ std::string ReadAll(const fs::path& path) {
 }
 
 TEST(PpdevBackendTest, MissingDeviceSaysWhichModulesToLoad) {
-  const Opening<PortBackend> opening = OpenPpdevPort("/dev/kavro-no-such-port");
+  const Opening<PortBackend> opening = OpenPpdevPort("/dev/kavro-no-such-port", false);
   EXPECT_EQ(opening.opened, nullptr);
   ASSERT_TRUE(opening.error);
   EXPECT_EQ(opening.error->kind, Error::Kind::OpenPort);
@@ -51,7 +54,7 @@ TEST(PpdevBackendTest, FileThatIsNoParallelPortIsRefused) {
   const fs::path file = dir / "not-a-port";
   std::ofstream(file) << "x";
   for (const std::string& path : {file.string(), std::string("/dev/null")}) {
-    const Opening<PortBackend> opening = OpenPpdevPort(path);
+    const Opening<PortBackend> opening = OpenPpdevPort(path, false);
     EXPECT_EQ(opening.opened, nullptr);
     ASSERT_TRUE(opening.error);
     EXPECT_EQ(opening.error->error_number, ENOTTY) << path;
@@ -63,25 +66,65 @@ TEST(TraceBackendTest, RecordsEachAccessWithItsTimeInOrder) {
   RecordingBackend inner;
   inner.QueueStatus(0x40);
   VirtualClock clock(1'000'000);
-  {
-    Opening<PortBackend> trace = OpenTrace((dir / "trace.txt").string(), inner, clock);
-    ASSERT_FALSE(trace.error) << Sentence(*trace.error);
-    trace.opened->Write(kDataRegister, 0x87);
-    clock.Advance(3);
-    EXPECT_EQ(trace.opened->Read(kStatusRegister), 0x40);
-    clock.Advance(1'234'567);
-    trace.opened->Write(kDataRegister, 0x0A);
-    // Before the trace is closed: every line is already in the file.
-    EXPECT_EQ(ReadAll(dir / "trace.txt"), "0 W 378 87\n3 R 379 40\n1234570 W 378 0A\n");
-  }
+  Opening<TraceBackend> trace = OpenTrace((dir / "trace.txt").string(), inner, clock);
+  ASSERT_FALSE(trace.error) << Sentence(*trace.error);
+  trace.opened->Write(kDataRegister, 0x87);
+  clock.Advance(3);
+  EXPECT_EQ(trace.opened->Read(kStatusRegister), 0x40);
+  clock.Advance(1'234'567);
+  trace.opened->Write(kDataRegister, 0x0A);
+  EXPECT_EQ(ReadAll(dir / "trace.txt"), "") << "gathered, not written line by line";
+  EXPECT_FALSE(trace.opened->Close());
+  EXPECT_EQ(ReadAll(dir / "trace.txt"), "0 W 378 87\n3 R 379 40\n1234570 W 378 0A\n");
   EXPECT_EQ(inner.accesses().size(), 3U);
   EXPECT_EQ(inner.Writes(), (std::vector<std::uint8_t>{0x87, 0x0A}));
+}
+
+TEST(TraceBackendTest, ManyAccessesAreWrittenWholeInBlocks) {
+  TempDir dir;
+  RecordingBackend inner;
+  VirtualClock clock;
+  {
+    Opening<TraceBackend> trace = OpenTrace((dir / "trace.txt").string(), inner, clock);
+    ASSERT_FALSE(trace.error);
+    for (int i = 0; i < 200'000; ++i) {
+      trace.opened->Write(kDataRegister, static_cast<std::uint8_t>(i));
+    }
+  }
+  const std::string text = ReadAll(dir / "trace.txt");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 200'000);
+  EXPECT_TRUE(text.ends_with("0 W 378 3F\n")) << "the last line, written when the trace went";
+}
+
+TEST(TraceBackendTest, AFullDiskIsReportedWhenTheTraceCloses) {
+  RecordingBackend inner;
+  VirtualClock clock;
+  Opening<TraceBackend> trace = OpenTrace("/dev/full", inner, clock);
+  ASSERT_FALSE(trace.error);
+  trace.opened->Write(kDataRegister, 0x87);
+  EXPECT_EQ(inner.Writes().size(), 1U) << "the access itself went through";
+  const std::optional<Error> error = trace.opened->Close();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind, Error::Kind::WriteTrace);
+  EXPECT_EQ(error->object, "/dev/full");
+  EXPECT_EQ(error->error_number, ENOSPC);
+}
+
+TEST(TraceBackendTest, APipeWithoutAReaderIsRefusedAtOnce) {
+  TempDir dir;
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  RecordingBackend inner;
+  VirtualClock clock;
+  const Opening<TraceBackend> trace = OpenTrace(fifo, inner, clock);
+  ASSERT_TRUE(trace.error);
+  EXPECT_EQ(trace.error->error_number, ENXIO);
 }
 
 TEST(TraceBackendTest, UnwritableFileIsReported) {
   RecordingBackend inner;
   VirtualClock clock;
-  const Opening<PortBackend> trace = OpenTrace("/nonexistent-dir/trace.txt", inner, clock);
+  const Opening<TraceBackend> trace = OpenTrace("/nonexistent-dir/trace.txt", inner, clock);
   EXPECT_EQ(trace.opened, nullptr);
   ASSERT_TRUE(trace.error);
   EXPECT_EQ(trace.error->kind, Error::Kind::CreateTrace);

@@ -140,6 +140,7 @@ class SteppingBackClock final : public Clock {
   }
   std::uint64_t Microseconds() override { return 0; }
   void WaitMicroseconds(std::uint32_t) override {}
+  void Sleep(std::uint32_t) override {}
   int Readings() const { return readings_; }
 
  private:

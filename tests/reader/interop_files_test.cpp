@@ -22,7 +22,7 @@ std::vector<std::uint8_t> InteropImage() {
 class InteropFileTest : public FlashImageTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(InteropFileTest, GivesTheSameImage) {
-  ASSERT_TRUE(ReadUpgradeFile(std::string(KAVRO_READER_DATA_DIR) + "/" + GetParam()));
+  ASSERT_FALSE(ReadUpgradeFile(std::string(KAVRO_READER_DATA_DIR) + "/" + GetParam()));
   EXPECT_TRUE(FlashImageIs(InteropImage()));
 }
 

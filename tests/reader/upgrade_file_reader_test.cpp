@@ -173,7 +173,7 @@ class ReadUpgradeTest : public FlashImageTest,
  protected:
   void Read(const std::string& text, Source source, ReadNotes& notes) {
     if (source == Source::kFile) {
-      ASSERT_TRUE(ReadUpgradeFile(WriteScratchFile(text), notes));
+      ASSERT_FALSE(ReadUpgradeFile(WriteScratchFile(text), notes));
     } else {
       ReadUpgradeText(text, notes);
     }
@@ -248,12 +248,12 @@ TEST_F(ReadUpgradeFileTest, FileThatCannotBeOpenedLeavesTheImageAlone) {
   std::fill(FlashImage, FlashImage + FlashSize, 0x12);
   const std::vector<std::uint8_t> before(FlashImage, FlashImage + FlashSize);
 
-  errno = 0;
-  EXPECT_FALSE(ReadUpgradeFile(ScratchPath() + ".missing"));
-  EXPECT_EQ(errno, ENOENT);
-  errno = 0;
-  EXPECT_FALSE(ReadUpgradeFile(::testing::TempDir()));
-  EXPECT_EQ(errno, EISDIR);
+  const std::optional<Error> missing = ReadUpgradeFile(ScratchPath() + ".missing");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->error_number, ENOENT);
+  const std::optional<Error> folder = ReadUpgradeFile(::testing::TempDir());
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->error_number, EISDIR);
 
   EXPECT_TRUE(FlashImageIs(before));
 }

@@ -1,0 +1,35 @@
+#include "device/io/interruption.h"
+
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t interrupting_signal = 0;
+
+extern "C" void NoteInterruption(int signal_number) { interrupting_signal = signal_number; }
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+}  // namespace
+
+void CatchInterruptions() {
+  for (const int signal_number : kSignals) {
+    // No SA_RESTART: a blocked read or sleep returns, so the request is
+    // seen at once.
+    struct sigaction action {};
+    action.sa_handler = NoteInterruption;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+int InterruptingSignal() { return interrupting_signal; }
+
+bool InterruptRequested() { return interrupting_signal != 0; }
+
+void DieOfInterruption(int signal_number) {
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void RequestInterruption(int signal_number) { interrupting_signal = signal_number; }

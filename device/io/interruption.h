@@ -1,0 +1,18 @@
+#pragma once
+
+// SIGINT, SIGTERM and SIGHUP, turned into a request to stop: the handler
+// only notes the signal; the running command sees the request at its next
+// instruction boundary, ends as interrupted and releases the target, and
+// the program then dies of the signal as the shell expects (128 + n).
+void CatchInterruptions();
+
+// The signal that asked to stop, or 0.
+int InterruptingSignal();
+bool InterruptRequested();
+
+// Restores the signal's default action and raises it again. Returns only if
+// the signal does not end the process.
+void DieOfInterruption(int signal_number);
+
+// For tests: as if `signal_number` had arrived (0 withdraws the request).
+void RequestInterruption(int signal_number);
