@@ -11,11 +11,13 @@
 #include "app/command_line.h"
 #include "app/exception_report.h"
 #include "app/forms.h"
+#include "app/interruption_watch.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "cable/cable.h"
 #include "commands/exit_codes.h"
 #include "device/exception.h"
+#include "device/io/interruption.h"
 #include "kavro_version.h"
 
 namespace {
@@ -47,6 +49,7 @@ int main(int argc, char* argv[]) {
     std::cout << program_name << " " << kKavroVersion << "\n";
     return kExitSuccess;
   }
+  CatchInterruptions();
   Application application(argc, argv);
   QApplication::setApplicationVersion(QString::fromUtf8(kKavroVersion));
   const ProgramArguments arguments =
@@ -60,6 +63,7 @@ int main(int argc, char* argv[]) {
   // The port is in place before the main window's creation releases the
   // target lines.
   const Opening<Cable> cable = Cable::Open(arguments.cable);
+  const InterruptionWatch watch;
   try {
     CreateForms();
     glavna->SetCableError(cable.error);
@@ -74,9 +78,15 @@ int main(int argc, char* argv[]) {
   DestroyForms();
 
   if (cable.opened) {
-    if (const std::optional<Error> error = cable.opened->SaveState()) {
-      std::cerr << program_name << ": " << Sentence(*error) << '\n';
+    for (const std::optional<Error>& error :
+         {cable.opened->SaveState(), cable.opened->CloseTrace()}) {
+      if (error) {
+        std::cerr << program_name << ": " << Sentence(*error) << '\n';
+      }
     }
+  }
+  if (const int signal_number = InterruptingSignal()) {
+    DieOfInterruption(signal_number);
   }
   return 0;
 }

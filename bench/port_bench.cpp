@@ -1,7 +1,12 @@
 // Host overhead per port access: the adapter's byte exchange over a port that
-// does nothing, and over the trace wrapper writing to /dev/null.
+// does nothing, and over the trace wrapper writing to /dev/null, its times
+// taken from a virtual clock and from the host's steady clock. The
+// difference of ns_per_access between a traced and the untraced row is what
+// the trace costs an access.
 #include <benchmark/benchmark.h>
 
+#include "device/io/installation.h"
+#include "device/io/steady_clock.h"
 #include "device/io/trace_backend.h"
 #include "device/io/virtual_clock.h"
 #include "device/port_adapter.h"
@@ -21,8 +26,9 @@ void RunTransfers(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(SpiTransfer(out++));
   }
-  state.counters["accesses/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kAccessesPerTransfer), benchmark::Counter::kIsRate);
+  state.counters["ns_per_access"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kAccessesPerTransfer),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_SpiTransferOverNothingPort(benchmark::State& state) {
@@ -33,9 +39,10 @@ void BM_SpiTransferOverNothingPort(benchmark::State& state) {
 }
 BENCHMARK(BM_SpiTransferOverNothingPort);
 
+template <typename TraceClock>
 void BM_SpiTransferOverTrace(benchmark::State& state) {
   NothingPort port;
-  VirtualClock clock;
+  TraceClock clock;
   Opening<TraceBackend> trace = OpenTrace("/dev/null", port, clock);
   if (trace.error) {
     state.SkipWithError(Sentence(*trace.error).c_str());
@@ -45,7 +52,8 @@ void BM_SpiTransferOverTrace(benchmark::State& state) {
   RunTransfers(state);
   InstallPortBackend(nullptr);
 }
-BENCHMARK(BM_SpiTransferOverTrace);
+BENCHMARK(BM_SpiTransferOverTrace<VirtualClock>);
+BENCHMARK(BM_SpiTransferOverTrace<SteadyClock>);
 
 }  // namespace
 

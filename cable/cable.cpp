@@ -122,10 +122,17 @@ Opening<Cable> Cable::Open(const CableOptions& options, const std::vector<std::s
     outermost = cable->trace_.get();
   }
   InstallPortBackend(outermost);
+  cable->installed_ = true;
   return {std::move(cable), std::nullopt};
 }
 
-Cable::~Cable() { InstallPortBackend(nullptr); }
+// A cable that failed to open never installed itself, and must not take
+// away the one that is installed.
+Cable::~Cable() {
+  if (installed_) {
+    InstallPortBackend(nullptr);
+  }
+}
 
 std::optional<Error> Cable::SaveState() {
   if (simulator_ == nullptr || state_path_.empty() ||

@@ -46,6 +46,7 @@ class Cable {
  private:
   Cable() = default;
 
+  bool installed_ = false;
   std::string state_path_;
   bool state_file_existed_ = false;
   FileDescriptor lock_;

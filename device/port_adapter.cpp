@@ -27,11 +27,11 @@ void DelayMs(std::uint32_t ms) {
     if (elapsed > ms || InterruptRequested()) {
       return;
     }
-    // Sleep through all but the last millisecond, in slices short enough
-    // to notice an interruption; spin only for the end, which a sleep
-    // could overshoot.
-    if (const std::uint32_t left = ms - elapsed; left >= 2) {
-      clock.Sleep(std::min(left - 1, kSleepSliceMs));
+    // Sleep until the count reaches `ms`, in slices short enough to notice
+    // an interruption; spin only through the last millisecond, which a
+    // sleep could overshoot.
+    if (const std::uint32_t left = ms - elapsed; left >= 1) {
+      clock.Sleep(std::min(left, kSleepSliceMs));
     }
   }
 }

@@ -13,7 +13,10 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 }  // namespace
 
 void CatchInterruptions() {
+  sigset_t signals;
+  sigemptyset(&signals);
   for (const int signal_number : kSignals) {
+    sigaddset(&signals, signal_number);
     // No SA_RESTART: a blocked read or sleep returns, so the request is
     // seen at once.
     struct sigaction action {};
@@ -21,6 +24,9 @@ void CatchInterruptions() {
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, nullptr);
   }
+  // A parent may have left them blocked; one that arrived meanwhile is
+  // taken now, before any work starts.
+  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
 int InterruptingSignal() { return interrupting_signal; }

@@ -1,6 +1,7 @@
 #include "cable/cable.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -122,6 +123,75 @@ TEST_F(CableTest, UnwritableTraceMakesTheCableUnusable) {
   EXPECT_EQ(cable.error->kind, Error::Kind::CreateTrace);
   EXPECT_EQ(cable.error->object, options.trace_path);
   EXPECT_FALSE(TargetAnswers()) << "nothing of the cable stays installed";
+}
+
+CableOptions Simulated(const std::string& state) {
+  CableOptions options;
+  options.kind = CableOptions::Kind::Simulated;
+  options.state_path = state;
+  return options;
+}
+
+TEST_F(CableTest, OneProgramAtATimeOnAStateFile) {
+  const CableOptions options = Simulated(Path("chip.bin"));
+  {
+    const Opening<Cable> first = Cable::Open(options);
+    ASSERT_FALSE(first.error) << Sentence(*first.error);
+    const Opening<Cable> second = Cable::Open(options);
+    ASSERT_TRUE(second.error);
+    EXPECT_EQ(second.error->kind, Error::Kind::ChipInUse);
+    EXPECT_TRUE(TargetAnswers()) << "the first cable stays installed";
+  }
+  EXPECT_FALSE(Cable::Open(options).error) << "free once the first is gone";
+}
+
+// A command that only reads never rewrites an existing state file; a
+// missing one is made by whichever command names it first.
+TEST_F(CableTest, ReadingCommandsLeaveAnExistingStateFileAsItWas) {
+  CableOptions options = Simulated(Path("chip.bin"));
+  options.writes_chip = false;
+  {
+    const Opening<Cable> cable = Cable::Open(options);
+    ASSERT_FALSE(cable.error);
+    EXPECT_TRUE(TargetAnswers());
+    EXPECT_FALSE(cable.opened->SaveState());
+  }
+  ASSERT_TRUE(fs::exists(options.state_path)) << "made as an erased chip";
+  fs::permissions(options.state_path, fs::perms::owner_read);
+  struct stat before {};
+  ASSERT_EQ(stat(options.state_path.c_str(), &before), 0);
+  {
+    const Opening<Cable> cable = Cable::Open(options);
+    ASSERT_FALSE(cable.error);
+    EXPECT_TRUE(TargetAnswers());
+    EXPECT_FALSE(cable.opened->SaveState()) << "nothing to save, so no error for a read-only file";
+  }
+  struct stat after {};
+  ASSERT_EQ(stat(options.state_path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+TEST_F(CableTest, TraceNamedAfterAnInputIsRefusedBeforeAnythingIsWritten) {
+  const std::string upgrade_file = Path("fw.ufw");
+  std::ofstream(upgrade_file) << ":00000001FF\n";
+  fs::create_hard_link(upgrade_file, Path("hard.ufw"));
+  fs::create_symlink(upgrade_file, Path("soft.ufw"));
+  std::ofstream(Path("chip.bin")) << "";
+  for (const std::string& trace :
+       {upgrade_file, Path("hard.ufw"), Path("soft.ufw"), (dir_ / "." / "fw.ufw").string(),
+        Path("chip.bin")}) {
+    CableOptions options = Simulated(Path("chip.bin"));
+    options.trace_path = trace;
+    const Opening<Cable> cable = Cable::Open(options, {upgrade_file});
+    ASSERT_TRUE(cable.error) << trace;
+    EXPECT_EQ(cable.error->kind, Error::Kind::OutputIsInput) << trace;
+  }
+  std::ifstream kept(upgrade_file);
+  std::string line;
+  std::getline(kept, line);
+  EXPECT_EQ(line, ":00000001FF");
+  EXPECT_EQ(fs::file_size(Path("chip.bin")), 0U);
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 // Runs the built kavro-cli as a script would and checks what it prints and
 // the status it exits with.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
 
 #include <cstdlib>
 #include <string>
@@ -20,10 +26,16 @@ class KavroCliProcessTest : public CliTest {
  protected:
   // `arguments` is pasted into a shell command line as it stands.
   ProcessRun RunProgram(const std::string& arguments) {
+    return RunShell("", arguments, ">'" + Scratch(".out") + "'");
+  }
+
+  // `before` and `stdout_to` frame the program's command line in the shell.
+  ProcessRun RunShell(const std::string& before, const std::string& arguments,
+                      const std::string& stdout_to) {
     const std::string out = Scratch(".out");
     const std::string err = Scratch(".err");
-    const std::string command =
-        "'" KAVRO_CLI_PATH "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+    const std::string command = before + "'" KAVRO_CLI_PATH "' " + arguments + " " + stdout_to +
+                                " 2>'" + err + "'";
     const int result = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(result)) << command;
     return {WEXITSTATUS(result), Contents(out), Contents(err)};
@@ -62,6 +74,68 @@ TEST_F(KavroCliProcessTest, UsageErrorExitsTwoWithAHint) {
   EXPECT_EQ(run.err,
             "kavro-cli: info needs the upgrade file to load.\n"
             "Try 'kavro-cli --help' for more information.\n");
+}
+
+TEST_F(KavroCliProcessTest, InputsThatWouldBlockOrNeverEndAreRefusedAtOnce) {
+  const std::string fifo = Scratch(".ufw");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& input : {std::string("/dev/zero"), fifo}) {
+    const ProcessRun run = RunProgram("info '" + input + "'");
+    EXPECT_EQ(run.status, 2) << input;
+    EXPECT_TRUE(run.err.starts_with("Can't read the upgrade file " + input)) << run.err;
+  }
+}
+
+TEST_F(KavroCliProcessTest, UpgradeFileFromAPipeIsRead) {
+  const std::string file = WriteUpgradeFile(":0100300055" "7A\r\n");
+  const ProcessRun run =
+      RunShell("cat '" + file + "' | ", "info /dev/stdin", ">'" + Scratch(".out") + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Bytes other than 0xFF: 1 of 131072"), std::string::npos) << run.out;
+}
+
+TEST_F(KavroCliProcessTest, FullOutputsAreReportedAfterTheChipIsDone) {
+  const std::string state = Scratch(".state");
+  const ProcessRun traced = RunProgram("--simulate='" + state + "' --trace /dev/full check");
+  EXPECT_EQ(traced.status, 2);
+  EXPECT_TRUE(traced.out.starts_with("Device : Mega103   - 1E 01 01\n")) << traced.out;
+  EXPECT_TRUE(traced.err.starts_with("Can't write the trace file /dev/full (")) << traced.err;
+  EXPECT_EQ(Contents(state).size(), 131072U + 4096U + 1U) << "the chip's state was saved all the same";
+
+  const ProcessRun full_stdout = RunShell("", "--simulate check", ">/dev/full");
+  EXPECT_EQ(full_stdout.status, 2);
+  EXPECT_TRUE(full_stdout.err.starts_with("Can't write the result to standard output (")) << full_stdout.err;
+}
+
+// A child that starts with SIGINT already pending: kavro-cli takes it as
+// soon as it can and must stop cleanly, then die of it.
+TEST_F(KavroCliProcessTest, InterruptedCommandReleasesSavesFlushesAndDiesOfTheSignal) {
+  const std::string state = Scratch(".state");
+  const std::string trace = Scratch(".trace");
+  const std::string file = WriteUpgradeFile(":0100300055" "7A\r\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+    raise(SIGINT);
+    const std::string simulate = "--simulate=" + state;
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    execl(KAVRO_CLI_PATH, "kavro-cli", simulate.c_str(), "--trace", trace.c_str(), "upgrade",
+          file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  const std::string lines = Contents(trace);
+  EXPECT_TRUE(lines.ends_with(" W 378 10\n")) << "the target was released last: " << lines.substr(lines.size() > 60 ? lines.size() - 60 : 0);
+  EXPECT_EQ(Contents(state).size(), 131072U + 4096U + 1U) << "the chip's state was saved";
+  EXPECT_EQ(static_cast<std::uint8_t>(Contents(state).back()), 0xFF) << "and it was not locked";
 }
 
 TEST_F(KavroCliProcessTest, HelpExitsZero) {

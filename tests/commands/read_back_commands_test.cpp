@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <vector>
 
 #include "commands/read_back.h"
 #include "device/port_adapter.h"
 #include "device/io/installation.h"
+#include "device/io/interruption.h"
 #include "device/serial_instructions.h"
 #include "simulated_target_fixture.h"
 
@@ -45,6 +47,37 @@ TEST_F(ReadBackTest, BlankCheckFindsTheLastWordSet) {
   EXPECT_EQ(BlankCheck(panel), CommandOutcome::NotBlank);
   EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::NotBlank});
   EXPECT_EQ(FlashReads(), 131072);
+}
+
+TEST_F(ReadBackTest, InterruptedReadBackIsNoPassWhateverItReadSoFar) {
+  int steps = 0;
+  class StoppingPanel final : public Panel {
+   public:
+    explicit StoppingPanel(int& steps) : steps_(steps) {}
+    ~StoppingPanel() override { RequestInterruption(0); }
+    void SetGaugeMaxValue(int) override {}
+    void SetGaugeProgress(int) override {
+      if (++steps_ == 5) {
+        RequestInterruption(SIGTERM);
+      }
+    }
+    void SetProgrammingLamp(Lamp) override {}
+    void ShowOutcome(CommandOutcome outcome, const std::string&) override { shown = outcome; }
+    void ProcessMessages() override {}
+    CommandOutcome shown = CommandOutcome::Upgraded;
+
+   private:
+    int& steps_;
+  };
+  for (const auto check : {BlankCheck, VerifyDevice}) {
+    steps = 0;
+    recorder.Clear();
+    StoppingPanel stopping(steps);
+    EXPECT_EQ(check(stopping), CommandOutcome::Interrupted);
+    EXPECT_EQ(stopping.shown, CommandOutcome::Interrupted);
+    EXPECT_EQ(FlashReads(), 2 * 401) << "the fifth step is word 400; no word after it";
+    EXPECT_EQ(recorder.last_write(), 0x10);
+  }
 }
 
 TEST_F(ReadBackTest, ReadProtectedChipIsSaidToBeLockedInsteadOfCompared) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <numeric>
 #include <vector>
 
+#include "device/io/interruption.h"
 #include "simulated_target_fixture.h"
 
 namespace {
@@ -269,6 +271,40 @@ TEST_F(UpgradeTest, PageThatDoesNotTakeStopsTheUpgradeThereAndIsNamed) {
   EXPECT_EQ(report.detail,
             "The chip does not hold page 0 (0x00000) as sent; nothing more was written. The "
             "device is not locked.");
+}
+
+// A panel that asks for an interruption once the gauge reaches a pair, as
+// Ctrl+C in the middle of an upgrade would.
+class InterruptingPanel final : public Panel {
+ public:
+  explicit InterruptingPanel(int at_progress) : at_progress_(at_progress) {}
+  ~InterruptingPanel() override { RequestInterruption(0); }
+  void SetGaugeMaxValue(int) override {}
+  void SetGaugeProgress(int progress) override {
+    if (progress == at_progress_) {
+      RequestInterruption(SIGINT);
+    }
+  }
+  void SetProgrammingLamp(Lamp) override {}
+  void ShowOutcome(CommandOutcome outcome, const std::string&) override { outcomes.push_back(outcome); }
+  void ProcessMessages() override {}
+  std::vector<CommandOutcome> outcomes;
+
+ private:
+  int at_progress_;
+};
+
+TEST_F(UpgradeTest, InterruptionStopsAtTheNextPageReleasesAndNeverLocks) {
+  std::fill(FlashImage, FlashImage + FlashSize, 0x3C);
+  InterruptingPanel interrupting(10);
+  const UpgradeReport report = UpgradeDevice(interrupting);
+  EXPECT_EQ(report.outcome, Interrupted);
+  EXPECT_EQ(interrupting.outcomes, std::vector{Interrupted});
+  EXPECT_EQ(report.pages_written, 22) << "pairs 0 to 10 were written, nothing after";
+  EXPECT_EQ(recorder.last_write(), 0x10);
+  EXPECT_FALSE(Locked());
+  EXPECT_EQ(target.Flash()[21 * 256], 0x3C) << "what was written stays written";
+  EXPECT_EQ(target.Flash()[22 * 256], 0xFF);
 }
 
 // The cable drops at each instruction of the last stretch of a one-page

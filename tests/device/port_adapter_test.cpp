@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <cstdint>
 #include <vector>
 
+#include "device/io/interruption.h"
 #include "device/io/virtual_clock.h"
 #include "device/io/installation.h"
 #include "tests/support/recording_backend.h"
@@ -159,6 +162,24 @@ TEST(DelayMsTest, ClockSteppingBackCountsTheStepAsElapsed) {
     DelayMs(c.ms);
     EXPECT_EQ(clock.Readings(), c.readings) << "DelayMs(" << c.ms << ")";
   }
+}
+
+// The waits sleep: on a clock that moves 10 us a reading, a spinning
+// DelayMs(48) would read it some 4800 times.
+TEST(DelayMsTest, SleepsAllButTheLastMillisecondAndStopsWhenInterrupted) {
+  VirtualClock clock;
+  RecordingBackend port;
+  InstalledPort installed(port, clock);
+  DelayMs(48);
+  EXPECT_GT(clock.Microseconds(), 48'000U);
+  EXPECT_GE(clock.Sleeps(), 1U);
+  EXPECT_LT(clock.MillisecondReadings(), 150U) << "one millisecond of spinning, not 48";
+
+  RequestInterruption(SIGINT);
+  const std::uint64_t start = clock.Microseconds();
+  DelayMs(1000);
+  RequestInterruption(0);
+  EXPECT_LT(clock.Microseconds() - start, 1'000U) << "an interruption ends the wait at once";
 }
 
 TEST(PortAdapterDefaultsTest, WithoutAnInstalledPortNothingCrashesAndNoTargetAnswers) {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -158,6 +159,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"OneByteShort", FileOfSize(kRightSize - 1), "is 135168 bytes long"},
         BadFileCase{"OneByteLong", FileOfSize(kRightSize + 1), "is 135170 bytes long"},
         BadFileCase{"ImpossibleLockByte", FileOfSize(kRightSize, 0x00), "lock byte 0x00"},
+        BadFileCase{"PipeThatNothingWritesTo",
+                    [](const fs::path& folder) {
+                      const std::string fifo = (folder / "bad.bin").string();
+                      mkfifo(fifo.c_str(), 0600);
+                      return fifo;
+                    },
+                    "not a regular file"},
         BadFileCase{"Folder",
                     [](const fs::path& folder) {
                       fs::create_directory(folder / "bad.bin");
@@ -171,6 +179,28 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "Not a directory"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StateFileTest, SavingKeepsTheFileModeAndFollowsNoLinkLeftBeside) {
+  SimulatedTarget target(clock_);
+  const std::string path = PathOf("chip.bin");
+  ASSERT_FALSE(target.SaveStateFile(path));
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string victim = PathOf("victim");
+  std::ofstream(victim) << "keep me";
+  fs::create_symlink(victim, path + ".tmp");
+
+  target.Flash()[0] = 0x42;
+  ASSERT_FALSE(target.SaveStateFile(path));
+
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadBytes(path).front(), 0x42);
+  EXPECT_EQ(ReadBytes(victim), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3U) << "the state file, the victim and its link: no temporary file left";
+}
 
 TEST_F(StateFileTest, SaveIntoAMissingFolderFailsWithTheReason) {
   SimulatedTarget target(clock_);

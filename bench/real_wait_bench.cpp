@@ -1,0 +1,68 @@
+// A whole upgrade of a 98 KiB firmware (392 pages, no read-back pass) on the
+// simulated chip with the host's real clock: the waits now sleep, so the
+// processor should be idle for nearly all of the run. cpu_share_percent is
+// the process's CPU time over the wall time. One run takes about 23 s.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "commands/upgrade_command.h"
+#include "device/io/installation.h"
+#include "device/io/steady_clock.h"
+#include "device/memory_images.h"
+#include "sim/simulated_target.h"
+
+namespace {
+
+constexpr std::uint32_t kFirmwareBytes = 98 * 1024;
+
+class QuietPanel final : public Panel {
+ public:
+  void SetGaugeMaxValue(int) override {}
+  void SetGaugeProgress(int) override {}
+  void SetProgrammingLamp(Lamp) override {}
+  void ShowOutcome(CommandOutcome, const std::string&) override {}
+  void ProcessMessages() override {}
+};
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void BM_RealWaitUpgrade(benchmark::State& state) {
+  if (!AllocImages()) {
+    state.SkipWithError("no memory for the images");
+    return;
+  }
+  ClearImages();
+  for (std::uint32_t i = 0; i < kFirmwareBytes; ++i) {
+    FlashImage[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 11);
+  }
+  for (auto _ : state) {
+    SteadyClock clock;
+    SimulatedTarget target(clock);
+    InstalledPort installed(target, clock);
+    QuietPanel panel;
+    const double cpu_before = ProcessCpuSeconds();
+    const auto wall_before = std::chrono::steady_clock::now();
+    const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = false});
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall_before;
+    const double cpu = ProcessCpuSeconds() - cpu_before;
+    if (report.outcome != CommandOutcome::Upgraded) {
+      state.SkipWithError(Describe(report.outcome).text);
+      break;
+    }
+    state.counters["wall_s"] = wall.count();
+    state.counters["cpu_s"] = cpu;
+    state.counters["cpu_share_percent"] = 100.0 * cpu / wall.count();
+  }
+  FreeImages();
+}
+BENCHMARK(BM_RealWaitUpgrade)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
