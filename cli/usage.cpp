@@ -8,6 +8,9 @@
 
 namespace {
 
+// help2man makes the man page from this text: a command's own options sit
+// deeper than its description, their further lines under their own text, so
+// that they become a list of options instead of joining the description.
 constexpr std::string_view kUsage =
     R"(Usage: kavro-cli [CABLE OPTIONS] COMMAND [ARGUMENTS]
 
@@ -20,9 +23,9 @@ Commands:
       then erases the device, checks its signature, writes every page of the
       file that is not blank and programs the lock bits. Nothing is sent to
       the device when the file cannot be loaded.
-      --verify  reads every written page back before locking; a difference
-                stops the upgrade with "FLASH Verification FAULT!!!" and the
-                device unlocked.
+        --verify  reads every written page back before locking; a difference
+                  stops the upgrade with "FLASH Verification FAULT!!!" and the
+                  device unlocked.
   verify FILE
       Compares the device's flash with FILE and its EEPROM with 0xFF. A
       locked device cannot be read back and fails.
@@ -36,8 +39,8 @@ Commands:
       Load button does, and prints what the image holds: the number of bytes
       other than 0xFF, the address ranges they fill, the number of pages that
       are not blank and a map of all 512 pages. Needs no device.
-      --image OUT.bin  also writes the 131072-byte image to OUT.bin, even
-                       when a bad record stops the load part way.
+        --image OUT.bin  also writes the 131072-byte image to OUT.bin, even
+                         when a bad record stops the load part way.
 
 )";
 
