@@ -2,6 +2,12 @@
 # other files gzipped as Debian wants them.
 find_program(KAVRO_GZIP gzip REQUIRED)
 find_program(KAVRO_HELP2MAN help2man)
+# help2man runs the programs, which a cross build cannot.
+if(KAVRO_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
+  set(KAVRO_MAN_PAGES ON)
+else()
+  set(KAVRO_MAN_PAGES OFF)
+endif()
 
 # Adds the rule that makes FILE.gz next to FILE: best compression, and no
 # name or time stamp inside, so that the same FILE gives the same bytes.
@@ -13,11 +19,11 @@ function(kavro_gzip file)
 endfunction()
 
 # Installs man1/NAME.1.gz for the program TARGET, made by help2man from its
-# --help and --version, with SUMMARY as the man page's NAME line. help2man
-# runs the program, so a cross build has no man pages; it runs without a
-# display. packaging/man/NAME.h2m and packaging/man/ports.h2m add sections.
+# --help and --version, with SUMMARY as the man page's NAME line; the
+# program runs without a display. packaging/man/NAME.h2m and
+# packaging/man/ports.h2m add sections.
 function(kavro_man_page target summary)
-  if(NOT KAVRO_HELP2MAN OR CMAKE_CROSSCOMPILING)
+  if(NOT KAVRO_MAN_PAGES)
     return()
   endif()
   get_target_property(name ${target} OUTPUT_NAME)
