@@ -15,10 +15,10 @@ namespace {
 
 // Clears FlashImage and reads the file into it. A file that cannot be
 // opened leaves the image as it was: the earlier load stays usable.
-bool ReadIntoClearedFlashImage(const QString& file_name) {
+bool ReadIntoClearedFlashImage(const QString& file_name, ReadNotes& notes) {
   const std::vector<std::uint8_t> before(FlashImage, FlashImage + FlashSize);
   ClearFlashImage();
-  if (ReadUpgradeFile(QFile::encodeName(file_name).toStdString())) {
+  if (ReadUpgradeFile(QFile::encodeName(file_name).toStdString(), notes)) {
     return true;
   }
   std::copy(before.begin(), before.end(), FlashImage);
@@ -34,8 +34,14 @@ void Tglavna::SpeedButton1Click() {
   }
   CGauge1->SetMaxValue(100);
   SetFileLoadLamp(Panel::Lamp::Busy);
-  if (OpenDialog1->Execute() && ReadIntoClearedFlashImage(OpenDialog1->FileName())) {
+  ReadNotes notes;
+  if (OpenDialog1->Execute() && ReadIntoClearedFlashImage(OpenDialog1->FileName(), notes)) {
     CGauge1->SetProgress(100);
+    if (notes.checksum_faults > 0) {
+      ShowMessage(QString::fromStdString(
+          "Line " + std::to_string(notes.first_fault_line) + " of the upgrade file: " +
+          notes.Describe() + ". The file was loaded as it stands: check it before programming."));
+    }
   } else {
     CGauge1->SetProgress(0);
     ShowMessage(QStringLiteral("Can't open file!"));

@@ -10,9 +10,8 @@ void WindowPanel::SetGaugeProgress(int progress) { window_.CGauge1->SetProgress(
 
 void WindowPanel::SetProgrammingLamp(Lamp lamp) { window_.ShowLamp(window_.SpeedButton9, lamp); }
 
-void WindowPanel::ShowOutcome(CommandOutcome outcome) {
-  const OutcomeDescription& description = Describe(outcome);
-  ShowBox(description.box, QString::fromUtf8(description.text));
+void WindowPanel::ShowOutcome(CommandOutcome outcome, const std::string& detail) {
+  ShowBox(Describe(outcome).box, QString::fromStdString(OutcomeMessage(outcome, detail)));
 }
 
 void WindowPanel::ProcessMessages() { ::ProcessMessages(); }

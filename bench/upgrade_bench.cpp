@@ -21,18 +21,28 @@ constexpr std::uint64_t kEnterProgramming = 2;
 constexpr std::uint64_t kRelease = 2;
 constexpr std::uint64_t kConnect = kEnterProgramming + 4 * kAccessesPerInstruction;
 constexpr std::uint64_t kChipErase = kAccessesPerInstruction + 3;
-constexpr std::uint64_t kPerPage = 257 * kAccessesPerInstruction;
+// 256 loads, the write and the one read that confirms it.
+constexpr std::uint64_t kPerPage = 258 * kAccessesPerInstruction;
+constexpr std::uint64_t kPerPageReadBack = 256 * kAccessesPerInstruction;
+// The lock bits and the first word of each of 512 pages.
+constexpr std::uint64_t kEraseCheck = (1 + 1024) * kAccessesPerInstruction;
+// The lock bits read back and the signature read again.
+constexpr std::uint64_t kLockCheck = 4 * kAccessesPerInstruction;
 
-// Enter, enable, erase, connect, enable, pages, the enable before locking,
-// the lock, release.
-std::uint64_t UpgradeAccesses(std::uint64_t pages) {
+// Enter, enable, erase, connect, enable, the erase check, pages, the
+// read-back pass, the lock and its check, release.
+std::uint64_t UpgradeAccesses(std::uint64_t pages, bool read_back) {
   return kEnterProgramming + kAccessesPerInstruction + kChipErase + kConnect +
-         kAccessesPerInstruction + pages * kPerPage + 2 * kAccessesPerInstruction + kRelease;
+         kAccessesPerInstruction + kEraseCheck + pages * kPerPage +
+         (read_back ? pages * kPerPageReadBack : 0) + kAccessesPerInstruction + kLockCheck +
+         kRelease;
 }
 
+// Enter, enable, connect, the lock bits, every word and EEPROM byte, the
+// signature again, release.
 std::uint64_t VerifyAccesses() {
-  return kEnterProgramming + kAccessesPerInstruction + kConnect +
-         (2 * 65536 + 4096) * kAccessesPerInstruction + kRelease;
+  return kEnterProgramming + kAccessesPerInstruction + kConnect + kAccessesPerInstruction +
+         (2 * 65536 + 4096) * kAccessesPerInstruction + 3 * kAccessesPerInstruction + kRelease;
 }
 
 class QuietPanel final : public Panel {
@@ -40,7 +50,7 @@ class QuietPanel final : public Panel {
   void SetGaugeMaxValue(int) override {}
   void SetGaugeProgress(int) override {}
   void SetProgrammingLamp(Lamp) override {}
-  void ShowOutcome(CommandOutcome) override {}
+  void ShowOutcome(CommandOutcome, const std::string&) override {}
   void ProcessMessages() override {}
 };
 
@@ -80,23 +90,33 @@ void Report(benchmark::State& state, const Bench::Figures& figures, std::uint64_
   }
 }
 
+// Arguments: non-blank pages, and 1 for the read-back pass (the default) or
+// 0 without it. The simulated time at 1 us an access is what the hardware
+// would take, so the two rows of a size show what the pass costs there.
 void BM_Upgrade(benchmark::State& state) {
   if (!AllocImages()) {
     state.SkipWithError("no memory for the images");
     return;
   }
   FillPages(state.range(0));
+  const bool read_back = state.range(1) != 0;
   Bench::Figures figures;
   for (auto _ : state) {
     Bench bench;
-    const UpgradeReport report = UpgradeDevice(bench.panel);
-    benchmark::DoNotOptimize(report);
+    const UpgradeReport report = UpgradeDevice(bench.panel, {.verify_written_pages = read_back});
+    if (report.outcome != CommandOutcome::Upgraded) {
+      state.SkipWithError(Describe(report.outcome).text);
+      break;
+    }
     figures = bench.Taken();
   }
-  Report(state, figures, UpgradeAccesses(static_cast<std::uint64_t>(state.range(0))));
+  Report(state, figures, UpgradeAccesses(static_cast<std::uint64_t>(state.range(0)), read_back));
   FreeImages();
 }
-BENCHMARK(BM_Upgrade)->Arg(0)->Arg(64)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Upgrade)
+    ->ArgsProduct({{1, 64, 256, 512}, {0, 1}})
+    ->ArgNames({"pages", "read_back"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Verify(benchmark::State& state) {
   if (!AllocImages()) {

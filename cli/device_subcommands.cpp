@@ -21,48 +21,80 @@ namespace {
 
 struct DeviceArguments {
   std::string file;
-  bool verify = false;
+  bool verify = true;
+  bool ignore_checksums = false;
 };
 
-// `wants_file`: the command takes one upgrade file. `verify_option`: it
-// also takes --verify.
-bool Parse(const std::string& command, const std::vector<std::string>& arguments, bool wants_file,
-           bool verify_option, DeviceArguments& parsed, std::ostream& err) {
+// What a command takes besides the cable options.
+struct CommandShape {
+  const char* name;
+  bool wants_file;
+  bool upgrade_options;  // --verify, --no-verify, --ignore-checksums
+};
+
+bool Parse(const CommandShape& shape, const std::vector<std::string>& arguments,
+           DeviceArguments& parsed, std::ostream& err) {
+  const std::string command = shape.name;
   for (const std::string& argument : arguments) {
-    if (verify_option && argument == "--verify") {
-      parsed.verify = true;
+    if (shape.upgrade_options && (argument == "--verify" || argument == "--no-verify")) {
+      parsed.verify = argument == "--verify";
+    } else if (shape.upgrade_options && argument == "--ignore-checksums") {
+      parsed.ignore_checksums = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       UsageError(err, Error::Usage(command + ": unknown option '" + argument + "'"));
       return false;
-    } else if (!wants_file || !parsed.file.empty()) {
+    } else if (!shape.wants_file || !parsed.file.empty()) {
       UsageError(err, Error::Usage(command + ": unexpected argument '" + argument + "'"));
       return false;
     } else {
       parsed.file = argument;
     }
   }
-  if (wants_file && parsed.file.empty()) {
+  if (shape.wants_file && parsed.file.empty()) {
     UsageError(err, Error::Usage(command + " needs the upgrade file to load"));
     return false;
   }
   return true;
 }
 
+constexpr CommandShape kUpgrade{"upgrade", true, true};
+constexpr CommandShape kVerify{"verify", true, false};
+constexpr CommandShape kBlankCheck{"blank-check", false, false};
+constexpr CommandShape kCheck{"check", false, false};
+
 int ExitStatus(CommandOutcome outcome) { return Describe(outcome).exit_code; }
 
 using DeviceWork = std::function<CommandOutcome(TerminalPanel& panel)>;
 
 // Loads the file (when there is one), opens the cable and runs `work` on
-// it; nothing reaches the device when the file or the cable fails.
-int RunOnDevice(const CommandLine& line, const DeviceArguments& parsed, std::ostream& out,
-                std::ostream& err, const DeviceWork& work) {
+// it; nothing reaches the device when the file or the cable fails. A file
+// with a wrong checksum is refused for an upgrade, unless the user says to
+// ignore that, and only warned about for a read-back.
+int RunOnDevice(const CommandLine& line, const CommandShape& shape, const DeviceArguments& parsed,
+                std::ostream& out, std::ostream& err, const DeviceWork& work) {
   const FlashImageSession images;
   if (!images.Allocated()) {
     ReportNoMemory(err);
     return kExitUsageOrFileError;
   }
-  if (!parsed.file.empty() && LoadUpgradeFile(parsed.file, err) != LoadResult::Loaded) {
-    return kExitUsageOrFileError;
+  if (!parsed.file.empty()) {
+    ReadNotes notes;
+    if (LoadUpgradeFile(parsed.file, notes, err) != LoadResult::Loaded) {
+      return kExitUsageOrFileError;
+    }
+    if (notes.checksum_faults > 0 && shape.upgrade_options && !parsed.ignore_checksums) {
+      err << ChecksumFaultLine(parsed.file, notes)
+          << ". Nothing was sent to the device: fix the file, or give --ignore-checksums to "
+             "program it as it stands.\n";
+      return kExitUsageOrFileError;
+    }
+    if (notes.checksum_faults > 0) {
+      err << ChecksumFaultLine(parsed.file, notes) << " (warning)\n";
+    }
+  }
+  if (shape.upgrade_options && !ImageHasDataToProgram()) {
+    out << Describe(CommandOutcome::NothingToProgram).text << '\n';
+    return ExitStatus(CommandOutcome::NothingToProgram);
   }
   const Opening<Cable> cable = Cable::Open(line.cable);
   if (cable.error) {
@@ -98,23 +130,24 @@ void PrintSignature(std::ostream& out) {
 }
 
 // A check that takes no arguments but, for verify, the upgrade file.
-int RunCheck(const char* name, bool wants_file, CommandOutcome (*check)(Panel&),
-             const CommandLine& line, std::ostream& out, std::ostream& err) {
+int RunCheck(const CommandShape& shape, CommandOutcome (*check)(Panel&), const CommandLine& line,
+             std::ostream& out, std::ostream& err) {
   DeviceArguments parsed;
-  if (!Parse(name, line.arguments, wants_file, false, parsed, err)) {
+  if (!Parse(shape, line.arguments, parsed, err)) {
     return kExitUsageOrFileError;
   }
-  return RunOnDevice(line, parsed, out, err, [check](TerminalPanel& panel) { return check(panel); });
+  return RunOnDevice(line, shape, parsed, out, err,
+                     [check](TerminalPanel& panel) { return check(panel); });
 }
 
 }  // namespace
 
 int RunUpgradeCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
   DeviceArguments parsed;
-  if (!Parse("upgrade", line.arguments, true, true, parsed, err)) {
+  if (!Parse(kUpgrade, line.arguments, parsed, err)) {
     return kExitUsageOrFileError;
   }
-  return RunOnDevice(line, parsed, out, err, [&](TerminalPanel& panel) {
+  return RunOnDevice(line, kUpgrade, parsed, out, err, [&](TerminalPanel& panel) {
     const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = parsed.verify});
     if (report.outcome == CommandOutcome::Upgraded) {
       out << Describe(report.outcome).text << ": " << report.pages_written
@@ -125,19 +158,19 @@ int RunUpgradeCommand(const CommandLine& line, std::ostream& out, std::ostream& 
 }
 
 int RunVerifyCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  return RunCheck("verify", true, VerifyDevice, line, out, err);
+  return RunCheck(kVerify, VerifyDevice, line, out, err);
 }
 
 int RunBlankCheckCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  return RunCheck("blank-check", false, BlankCheck, line, out, err);
+  return RunCheck(kBlankCheck, BlankCheck, line, out, err);
 }
 
 int RunCheckCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
   DeviceArguments parsed;
-  if (!Parse("check", line.arguments, false, false, parsed, err)) {
+  if (!Parse(kCheck, line.arguments, parsed, err)) {
     return kExitUsageOrFileError;
   }
-  return RunOnDevice(line, parsed, out, err, [&](TerminalPanel& panel) {
+  return RunOnDevice(line, kCheck, parsed, out, err, [&](TerminalPanel& panel) {
     const CommandOutcome outcome = CheckDevice(panel);
     if (outcome == CommandOutcome::DeviceNotFound) {
       out << "Hint: the target did not answer Programming Enable: check that it is powered and "

@@ -8,7 +8,7 @@
 // Each prints the text the window would show on `out` and exits as the
 // outcome table says.
 
-// upgrade FILE [--verify]
+// upgrade FILE [--verify | --no-verify] [--ignore-checksums]
 int RunUpgradeCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
 // verify FILE
 int RunVerifyCommand(const CommandLine& line, std::ostream& out, std::ostream& err);

@@ -13,18 +13,26 @@ FlashImageSession::FlashImageSession() : allocated_(AllocImages()) {
 
 FlashImageSession::~FlashImageSession() { FreeImages(); }
 
-LoadResult LoadUpgradeFile(const std::string& path, std::ostream& err) {
+LoadResult LoadUpgradeFile(const std::string& path, ReadNotes& notes, std::ostream& err) {
   ClearFlashImage();
   try {
-    if (!ReadUpgradeFile(path)) {
+    if (!ReadUpgradeFile(path, notes)) {
       err << Sentence(Error{Error::Kind::OpenUpgradeFile, path, errno, {}}) << "\n";
       return LoadResult::CannotOpen;
     }
   } catch (const Exception& exception) {
-    err << exception.Message() << ".\n";
+    err << path;
+    if (exception.Line() != 0) {
+      err << ":" << exception.Line();
+    }
+    err << ": " << exception.Message() << ".\n";
     return LoadResult::Refused;
   }
   return LoadResult::Loaded;
+}
+
+std::string ChecksumFaultLine(const std::string& path, const ReadNotes& notes) {
+  return path + ":" + std::to_string(notes.first_fault_line) + ": " + notes.Describe();
 }
 
 void ReportNoMemory(std::ostream& err) {

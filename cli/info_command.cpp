@@ -70,7 +70,8 @@ int RunInfoCommand(const CommandLine& line, std::ostream& out, std::ostream& err
     ReportNoMemory(err);
     return kExitUsageOrFileError;
   }
-  switch (LoadUpgradeFile(parsed.file, err)) {
+  ReadNotes notes;
+  switch (LoadUpgradeFile(parsed.file, notes, err)) {
     case LoadResult::CannotOpen:
       return kExitUsageOrFileError;
     case LoadResult::Refused:
@@ -80,6 +81,9 @@ int RunInfoCommand(const CommandLine& line, std::ostream& out, std::ostream& err
       return kExitUsageOrFileError;
     case LoadResult::Loaded:
       break;
+  }
+  if (notes.checksum_faults > 0) {
+    err << ChecksumFaultLine(parsed.file, notes) << " (warning)\n";
   }
   out << "Upgrade file: " << parsed.file << "\n";
   PrintImageSummary(FlashImage, out);

@@ -25,9 +25,9 @@ void TerminalPanel::SetGaugeProgress(int progress) {
   Draw();
 }
 
-void TerminalPanel::ShowOutcome(CommandOutcome outcome) {
+void TerminalPanel::ShowOutcome(CommandOutcome outcome, const std::string& detail) {
   ClearBar();
-  out_ << Describe(outcome).text << '\n' << std::flush;
+  out_ << OutcomeMessage(outcome, detail) << '\n' << std::flush;
 }
 
 // Redrawn only when the whole percentage changes, as the window's gauge.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "commands/panel.h"
 
@@ -17,7 +18,7 @@ class TerminalPanel final : public Panel {
   void SetGaugeMaxValue(int max_value) override;
   void SetGaugeProgress(int progress) override;
   void SetProgrammingLamp(Lamp) override {}
-  void ShowOutcome(CommandOutcome outcome) override;
+  void ShowOutcome(CommandOutcome outcome, const std::string& detail) override;
   void ProcessMessages() override {}
 
  private:

@@ -18,17 +18,22 @@ Upgrades the firmware of the KAVRO device, an ATmega103, through the PC's
 parallel port.
 
 Commands:
-  upgrade FILE [--verify]
+  upgrade FILE [--no-verify] [--ignore-checksums]
       Loads the upgrade file FILE (Intel HEX, *.ufw) as the Load button does,
       then erases the device, checks its signature, writes every page of the
-      file that is not blank and programs the lock bits. Nothing is sent to
-      the device when the file cannot be loaded.
-        --verify  reads every written page back before locking; a difference
-                  stops the upgrade with "FLASH Verification FAULT!!!" and the
-                  device unlocked.
+      file that is not blank and programs the lock bits. The erase, every
+      page and the lock bits are read back: nothing is reported done that
+      the device did not confirm, and a failure leaves it unlocked. Nothing
+      is sent to the device when the file cannot be loaded, holds no data,
+      or has a record with a wrong checksum.
+        --no-verify         skip reading every written page back whole
+                            before locking (each page is still confirmed by
+                            one read)
+        --verify            read them back (the default)
+        --ignore-checksums  program a file whose checksums are wrong
   verify FILE
       Compares the device's flash with FILE and its EEPROM with 0xFF. A
-      locked device cannot be read back and fails.
+      locked device cannot be read back and says so.
   blank-check
       Tests that the device's whole flash reads 0xFF.
   check

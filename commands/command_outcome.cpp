@@ -12,8 +12,9 @@ using enum CommandOutcome;
 constexpr int kOk = kExitSuccess;
 constexpr int kFailed = kExitDeviceOrCheckFailed;
 
-// The texts are the system's own, typos included; "Upgrade done", "Device
-// lost during programming!", the cable's and the interrupt's are ours.
+// The texts are the system's own, typos included; those of the endings the
+// system lacks (from "Upgrade done" and "Device lost during programming!"
+// to the cable's and the interrupt's) are ours.
 constexpr std::array kTable{
     OutcomeDescription{Upgraded, "Upgrade done", BoxKind::None, kOk},
     OutcomeDescription{FoundMega103, "Device : Mega103   - 1E 01 01", BoxKind::Message, kOk},
@@ -24,11 +25,17 @@ constexpr std::array kTable{
     OutcomeDescription{DeviceNotFound, "Device NOT FOUND !!!", BoxKind::Message, kFailed},
     OutcomeDescription{WrongDevice, "Wrong device!", BoxKind::Message, kFailed},
     OutcomeDescription{UnknownDevice, "Device : Unknown !", BoxKind::Message, kFailed},
-    OutcomeDescription{EraseNotAnswered, "Error at eraseing device!", BoxKind::Message, kFailed},
+    OutcomeDescription{EraseFailed, "Error at eraseing device!", BoxKind::Message, kFailed},
     OutcomeDescription{TargetLost, "Device lost during programming!", BoxKind::Message, kFailed},
+    OutcomeDescription{PageNotConfirmed, "Page not written!", BoxKind::Message, kFailed},
+    OutcomeDescription{LockNotConfirmed, "Device not locked!", BoxKind::Message, kFailed},
+    OutcomeDescription{ReadProtected, "Device is locked: it cannot be read back!", BoxKind::Message,
+                       kFailed},
     OutcomeDescription{NotBlank, "Device NOT Blank !!!", BoxKind::Message, kFailed},
     OutcomeDescription{FlashMismatch, "FLASH Verification FAULT!!!", BoxKind::Message, kFailed},
     OutcomeDescription{EepromMismatch, "EEPROM Verification FAULT!!!", BoxKind::Message, kFailed},
+    OutcomeDescription{NothingToProgram, "No data to program!", BoxKind::Message,
+                       kExitUsageOrFileError},
     OutcomeDescription{CableUnusable, "The cable cannot be used", BoxKind::Message,
                        kExitUsageOrFileError},
     OutcomeDescription{Interrupted, "Interrupted", BoxKind::None, kExitInterrupted},
@@ -51,6 +58,14 @@ const OutcomeDescription& Describe(CommandOutcome outcome) {
 }
 
 std::span<const OutcomeDescription> OutcomeTable() { return kTable; }
+
+std::string OutcomeMessage(CommandOutcome outcome, const std::string& detail) {
+  std::string message = Describe(outcome).text;
+  if (!detail.empty()) {
+    message += " " + detail;
+  }
+  return message;
+}
 
 std::string CableUnusableMessage(const Error& error) {
   return std::string(Describe(CableUnusable).text) + ": " + Sentence(error);

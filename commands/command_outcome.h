@@ -18,11 +18,15 @@ enum class CommandOutcome {
   DeviceNotFound,    // the same, as check device says it
   WrongDevice,       // the reconnect failed, or the signature is not Atmel's
   UnknownDevice,     // check device: no signature it knows
-  EraseNotAnswered,  // the enable after identification was not answered
-  TargetLost,        // the target stopped answering during the page loop
+  EraseFailed,       // the enable after the erase was not answered, or a page is not erased
+  TargetLost,        // the target stopped answering: its signature changed
+  PageNotConfirmed,  // a written page does not read back what was sent
+  LockNotConfirmed,  // the lock bits do not read back programmed
+  ReadProtected,     // both lock bits are programmed: nothing can be read back
   NotBlank,          // the blank check found a byte other than 0xFF
   FlashMismatch,     // the flash differs from FlashImage
   EepromMismatch,    // the EEPROM differs from EepromImage
+  NothingToProgram,  // the image holds no page to write; the port was not touched
   CableUnusable,     // the cable could not be opened; the port was not touched
   Interrupted,       // stopped by the user; the target was released
 };
@@ -42,6 +46,10 @@ const OutcomeDescription& Describe(CommandOutcome outcome);
 
 // Every outcome, in the order of the values.
 std::span<const OutcomeDescription> OutcomeTable();
+
+// The outcome's text, then what exactly (a page, an address) when the
+// command says more.
+std::string OutcomeMessage(CommandOutcome outcome, const std::string& detail);
 
 // What both front ends say when the cable cannot be used: the outcome's
 // text, then why.

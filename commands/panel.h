@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "commands/command_outcome.h"
 
 // What a device command shows while it runs: the window's gauge, lamp and
@@ -14,8 +16,8 @@ class Panel {
   virtual void SetGaugeMaxValue(int max_value) = 0;
   virtual void SetGaugeProgress(int progress) = 0;
   virtual void SetProgrammingLamp(Lamp lamp) = 0;
-  // Shows how the command ended, as Describe() says. Modal: returns when
-  // the user has seen it.
-  virtual void ShowOutcome(CommandOutcome outcome) = 0;
+  // Shows how the command ended, as Describe() says, followed by `detail`
+  // when it is not empty. Modal: returns when the user has seen it.
+  virtual void ShowOutcome(CommandOutcome outcome, const std::string& detail) = 0;
   virtual void ProcessMessages() = 0;
 };

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "commands/read_back.h"
+#include "commands/target_identity.h"
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
@@ -10,7 +11,7 @@
 namespace {
 
 CommandOutcome Finish(Panel& panel, CommandOutcome outcome) {
-  panel.ShowOutcome(outcome);
+  panel.ShowOutcome(outcome, {});
   ReleaseTarget();
   return outcome;
 }
@@ -26,6 +27,10 @@ std::optional<CommandOutcome> ConnectFailure() {
   }
   return std::nullopt;
 }
+
+// A chip with both lock bits programmed reads a fixed value everywhere, so
+// a comparison would only blame the file.
+bool ReadProtected() { return (ReadLockBits() & (kLockBitLB1 | kLockBitLB2)) == 0; }
 
 }  // namespace
 
@@ -47,17 +52,27 @@ CommandOutcome BlankCheck(Panel& panel) {
   if (const auto failure = ConnectFailure()) {
     return Finish(panel, *failure);
   }
-  return Finish(panel, RPMBC(panel, FlashSize) ? CommandOutcome::DeviceBlank
-                                               : CommandOutcome::NotBlank);
+  const TargetIdentity target = TargetIdentity::FromIdentification();
+  if (ReadProtected()) {
+    return Finish(panel, target.UnlessLost(CommandOutcome::ReadProtected));
+  }
+  const bool blank = RPMBC(panel, FlashSize);
+  return Finish(panel,
+                target.UnlessLost(blank ? CommandOutcome::DeviceBlank : CommandOutcome::NotBlank));
 }
 
 CommandOutcome VerifyDevice(Panel& panel) {
   if (const auto failure = ConnectFailure()) {
     return Finish(panel, *failure);
   }
-  if (!RPMC(panel, FlashImage, FlashSize)) {
-    return Finish(panel, CommandOutcome::FlashMismatch);
+  const TargetIdentity target = TargetIdentity::FromIdentification();
+  if (ReadProtected()) {
+    return Finish(panel, target.UnlessLost(CommandOutcome::ReadProtected));
   }
-  return Finish(panel, REMC(panel, EepromImage, EepromSize) ? CommandOutcome::Verified
-                                                            : CommandOutcome::EepromMismatch);
+  if (!RPMC(panel, FlashImage, FlashSize)) {
+    return Finish(panel, target.UnlessLost(CommandOutcome::FlashMismatch));
+  }
+  const bool eeprom_matches = REMC(panel, EepromImage, EepromSize);
+  return Finish(panel, target.UnlessLost(eeprom_matches ? CommandOutcome::Verified
+                                                        : CommandOutcome::EepromMismatch));
 }

@@ -5,7 +5,9 @@
 
 // The checks that only read the target, on a cable that has been opened.
 // Each shows its outcome before it releases the target. None of them
-// touches a lamp.
+// touches a lamp. The blank check and verify refuse a read-protected chip,
+// and end by reading the signature again: a chip that no longer answers is
+// the lost target, whatever the comparison said.
 
 // Finds the target and names it from its signature (left in SignatureBytes).
 CommandOutcome CheckDevice(Panel& panel);

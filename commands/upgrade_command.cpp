@@ -1,7 +1,10 @@
 #include "commands/upgrade_command.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 
+#include "commands/target_identity.h"
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
@@ -11,86 +14,214 @@ namespace {
 constexpr int kPagePairs = 256;
 constexpr std::uint8_t kFirstPageOfPair = 0x00;
 constexpr std::uint8_t kSecondPageOfPair = 0x80;
+constexpr std::uint8_t kLockBits = kLockBitLB1 | kLockBitLB2;
+constexpr const char* kNotLocked = " The device is not locked.";
 
-bool PageReadsBack(int page_number) {
-  const std::uint8_t* page = FlashImage + kPageSize * page_number;
-  const auto first_word = static_cast<std::uint16_t>(page_number * kWordsPerPage);
-  for (std::uint16_t word = 0; word < kWordsPerPage; ++word) {
-    const auto address = static_cast<std::uint16_t>(first_word + word);
-    if (ReadProgramMemory(address, false) != page[2 * word] ||
-        ReadProgramMemory(address, true) != page[2 * word + 1]) {
-      return false;
-    }
-  }
-  return true;
+const std::uint8_t* Page(int page_number) {
+  return FlashImage + kPageSize * static_cast<std::uint32_t>(page_number);
 }
 
-// The pages the loop wrote are exactly the non-blank ones.
-bool EveryWrittenPageReadsBack() {
-  for (int page_number = 0; page_number < kPageCount; ++page_number) {
-    if (!PageIsBlank(FlashImage + kPageSize * page_number) && !PageReadsBack(page_number)) {
-      return false;
-    }
-  }
-  return true;
+std::uint8_t ReadFlashByte(std::uint32_t address) {
+  return ReadProgramMemory(static_cast<std::uint16_t>(address / 2), (address & 1) != 0);
 }
 
-UpgradeReport Failed(Panel& panel, CommandOutcome outcome, int pages_written) {
-  panel.ShowOutcome(outcome);
-  return {outcome, pages_written};
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+  return text;
 }
 
-// Steps 2 to 8 of the upgrade: everything between the lamp changes.
-UpgradeReport Program(Panel& panel, const UpgradeOptions& options) {
-  EnterProgramming();
-  if (!ProgrammingEnable()) {
-    return Failed(panel, CommandOutcome::TargetNotFound, 0);
-  }
-  ChipErase();
-  if (!ConnectDevice(kAtmega103Kind)) {
-    return Failed(panel, CommandOutcome::WrongDevice, 0);
-  }
-  if (!ProgrammingEnable()) {
-    return Failed(panel, CommandOutcome::EraseNotAnswered, 0);
-  }
+// A confirmation that did not hold: the outcome while the chip still
+// answers, and what to tell in either case.
+struct Unconfirmed {
+  CommandOutcome outcome;
+  std::string detail;       // when the chip still answers
+  std::string lost_detail;  // when it no longer does
+};
 
-  panel.SetGaugeMaxValue(kPagePairs);
-  UpgradeReport report;
-  std::uint8_t pair = 0;
-  for (int i = 0; i < kPagePairs; ++i, ++pair) {
-    const std::uint8_t* first = FlashImage + 2 * kPageSize * i;
-    const std::uint8_t* second = first + kPageSize;
-    if (!PageIsBlank(first)) {
-      LoadPage(first);
-      WritePage(pair, kFirstPageOfPair);
-      ++report.pages_written;
+// An erased chip has both lock bits unprogrammed and 0xFFFF in the first
+// word of every page.
+std::optional<Unconfirmed> CheckErased() {
+  if (const std::uint8_t lock = ReadLockBits(); (lock & kLockBits) != kLockBits) {
+    return Unconfirmed{CommandOutcome::EraseFailed,
+                       "The lock bits read " + Hex(lock, 2) + " after the erase.",
+                       "The chip stopped answering after the erase."};
+  }
+  for (int page = 0; page < kPageCount; ++page) {
+    const std::uint32_t first = kPageSize * static_cast<std::uint32_t>(page);
+    if (ReadFlashByte(first) != kErasedByte || ReadFlashByte(first + 1) != kErasedByte) {
+      return Unconfirmed{CommandOutcome::EraseFailed,
+                         "Page " + std::to_string(page) + " is not blank after the erase.",
+                         "The chip stopped answering after the erase."};
     }
-    if (!PageIsBlank(second)) {
-      LoadPage(second);
-      WritePage(pair, kSecondPageOfPair);
-      ++report.pages_written;
-    }
-    panel.SetGaugeProgress(i);
   }
-
-  // Nothing in the page loop is confirmed: a target lost there would
-  // otherwise end the upgrade as if it had succeeded.
-  if (!ProgrammingEnable()) {
-    return Failed(panel, CommandOutcome::TargetLost, report.pages_written);
-  }
-  if (options.verify_written_pages && !EveryWrittenPageReadsBack()) {
-    return Failed(panel, CommandOutcome::FlashMismatch, report.pages_written);
-  }
-  WriteLockBits(kLockBothBits);
-  return report;
+  return std::nullopt;
 }
+
+// One read shows whether a page write happened: the last byte of the page
+// that erased flash would not hold.
+std::optional<Unconfirmed> CheckPageWritten(int page_number) {
+  const std::uint8_t* page = Page(page_number);
+  std::uint32_t offset = kPageSize - 1;
+  while (page[offset] == kErasedByte) {
+    --offset;
+  }
+  const std::uint32_t address = kPageSize * static_cast<std::uint32_t>(page_number) + offset;
+  if (ReadFlashByte(address) == page[offset]) {
+    return std::nullopt;
+  }
+  const std::string page_name = "page " + std::to_string(page_number) + " (" +
+                                Hex(kPageSize * static_cast<std::uint32_t>(page_number), 5) + ")";
+  return Unconfirmed{CommandOutcome::PageNotConfirmed,
+                     "The chip does not hold " + page_name + " as sent; nothing more was written." +
+                         kNotLocked,
+                     "The chip stopped answering at " + page_name + "." + kNotLocked};
+}
+
+std::optional<Unconfirmed> CheckPageReadsBack(int page_number) {
+  const std::uint8_t* page = Page(page_number);
+  const std::uint32_t first = kPageSize * static_cast<std::uint32_t>(page_number);
+  for (std::uint32_t offset = 0; offset < kPageSize; ++offset) {
+    const std::uint8_t held = ReadFlashByte(first + offset);
+    if (held != page[offset]) {
+      return Unconfirmed{CommandOutcome::FlashMismatch,
+                         "First difference at " + Hex(first + offset, 5) + ": the chip holds " +
+                             Hex(held, 2) + ", the file " + Hex(page[offset], 2) + "." + kNotLocked,
+                         "The chip stopped answering during the read-back." + std::string(kNotLocked)};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Unconfirmed> CheckLocked() {
+  const std::uint8_t lock = ReadLockBits();
+  if ((lock & kLockBits) == 0) {
+    return std::nullopt;
+  }
+  return Unconfirmed{CommandOutcome::LockNotConfirmed,
+                     "The lock bits read " + Hex(lock, 2) + " after programming them.",
+                     "The chip stopped answering while its lock bits were programmed."};
+}
+
+class Upgrade {
+ public:
+  Upgrade(Panel& panel, const UpgradeOptions& options) : panel_(panel), options_(options) {}
+
+  // Steps 2 to 8 of the upgrade: everything between the lamp changes.
+  UpgradeReport Run() {
+    EnterProgramming();
+    if (!ProgrammingEnable()) {
+      return Fail(CommandOutcome::TargetNotFound, {});
+    }
+    ChipErase();
+    if (!ConnectDevice(kAtmega103Kind)) {
+      return Fail(CommandOutcome::WrongDevice, {});
+    }
+    target_ = TargetIdentity::FromIdentification();
+    if (!ProgrammingEnable()) {
+      return Fail(CommandOutcome::EraseFailed, {});
+    }
+    if (const auto unconfirmed = CheckErased()) {
+      return Fail(*unconfirmed);
+    }
+    panel_.SetGaugeMaxValue(kPagePairs);
+    if (const auto unconfirmed = WritePages()) {
+      return Fail(*unconfirmed);
+    }
+    if (options_.verify_written_pages) {
+      if (const auto unconfirmed = ReadPagesBack()) {
+        return Fail(*unconfirmed);
+      }
+    }
+    WriteLockBits(kLockBothBits);
+    // Programmed lock bits read 0, as does a cable dropped with MISO low:
+    // the signature tells them apart.
+    const std::optional<Unconfirmed> not_locked = CheckLocked();
+    if (!target_.StillAnswers()) {
+      return Fail(CommandOutcome::TargetLost, not_locked ? not_locked->lost_detail : std::string(
+                                                  "The chip stopped answering after it was locked."));
+    }
+    if (not_locked) {
+      return Fail(CommandOutcome::LockNotConfirmed, not_locked->detail);
+    }
+    return report_;
+  }
+
+ private:
+  std::optional<Unconfirmed> WritePages() {
+    std::uint8_t pair = 0;
+    for (int i = 0; i < kPagePairs; ++i, ++pair) {
+      for (const std::uint8_t half : {kFirstPageOfPair, kSecondPageOfPair}) {
+        const int page_number = 2 * i + (half == kSecondPageOfPair ? 1 : 0);
+        if (PageIsBlank(Page(page_number))) {
+          continue;
+        }
+        LoadPage(Page(page_number));
+        WritePage(pair, half);
+        ++report_.pages_written;
+        if (auto unconfirmed = CheckPageWritten(page_number)) {
+          return unconfirmed;
+        }
+      }
+      panel_.SetGaugeProgress(i);
+    }
+    return std::nullopt;
+  }
+
+  // A second run of the pairs on the gauge; blank pages were covered by the
+  // erase check.
+  std::optional<Unconfirmed> ReadPagesBack() {
+    for (int i = 0; i < kPagePairs; ++i) {
+      for (const int page_number : {2 * i, 2 * i + 1}) {
+        if (PageIsBlank(Page(page_number))) {
+          continue;
+        }
+        if (auto unconfirmed = CheckPageReadsBack(page_number)) {
+          return unconfirmed;
+        }
+      }
+      panel_.SetGaugeProgress(i);
+    }
+    return std::nullopt;
+  }
+
+  UpgradeReport Fail(const Unconfirmed& unconfirmed) {
+    return target_.StillAnswers() ? Fail(unconfirmed.outcome, unconfirmed.detail)
+                                  : Fail(CommandOutcome::TargetLost, unconfirmed.lost_detail);
+  }
+
+  UpgradeReport Fail(CommandOutcome outcome, const std::string& detail) {
+    panel_.ShowOutcome(outcome, detail);
+    report_.outcome = outcome;
+    report_.detail = detail;
+    return report_;
+  }
+
+  Panel& panel_;
+  const UpgradeOptions& options_;
+  TargetIdentity target_;
+  UpgradeReport report_;
+};
 
 }  // namespace
 
+bool ImageHasDataToProgram() {
+  for (int page = 0; page < kPageCount; ++page) {
+    if (!PageIsBlank(Page(page))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 UpgradeReport UpgradeDevice(Panel& panel, const UpgradeOptions& options) {
+  if (!ImageHasDataToProgram()) {
+    panel.ShowOutcome(CommandOutcome::NothingToProgram, {});
+    return {CommandOutcome::NothingToProgram, 0, {}};
+  }
   panel.SetProgrammingLamp(Panel::Lamp::Busy);
   panel.ProcessMessages();
-  const UpgradeReport report = Program(panel, options);
+  const UpgradeReport report = Upgrade(panel, options).Run();
   ReleaseTarget();
   panel.SetProgrammingLamp(Panel::Lamp::Idle);
   panel.ProcessMessages();

@@ -1,20 +1,32 @@
 #pragma once
 
+#include <string>
+
 #include "commands/command_outcome.h"
 #include "commands/panel.h"
 
 struct UpgradeOptions {
-  // Read every written page back before locking; a difference stops the
-  // upgrade with the chip unlocked.
-  bool verify_written_pages = false;
+  // Read every written page back whole before locking; a difference stops
+  // the upgrade with the chip unlocked.
+  bool verify_written_pages = true;
 };
 
 struct UpgradeReport {
   CommandOutcome outcome = CommandOutcome::Upgraded;
   int pages_written = 0;
+  std::string detail;  // what exactly was not confirmed, for the message
 };
+
+// True when FlashImage holds a page that is not blank. Without one an
+// upgrade would erase and lock the chip for nothing.
+bool ImageHasDataToProgram();
 
 // Erases the target, identifies it, writes every non-blank page of
 // FlashImage and programs both lock bits, on a cable that has been opened.
-// A failure is shown before the target is released; success shows nothing.
+// Nothing is taken as done until the chip confirms it: the erase, each
+// page, the read-back pass and the lock bits are read back, and every
+// failed confirmation reads the signature again to tell a wrong chip from a
+// lost one. A failure is shown before the target is released and never
+// locks the chip; success shows nothing. An image with nothing to program
+// is refused before the port or the lamp is touched.
 UpgradeReport UpgradeDevice(Panel& panel, const UpgradeOptions& options = {});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <string>
 
@@ -12,8 +13,13 @@ class Exception : public std::exception {
   const std::string& Message() const;
   const char* what() const noexcept override;
 
+  // The line of the upgrade file it arose in; 0 when it arose in none.
+  std::size_t Line() const { return line_; }
+  void SetLine(std::size_t line) { line_ = line; }
+
  private:
   std::string message_;
+  std::size_t line_ = 0;
 };
 
 // A text that is not the integer it should be.

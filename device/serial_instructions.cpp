@@ -100,3 +100,5 @@ std::uint8_t ReadEeprom(std::uint16_t byte_address) {
   return Instruction(0xA0, static_cast<std::uint8_t>(byte_address >> 8),
                      static_cast<std::uint8_t>(byte_address & 0xFF), 0xFF);
 }
+
+std::uint8_t ReadLockBits() { return Instruction(0x58, 0x00, 0x00, 0x00); }

@@ -20,6 +20,10 @@ inline constexpr std::array<std::uint8_t, 3> kAtmega603Signature{kAtmelCode, 0x9
 
 // The lock value that programs both lock bits, as the upgrade ends.
 inline constexpr int kLockBothBits = 0;
+// The lock bits as Read Lock Bits gives them: a 0 bit is programmed. LB1
+// stops writing flash and EEPROM, LB2 as well reading them.
+inline constexpr std::uint8_t kLockBitLB1 = 0x02;
+inline constexpr std::uint8_t kLockBitLB2 = 0x04;
 
 // True when the target echoes 0x53 while the third byte is sent.
 bool ProgrammingEnable();
@@ -49,3 +53,6 @@ bool ConnectDevice(DeviceKind kind);
 
 std::uint8_t ReadProgramMemory(std::uint16_t word_address, bool high_byte);
 std::uint8_t ReadEeprom(std::uint16_t byte_address);
+
+// The lock bits, read back to confirm them (58 00 00 00).
+std::uint8_t ReadLockBits();

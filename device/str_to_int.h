@@ -6,7 +6,8 @@
 
 // Converts "0x" followed by one or more hexadecimal digits (either case) to
 // a signed 32-bit integer. Any other text, or a value above 0x7FFFFFFF,
-// throws EConvertError "'<text>' is not a valid integer value".
+// throws EConvertError "'<text>' is not a valid integer value", the bytes
+// of <text> below 0x20 or above 0x7E shown as \xHH.
 std::int32_t StrToInt(std::string_view text);
 
 // The value of a hexadecimal digit as StrToInt reads it; -1 for any other

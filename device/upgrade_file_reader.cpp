@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "device/exception.h"
 #include "device/memory_images.h"
@@ -27,20 +28,23 @@ constexpr std::size_t kByteLength = 2;
 constexpr std::size_t kMostDataBytes = 0xFF;
 constexpr std::uint64_t kLinearBaseUnit = 0x10000;
 constexpr std::size_t kFileBlockSize = 0x10000;
+// Count, two offset bytes, type and checksum: the bytes around the data.
+constexpr std::size_t kFramingBytes = 5;
 
-// Every field lies within this many characters of a line's start, so of a
-// line that is split between pieces only these need to be kept.
-constexpr std::size_t kKeptCharacters = kFieldPosition + kByteLength * kMostDataBytes;
+// Every field, the checksum included, lies within this many characters of
+// a line's start, so of a line that is split between pieces only these need
+// to be kept.
+constexpr std::size_t kKeptCharacters = kFieldPosition + kByteLength * (kMostDataBytes + 1);
 
 // One line as a record sees it: its characters (at least the kept ones)
-// and, when the line ended with one, the line feed after them. A field
-// that reaches into the line feed contains it; positions past the end of
-// the line contribute nothing.
+// and, when the line had one, its line end, which a text stream hands over
+// as one line feed. A field that reaches into the line end contains that
+// line feed; positions past the end of the line contribute nothing.
 struct TextLine {
   std::string_view body;
-  bool line_feed;
+  bool line_end;
 
-  std::size_t Length() const { return body.size() + (line_feed ? 1 : 0); }
+  std::size_t Length() const { return body.size() + (line_end ? 1 : 0); }
   char At(std::size_t position) const { return position < body.size() ? body[position] : '\n'; }
 };
 
@@ -78,16 +82,51 @@ std::int32_t ConvertByte(const TextLine& line, std::size_t first) {
   return ConvertField(line, first, kByteLength);
 }
 
-std::string OutsideFlashMessage(std::uint64_t address, std::size_t line_number) {
+std::string OutsideFlashMessage(std::uint64_t address) {
   char text[128];
   std::snprintf(text, sizeof text,
-                "Address 0x%05" PRIX64 " in line %zu is outside the flash (0x00000 to 0x%05" PRIX32
-                ")",
-                address, line_number, FlashSize - 1);
+                "Address 0x%05" PRIX64 " is outside the flash (0x00000 to 0x%05" PRIX32 ")",
+                address, FlashSize - 1);
   return text;
 }
 
-void StoreData(const TextLine& record, std::uint64_t base, std::size_t line_number) {
+std::string Hex(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", value);
+  return text;
+}
+
+// What is wrong with the record's checksum, or nothing: the bytes from the
+// count through the checksum add up to 0 modulo 256.
+std::string ChecksumFault(const TextLine& line) {
+  const int count_high = HexDigitValue(line.At(kCountPosition));
+  const int count_low = HexDigitValue(line.At(kCountPosition + 1));
+  if (count_high < 0 || count_low < 0) {
+    return "the byte count is not a hexadecimal number";
+  }
+  const std::size_t bytes = static_cast<std::size_t>(count_high * 16 + count_low) + kFramingBytes;
+  if (kCountPosition + kByteLength * bytes > line.body.size()) {
+    return "the record ends before its checksum";
+  }
+  unsigned sum = 0;
+  unsigned last = 0;
+  for (std::size_t k = 0; k < bytes; ++k) {
+    const int high = HexDigitValue(line.body[kCountPosition + kByteLength * k]);
+    const int low = HexDigitValue(line.body[kCountPosition + kByteLength * k + 1]);
+    if (high < 0 || low < 0) {
+      return "the record holds a character that is not a hexadecimal digit";
+    }
+    last = static_cast<unsigned>(high * 16 + low);
+    sum += last;
+  }
+  if ((sum & 0xFF) == 0) {
+    return {};
+  }
+  return "the checksum is " + Hex(last) + ", but the record's bytes need " +
+         Hex((0x100 - ((sum - last) & 0xFF)) & 0xFF);
+}
+
+void StoreData(const TextLine& record, std::uint64_t base) {
   const std::int32_t count = ConvertField(record, kCountPosition, kCountLength);
   const std::uint64_t start =
       base + static_cast<std::uint64_t>(ConvertField(record, kOffsetPosition, kOffsetLength));
@@ -100,7 +139,7 @@ void StoreData(const TextLine& record, std::uint64_t base, std::size_t line_numb
         ConvertByte(line, kFieldPosition + kByteLength * static_cast<std::size_t>(k));
     const std::uint64_t address = start + static_cast<std::uint64_t>(k);
     if (address >= FlashSize) {
-      throw Exception(OutsideFlashMessage(address, line_number));
+      throw Exception(OutsideFlashMessage(address));
     }
     image[address] = static_cast<std::uint8_t>(value);
   }
@@ -112,14 +151,32 @@ struct FileCloser {
 
 }  // namespace
 
-void UpgradeTextReader::ReadLine(std::string_view body, bool line_feed) {
+std::string ReadNotes::Describe() const {
+  std::string text = "wrong checksum (" + first_fault + ")";
+  if (checksum_faults > 1) {
+    text += "; " + std::to_string(checksum_faults - 1) +
+            (checksum_faults == 2 ? " more record has one" : " more records have one");
+  }
+  return text;
+}
+
+void UpgradeTextReader::ReadLine(std::string_view body, bool line_end) {
   ++line_number_;
-  const TextLine line{body, line_feed};
+  if (IsBlank(body)) {
+    return;
+  }
+  try {
+    ReadRecord(body, line_end);
+  } catch (Exception& exception) {
+    exception.SetLine(line_number_);
+    throw;
+  }
+}
+
+void UpgradeTextReader::ReadRecord(std::string_view body, bool line_end) {
+  const TextLine line{body, line_end};
   if (line.Length() <= kKindPosition) {
-    if (IsBlank(body)) {
-      return;
-    }
-    throw Exception("Line " + std::to_string(line_number_) + " is too short to be a record");
+    throw Exception("The line is too short to be a record");
   }
   const char kind = line.At(kKindPosition);
   const bool type_starts_with_zero = line.At(kTypeFirstPosition) == '0';
@@ -133,31 +190,35 @@ void UpgradeTextReader::ReadLine(std::string_view body, bool line_feed) {
     base_ = static_cast<std::uint64_t>(ConvertField(line, kFieldPosition, kBaseFieldLength)) *
             kLinearBaseUnit;
   } else {
-    StoreData(line, base_, line_number_);
+    StoreData(line, base_);
+  }
+  if (std::string fault = ChecksumFault(line); !fault.empty()) {
+    if (notes_.checksum_faults++ == 0) {
+      notes_.first_fault_line = line_number_;
+      notes_.first_fault = std::move(fault);
+    }
   }
 }
 
 void UpgradeTextReader::Feed(std::string_view piece) {
   while (!piece.empty()) {
-    const std::size_t end = piece.find('\n');
+    if (std::exchange(after_cr_, false) && piece.front() == '\n') {
+      piece.remove_prefix(1);
+      continue;
+    }
+    const std::size_t end = piece.find_first_of("\r\n");
     const std::string_view part = piece.substr(0, end);
     if (end == std::string_view::npos) {
       partial_.append(part.substr(0, kKeptCharacters - std::min(kKeptCharacters, partial_.size())));
       partial_length_ += part.size();
       return;
     }
+    after_cr_ = piece[end] == '\r';
     piece.remove_prefix(end + 1);
     std::string_view body = part;
-    bool whole = true;
     if (partial_length_ > 0) {
       partial_.append(part.substr(0, kKeptCharacters - std::min(kKeptCharacters, partial_.size())));
-      whole = partial_length_ + part.size() == partial_.size();
       body = partial_;
-    }
-    // Read as text: CR-LF arrives as LF. A cut line has lost its CR, which
-    // lay beyond every field anyway.
-    if (whole && !body.empty() && body.back() == '\r') {
-      body.remove_suffix(1);
     }
     partial_length_ = 0;
     ReadLine(body, true);
@@ -173,7 +234,7 @@ void UpgradeTextReader::Finish() {
   }
 }
 
-bool ReadUpgradeFile(const std::string& FileName) {
+bool ReadUpgradeFile(const std::string& FileName, ReadNotes& notes) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(FileName.c_str(), "rb"));
   if (!file) {
     return false;
@@ -199,11 +260,23 @@ bool ReadUpgradeFile(const std::string& FileName) {
                     ")");
   }
   reader.Finish();
+  notes = reader.Notes();
   return true;
 }
 
-void ReadUpgradeText(std::string_view Text) {
+bool ReadUpgradeFile(const std::string& FileName) {
+  ReadNotes notes;
+  return ReadUpgradeFile(FileName, notes);
+}
+
+void ReadUpgradeText(std::string_view Text, ReadNotes& notes) {
   UpgradeTextReader reader;
   reader.Feed(Text);
   reader.Finish();
+  notes = reader.Notes();
+}
+
+void ReadUpgradeText(std::string_view Text) {
+  ReadNotes notes;
+  ReadUpgradeText(Text, notes);
 }

@@ -15,39 +15,58 @@
 //   "03", "05" start addresses: skipped, they hold no flash data;
 //   anything else: a data record, byte k stored at base + offset + k, with
 //   no wrap at 64 KiB. The base is 0 when a read begins.
-// Neither the record mark nor the checksum is checked. The file is read as
-// text: a CR before a line feed is dropped, and the line feed belongs to the
-// line, so a field that reaches into it fails. Lines too short to have a
-// position 8 are skipped when empty or blank, refused otherwise.
+// A line ends at a line feed, a CR-LF or a lone CR; the line end belongs to
+// the line as one line feed, so a field that reaches into it fails. Lines
+// of blanks only, empty ones included, are skipped; other lines too short to
+// have a position 8 are refused. The record mark is not checked.
 //
 // Each field is converted just before its value is used, so whatever was
-// stored before a failure stays stored. Failures throw:
+// stored before a failure stays stored. Failures throw, with the line they
+// arose in (Exception::Line()):
 //   EConvertError  a field that is not a hexadecimal number;
 //   Exception      a byte whose address lies outside FlashImage (nothing is
 //                  stored outside it), a line too short to be a record, or
 //                  a read error.
 //
+// A record whose checksum does not hold is stored all the same and noted:
+// whether to trust such a file is the caller's decision.
+struct ReadNotes {
+  std::size_t checksum_faults = 0;
+  std::size_t first_fault_line = 0;
+  std::string first_fault;  // what is wrong with that record's checksum
+
+  // "wrong checksum (the checksum is 0xF2, but the record's bytes need
+  // 0xF3)", and how many more records have one; the caller names the line.
+  std::string Describe() const;
+};
+
 // False only when the file could not be opened; errno then says why and
 // FlashImage is untouched.
+[[nodiscard]] bool ReadUpgradeFile(const std::string& FileName, ReadNotes& notes);
 [[nodiscard]] bool ReadUpgradeFile(const std::string& FileName);
 
 // The same for upgrade-file text already in memory, as read from a file.
+void ReadUpgradeText(std::string_view Text, ReadNotes& notes);
 void ReadUpgradeText(std::string_view Text);
 
 // The same for text that arrives in pieces: Feed each piece in turn, then
-// Finish, which reads a last line that has no line feed. A line may be
+// Finish, which reads a last line that has no line end. A line may be
 // split anywhere, CR-LF included. Only the start of a line that continues
 // into the next piece is kept, as far as any record field can reach.
 class UpgradeTextReader {
  public:
   void Feed(std::string_view piece);
   void Finish();
+  const ReadNotes& Notes() const { return notes_; }
 
  private:
-  void ReadLine(std::string_view body, bool line_feed);
+  void ReadLine(std::string_view body, bool line_end);
+  void ReadRecord(std::string_view body, bool line_end);
 
   std::uint64_t base_ = 0;
   std::size_t line_number_ = 0;
   std::string partial_;
   std::size_t partial_length_ = 0;
+  bool after_cr_ = false;  // a line feed that comes next ends no line
+  ReadNotes notes_;
 };

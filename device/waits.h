@@ -15,12 +15,14 @@ inline constexpr std::uint32_t kPulseHeldMs = 5;
 inline constexpr std::uint32_t kPulseReleasedMs = 10;
 inline constexpr std::uint32_t kPulseHeldAgainMs = 20;
 
-// Selects the fixed waits after erase and page writes; completion is never
-// polled, so these waits are what makes the writes safe.
+// Selects the fixed waits after erase and page writes from a table; none is
+// shorter than the chip's published maximum (112 ms erase, 56 ms page), so
+// with the built-in class 3 they are 112 and 56 ms. The writes are confirmed
+// by reading back after the wait.
 inline constexpr int TimingClass = 3;
 
 std::uint32_t EraseWaitMs(int timing_class);
 std::uint32_t PageWriteWaitMs(int timing_class);
-// The chip programs its lock bits on its own clock; the upgrade releases
-// /RES right after, so it must not come before they are done.
+// The chip programs its lock bits on its own clock, at most 9 ms; the lock
+// is read back after that.
 std::uint32_t LockBitsWaitMs(int timing_class);

@@ -63,6 +63,26 @@ TEST_F(DeviceCommandsTest, ProgrammDeviceDrivesItsLampAndTheGauge) {
   EXPECT_EQ(target.Counters().timing_violations, 0U);
 }
 
+TEST_F(DeviceCommandsTest, ProgrammDeviceWithNothingLoadedSaysSoAndLeavesChipAndLampsAlone) {
+  const std::uint64_t writes_at_start_up = target.Counters().port_writes;
+  glavna->SpeedButton3->click();
+
+  EXPECT_EQ(Messages(), std::vector<std::string>{"No data to program!"});
+  EXPECT_EQ(target.Counters().port_writes, writes_at_start_up);
+  EXPECT_TRUE(processing_lamps.empty()) << "the lamp never turned red";
+  EXPECT_EQ(glavna->SpeedButton9->Glyph(), glavna->SpeedButton8->Glyph());
+}
+
+TEST_F(DeviceCommandsTest, AFailedUpgradeSaysWhatWasNotConfirmed) {
+  FlashImage[0x100] = 0x12;
+  target.SetBusyTimes({.flash_ms = 70});
+  glavna->SpeedButton3->click();
+  EXPECT_EQ(Messages(), std::vector<std::string>{
+                            "Page not written! The chip does not hold page 1 (0x00100) as sent; "
+                            "nothing more was written. The device is not locked."});
+  EXPECT_EQ(target.LockBits(), 0xFF);
+}
+
 TEST_F(DeviceCommandsTest, ClickDuringAReadBackCheckStartsNoSecondCommand) {
   int clicks = 0;
   during_processing = [&] {

@@ -152,6 +152,27 @@ TEST_F(LoadCommandTest, AFieldThatIsNotANumberIsReportedAndLeavesTheLampRed) {
   EXPECT_EQ(glavna->CGauge1->Progress(), 100);
 }
 
+TEST_F(LoadCommandTest, OurOwnReadErrorsSayWhichLineTheyAroseIn) {
+  dialog_answers.push_back(WriteFile("outside.ufw", ":020000021000EC\n:04FFFE00A1A2A3A475\n"));
+  glavna->SpeedButton1->click();
+  EXPECT_EQ(boxes, (std::vector<ShownBox>{
+                       {BoxKind::Error,
+                        "Line 2: Address 0x20000 is outside the flash (0x00000 to 0x1FFFF)."}}));
+}
+
+TEST_F(LoadCommandTest, AWrongChecksumLoadsTheFileWithAWarningThatNamesTheLine) {
+  dialog_answers.push_back(WriteFile("checksum.ufw", ":020000021000EC\r\n:0100300055FF\r\n"));
+  glavna->SpeedButton1->click();
+  EXPECT_EQ(boxes, (std::vector<ShownBox>{
+                       {BoxKind::Message,
+                        "Line 2 of the upgrade file: wrong checksum (the checksum is 0xFF, but the "
+                        "record's bytes need 0x7A). The file was loaded as it stands: check it "
+                        "before programming."}}));
+  EXPECT_EQ(FlashImage[0x10030], 0x55);
+  EXPECT_EQ(glavna->CGauge1->Progress(), 100);
+  EXPECT_TRUE(FileLoadLampIsIdle());
+}
+
 TEST_F(LoadCommandTest, TheConversionErrorLeavesTheHandler) {
   dialog_answers.push_back(WriteFile("bad.ufw", kG7File));
   EXPECT_THROW(glavna->SpeedButton1Click(), EConvertError);

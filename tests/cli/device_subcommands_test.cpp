@@ -20,7 +20,7 @@ constexpr const char* kTwoPages =
     ":020000020000FC\r\n"
     ":0400000001020304F2\r\n"
     ":020000021000EC\r\n"
-    ":02000000A55A01\r\n"
+    ":02000000A55AFF\r\n"
     ":00000001FF\r\n";
 
 constexpr std::size_t kStateSize = 131072 + 4096 + 1;
@@ -70,10 +70,11 @@ TEST_F(CliDeviceTest, VerifiedUpgradeSucceedsOnAGoodChip) {
 }
 
 TEST_F(CliDeviceTest, BadFileSendsNothingToTheDevice) {
-  const CliRun run = Run({"upgrade", WriteUpgradeFile(":03002000AAG7CC00\r\n")});
+  const std::string file = WriteUpgradeFile(":03002000AAG7CC00\r\n");
+  const CliRun run = Run({"upgrade", file});
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "'0xG7' is not a valid integer value.\n");
+  EXPECT_EQ(run.err, file + ":1: '0xG7' is not a valid integer value.\n");
   EXPECT_EQ(StateFile(), "") << "the simulated cable was never opened";
 }
 
@@ -95,14 +96,73 @@ TEST_F(CliDeviceTest, ChecksOfAFreshChip) {
   }
 }
 
-TEST_F(CliDeviceTest, ALockedChipFailsEveryReadBack) {
+TEST_F(CliDeviceTest, ALockedChipSaysSoOnEveryReadBack) {
   ASSERT_EQ(Run({"upgrade", WriteUpgradeFile(kTwoPages)}).status, kExitSuccess);
   const CliRun blank = Run({"blank-check"});
-  EXPECT_EQ(blank.out, "Device NOT Blank !!!\n");
+  EXPECT_EQ(blank.out, "Device is locked: it cannot be read back!\n");
   EXPECT_EQ(blank.status, kExitDeviceOrCheckFailed);
   const CliRun verify = Run({"verify", WriteUpgradeFile(kTwoPages)});
-  EXPECT_EQ(verify.out, "FLASH Verification FAULT!!!\n");
+  EXPECT_EQ(verify.out, "Device is locked: it cannot be read back!\n");
   EXPECT_EQ(verify.status, kExitDeviceOrCheckFailed);
+}
+
+// Files the upgrade refuses before it touches the port, and those it takes.
+TEST_F(CliDeviceTest, UpgradeRefusesFilesThatWouldProgramNothingOrWrongly) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> options;
+    int status;
+    const char* out;
+    const char* err;  // after "FILE"
+  } cases[] = {
+      {"Empty", "", {}, kExitUsageOrFileError, "No data to program!\n", ""},
+      {"OnlyTheEndRecord", ":00000001FF\r\n", {}, kExitUsageOrFileError,
+       "No data to program!\n", ""},
+      {"OnlyBlankLines", "\r\n   \t\r\n\n", {}, kExitUsageOrFileError,
+       "No data to program!\n", ""},
+      {"WrongChecksum", ":020000021000EC\n:0100300055FF\n", {}, kExitUsageOrFileError, "",
+       ":2: wrong checksum (the checksum is 0xFF, but the record's bytes need 0x7A). Nothing was "
+       "sent to the device: fix the file, or give --ignore-checksums to program it as it "
+       "stands.\n"},
+      {"ControlByte", ":01003000\x1B\x1B" "7A\n", {}, kExitUsageOrFileError, "",
+       ":1: '0x\\x1B\\x1B' is not a valid integer value.\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = WriteUpgradeFile(c.text);
+    std::vector<std::string> arguments{"upgrade", file};
+    const CliRun run = Run(arguments);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.err, *c.err == '\0' ? "" : file + c.err) << c.name;
+    EXPECT_EQ(StateFile(), "") << c.name << ": the simulated cable was never opened";
+  }
+}
+
+TEST_F(CliDeviceTest, IgnoringChecksumsProgramsTheFileAsItStands) {
+  const std::string file = WriteUpgradeFile(":0100300055FF\r\n:0100310066FF\r");
+  const CliRun run = Run({"upgrade", "--ignore-checksums", file});
+  EXPECT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_EQ(run.out, "Upgrade done: 1 page written, device locked.\n");
+  EXPECT_EQ(StateFile().substr(0x30, 2), "\x55\x66");
+}
+
+TEST_F(CliDeviceTest, EveryUpgradeReadsTheWrittenPagesBackUnlessTold) {
+  const auto traced_accesses = [&](const std::vector<std::string>& options) {
+    const std::string trace = Scratch(".trace");
+    std::vector<std::string> arguments{"--trace", trace, "upgrade"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(WriteUpgradeFile(kTwoPages));
+    const CliRun run = Run(arguments);
+    EXPECT_EQ(run.status, kExitSuccess) << run.err;
+    EXPECT_EQ(run.out, "Upgrade done: 2 pages written, device locked.\n");
+    const std::string lines = Contents(trace);
+    return std::count(lines.begin(), lines.end(), '\n');
+  };
+  const auto by_default = traced_accesses({});
+  EXPECT_EQ(traced_accesses({"--verify"}), by_default);
+  // Two pages of 256 bytes, one read instruction each, 128 accesses each.
+  EXPECT_EQ(by_default - traced_accesses({"--no-verify"}), 2 * 256 * 128);
 }
 
 TEST_F(CliDeviceTest, VerifyFindsAnEepromByteThatIsNotErased) {
@@ -176,7 +236,7 @@ TEST(TerminalPanelTest, BarRedrawsOnlyWhenThePercentChangesAndMakesWayForTheMess
     for (int i = 0; i < 256; ++i) {
       panel.SetGaugeProgress(i);
     }
-    panel.ShowOutcome(CommandOutcome::DeviceBlank);
+    panel.ShowOutcome(CommandOutcome::DeviceBlank, {});
   }
   const std::string bar = err.str();
   EXPECT_EQ(std::count(bar.begin(), bar.end(), '\r'), 100 + 1) << "0..99 %, then cleared";

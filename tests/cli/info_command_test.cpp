@@ -60,15 +60,25 @@ TEST_F(InfoCommandTest, WritesTheImage) {
 
 TEST_F(InfoCommandTest, BadRecordReportsLikeTheWindowAndWritesThePartImage) {
   const std::string image = Scratch(".bin");
-  const CliRun run =
-      RunKavroCli({"info", WriteUpgradeFile(":03002000AAG7CC00\n"), "--image=" + image});
+  const std::string file = WriteUpgradeFile(":03002000AAG7CC00\n");
+  const CliRun run = RunKavroCli({"info", file, "--image=" + image});
 
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "'0xG7' is not a valid integer value.\n");
+  EXPECT_EQ(run.err, file + ":1: '0xG7' is not a valid integer value.\n");
   std::string expected(FlashSize, '\xFF');
   expected[0x20] = '\xAA';
   EXPECT_EQ(Contents(image), expected);
+}
+
+TEST_F(InfoCommandTest, WrongChecksumIsLoadedWithAWarningThatNamesTheLine) {
+  const std::string file = WriteUpgradeFile(":0100300055FF\n:0100310066FF\n");
+  const CliRun run = RunKavroCli({"info", file});
+  EXPECT_EQ(run.status, kExitSuccess);
+  EXPECT_EQ(run.err, file +
+                         ":1: wrong checksum (the checksum is 0xFF, but the record's bytes need "
+                         "0x7A); 1 more record has one (warning)\n");
+  EXPECT_NE(run.out.find("Bytes other than 0xFF: 2 of 131072"), std::string::npos) << run.out;
 }
 
 TEST_F(InfoCommandTest, MissingFileSaysWhyAndWritesNoImage) {
@@ -97,7 +107,7 @@ TEST(CliUsageTest, HelpExplainsTheCommands) {
     const CliRun run = RunKavroCli(arguments);
     EXPECT_EQ(run.status, kExitSuccess);
     EXPECT_TRUE(run.out.starts_with("Usage: kavro-cli [CABLE OPTIONS] COMMAND")) << run.out;
-    for (const char* command : {"upgrade FILE [--verify]", "verify FILE", "blank-check", "check", "--simulate[=STATE]"}) {
+    for (const char* command : {"upgrade FILE [--no-verify] [--ignore-checksums]", "verify FILE", "blank-check", "check", "--simulate[=STATE]"}) {
       EXPECT_NE(run.out.find(command), std::string::npos) << command;
     }
     EXPECT_NE(run.out.find("info FILE [--image OUT.bin]"), std::string::npos);

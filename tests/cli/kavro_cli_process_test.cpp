@@ -44,7 +44,7 @@ TEST_F(KavroCliProcessTest, BadRecordExitsTwoWithTheConversionMessage) {
   const ProcessRun run = RunProgram("info '" + file + "'");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "'0xG7' is not a valid integer value.\n");
+  EXPECT_EQ(run.err, file + ":1: '0xG7' is not a valid integer value.\n");
 }
 
 TEST_F(KavroCliProcessTest, MissingFileExitsTwo) {

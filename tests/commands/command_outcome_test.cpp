@@ -45,7 +45,7 @@ TEST(OutcomeTableTest, TheSystemsEndingsKeepTheirTextsAndExitAsDocumented) {
       {DeviceNotFound, "Device NOT FOUND !!!", 1},
       {WrongDevice, "Wrong device!", 1},
       {UnknownDevice, "Device : Unknown !", 1},
-      {EraseNotAnswered, "Error at eraseing device!", 1},
+      {EraseFailed, "Error at eraseing device!", 1},
       {TargetLost, "Device lost during programming!", 1},
       {NotBlank, "Device NOT Blank !!!", 1},
       {FlashMismatch, "FLASH Verification FAULT!!!", 1},

@@ -7,6 +7,7 @@
 
 #include "commands/read_back.h"
 #include "device/port_adapter.h"
+#include "device/io/installation.h"
 #include "device/serial_instructions.h"
 #include "simulated_target_fixture.h"
 
@@ -46,11 +47,51 @@ TEST_F(ReadBackTest, BlankCheckFindsTheLastWordSet) {
   EXPECT_EQ(FlashReads(), 131072);
 }
 
-TEST_F(ReadBackTest, BlankCheckOfALockedChipFails) {
+TEST_F(ReadBackTest, ReadProtectedChipIsSaidToBeLockedInsteadOfCompared) {
   target.SetLockBits(0xF9);
-  EXPECT_EQ(BlankCheck(panel), CommandOutcome::NotBlank);
-  EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::NotBlank});
+  EXPECT_EQ(BlankCheck(panel), CommandOutcome::ReadProtected);
+  EXPECT_EQ(VerifyDevice(panel), CommandOutcome::ReadProtected);
+  EXPECT_EQ(panel.outcomes, (std::vector{CommandOutcome::ReadProtected, CommandOutcome::ReadProtected}));
+  EXPECT_EQ(FlashReads(), 0);
 }
+
+TEST_F(ReadBackTest, WriteProtectionAloneStillLetsTheChipBeRead) {
+  target.SetLockBits(0xFD);
+  EXPECT_EQ(BlankCheck(panel), CommandOutcome::DeviceBlank);
+}
+
+// Frames heard: enable, enable, three signature reads, the lock bits; then
+// the reads.
+constexpr std::uint64_t kBeforeTheReads = 6;
+
+struct LostCase {
+  const char* name;
+  std::uint64_t unplug_after;
+  bool miso;
+};
+
+void PrintTo(const LostCase& c, std::ostream* os) { *os << c.name; }
+
+class LostTargetTest : public ReadBackTest, public ::testing::WithParamInterface<LostCase> {};
+
+// A dropped cable reads 0xFF (or 0x00) everywhere: erased flash, a blank
+// image's match, programmed lock bits. The signature read at the end tells.
+TEST_P(LostTargetTest, ReadBackOfATargetLostAfterIdentificationIsNoPass) {
+  for (const auto check : {BlankCheck, VerifyDevice}) {
+    SimulatedTarget fresh(clock);
+    fresh.UnplugAfterInstructions(GetParam().unplug_after, GetParam().miso);
+    InstalledPort on_fresh(fresh, clock);
+    EXPECT_EQ(check(panel), CommandOutcome::TargetLost);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, LostTargetTest,
+    ::testing::Values(LostCase{"BeforeTheLockBitsHigh", kBeforeTheReads - 1, true},
+                      LostCase{"BeforeTheLockBitsLow", kBeforeTheReads - 1, false},
+                      LostCase{"InTheReadsHigh", kBeforeTheReads + 300, true},
+                      LostCase{"InTheReadsLow", kBeforeTheReads + 300, false}),
+    [](const ::testing::TestParamInfo<LostCase>& info) { return info.param.name; });
 
 TEST_F(ReadBackTest, FlashCompareStopsAfterTheWordWithADifferenceButReadsBothItsBytes) {
   target.Flash()[2 * 150] = 0x00;  // low byte of word 150

@@ -9,6 +9,7 @@
 #include "sim/simulated_target.h"
 #include "device/io/installation.h"
 #include "tests/support/instruction_recorder.h"
+#include "tests/support/outcome_printer.h"
 #include "tests/support/recording_panel.h"
 
 // A simulated chip on the cable in virtual time, with the instructions it is

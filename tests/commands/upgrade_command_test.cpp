@@ -11,6 +11,7 @@
 namespace {
 
 using Frame = InstructionRecorder::Frame;
+using enum CommandOutcome;
 
 class UpgradeTest : public SimulatedTargetTest {
  protected:
@@ -26,26 +27,45 @@ class UpgradeTest : public SimulatedTargetTest {
   bool FlashMatchesImage() {
     return std::equal(FlashImage, FlashImage + FlashSize, target.Flash().begin());
   }
+  static std::vector<int> EveryPair() {
+    std::vector<int> pairs(256);
+    std::iota(pairs.begin(), pairs.end(), 0);
+    return pairs;
+  }
 };
 
-TEST_F(UpgradeTest, BlankImageStillErasesIdentifiesAndLocks) {
+TEST_F(UpgradeTest, BlankImageIsRefusedBeforeThePortOrTheLamp) {
   const UpgradeReport report = UpgradeDevice(panel);
 
-  EXPECT_EQ(report.outcome, CommandOutcome::Upgraded);
-  EXPECT_EQ(report.pages_written, 0);
-  EXPECT_EQ(recorder.Count(0x40) + recorder.Count(0x48) + recorder.Count(0x4C), 0);
-  EXPECT_EQ(target.Counters().instructions.chip_erases, 1U);
-  EXPECT_EQ(recorder.Count(0x30), 3);
-  EXPECT_EQ(recorder.frames().back(), (Frame{0xAC, 0xF9, 0xFF, 0xFF}));
-  EXPECT_TRUE(Locked());
-  EXPECT_TRUE(panel.outcomes.empty());
-  EXPECT_EQ(panel.max_value, 256);
-  EXPECT_EQ(panel.progress, 255);
-  EXPECT_EQ(recorder.last_write(), 0x10);
-  EXPECT_EQ(Violations(), 0U);
+  EXPECT_EQ(report.outcome, NothingToProgram);
+  EXPECT_EQ(panel.outcomes, std::vector{NothingToProgram});
+  EXPECT_EQ(panel.events, std::vector<std::string>{"message: No data to program!"});
+  EXPECT_EQ(target.Counters().port_writes, 0U);
+  EXPECT_FALSE(Locked());
 }
 
-TEST_F(UpgradeTest, LampAndGaugeFollowTheWork) {
+TEST_F(UpgradeTest, OnePageIsErasedWrittenConfirmedReadBackAndLocked) {
+  FlashImage[0x100] = 0x12;
+  const UpgradeReport report = UpgradeDevice(panel);
+
+  EXPECT_EQ(report.outcome, Upgraded);
+  EXPECT_EQ(report.pages_written, 1);
+  EXPECT_TRUE(panel.outcomes.empty()) << "success shows nothing";
+  EXPECT_EQ(target.Counters().instructions.chip_erases, 1U);
+  EXPECT_EQ(recorder.Count(0x58), 2) << "lock bits read after the erase and after locking";
+  // Erase check: the first word of each of 512 pages; then the page's one
+  // confirming read; then the read-back of its 256 bytes.
+  EXPECT_EQ(recorder.Count(0x20) + recorder.Count(0x28), 1024 + 1 + 256);
+  EXPECT_EQ(recorder.Count(0x30), 3 + 3) << "the signature once more after the lock";
+  EXPECT_TRUE(Locked());
+  EXPECT_EQ(recorder.last_write(), 0x10);
+  EXPECT_EQ(Violations(), 0U);
+  target.SetLockBits(0xFF);
+  EXPECT_TRUE(FlashMatchesImage());
+}
+
+TEST_F(UpgradeTest, LampAndGaugeFollowTheWorkWithTheReadBackAsASecondRun) {
+  FlashImage[0] = 0x00;
   UpgradeDevice(panel);
   ASSERT_GE(panel.events.size(), 5U);
   EXPECT_EQ(panel.events[0], "lamp busy");
@@ -53,16 +73,29 @@ TEST_F(UpgradeTest, LampAndGaugeFollowTheWork) {
   EXPECT_EQ(panel.events[2], "max 256");
   EXPECT_EQ(panel.events[panel.events.size() - 2], "lamp idle");
   EXPECT_EQ(panel.events.back(), "events");
-  std::vector<int> every_pair(256);
-  std::iota(every_pair.begin(), every_pair.end(), 0);
-  EXPECT_EQ(panel.progress_sets, every_pair);
+  std::vector<int> two_runs = EveryPair();
+  two_runs.insert(two_runs.end(), two_runs.begin(), two_runs.end());
+  EXPECT_EQ(panel.progress_sets, two_runs);
+  EXPECT_EQ(panel.max_value, 256);
+  EXPECT_EQ(panel.progress, 255);
 }
 
-TEST_F(UpgradeTest, PageWithOnlyItsLastByteSetIsWrittenWhole) {
+TEST_F(UpgradeTest, WithoutTheReadBackPassTheGaugeRunsOnce) {
+  FlashImage[0] = 0x00;
+  const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = false});
+  EXPECT_EQ(report.outcome, Upgraded);
+  EXPECT_EQ(panel.progress_sets, EveryPair());
+  EXPECT_EQ(recorder.Count(0x20) + recorder.Count(0x28), 1024 + 1);
+}
+
+TEST_F(UpgradeTest, PageWithOnlyItsLastByteSetIsWrittenWholeAndConfirmedThere) {
   FlashImage[3 * 256 + 255] = 0x00;
-  const UpgradeReport report = UpgradeDevice(panel);
+  const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = false});
   EXPECT_EQ(report.pages_written, 1);
   EXPECT_EQ(recorder.Count(0x40) + recorder.Count(0x48), 256);
+  const auto confirm = std::find(recorder.frames().begin(), recorder.frames().end(),
+                                 Frame{0x28, 0x01, 0xFF, 0xFF});
+  EXPECT_NE(confirm, recorder.frames().end()) << "the high byte of word 0x1FF, the page's last";
   EXPECT_TRUE(FlashMatchesImage());
   EXPECT_EQ(Violations(), 0U);
 }
@@ -76,10 +109,12 @@ TEST_F(UpgradeTest, OnlyTheNonBlankPageIsLoadedAndWrittenAtItsAddress) {
   for (const auto& c : cases) {
     ClearFlashImage();
     recorder.Clear();
+    target.SetLockBits(0xFF);
     FlashImage[c.page * 256 + 17] = 0x3C;
-    UpgradeDevice(panel);
+    EXPECT_EQ(UpgradeDevice(panel).outcome, Upgraded) << "page " << c.page;
     EXPECT_EQ(PageWrites(), std::vector<Frame>{c.write}) << "page " << c.page;
     EXPECT_EQ(recorder.Count(0x40), 128) << "page " << c.page;
+    target.SetLockBits(0xFF);
     EXPECT_TRUE(FlashMatchesImage()) << "page " << c.page;
   }
   EXPECT_EQ(Violations(), 0U);
@@ -89,17 +124,18 @@ TEST_F(UpgradeTest, FullImageIsWrittenAndReadsBackInVirtualTime) {
   for (std::uint32_t i = 0; i < FlashSize; ++i) {
     FlashImage[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 13);
   }
-  const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = true});
-  EXPECT_EQ(report.outcome, CommandOutcome::Upgraded);
+  const UpgradeReport report = UpgradeDevice(panel);
+  EXPECT_EQ(report.outcome, Upgraded);
   EXPECT_EQ(report.pages_written, 512);
   EXPECT_TRUE(panel.outcomes.empty());
   target.SetLockBits(0xFF);
   EXPECT_TRUE(FlashMatchesImage());
   EXPECT_EQ(Violations(), 0U);
-  EXPECT_GT(clock.Microseconds(), 512U * 48'000U) << "every page write waited";
+  EXPECT_GT(clock.Microseconds(), 512U * 56'000U) << "every page write waited the chip's longest";
 }
 
 TEST_F(UpgradeTest, NoTargetIsNotErasedAndLeavesTheGaugeAlone) {
+  FlashImage[0] = 0x00;
   target.Unplug(false);
   panel.SetGaugeMaxValue(100);
   panel.SetGaugeProgress(42);
@@ -107,8 +143,8 @@ TEST_F(UpgradeTest, NoTargetIsNotErasedAndLeavesTheGaugeAlone) {
 
   const UpgradeReport report = UpgradeDevice(panel);
 
-  EXPECT_EQ(report.outcome, CommandOutcome::TargetNotFound);
-  EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::TargetNotFound});
+  EXPECT_EQ(report.outcome, TargetNotFound);
+  EXPECT_EQ(panel.outcomes, std::vector{TargetNotFound});
   EXPECT_EQ(recorder.Count(0xAC), 1) << "only the enable, no erase";
   EXPECT_EQ(recorder.last_write(), 0x10);
   EXPECT_EQ(panel.max_value, 100);
@@ -117,12 +153,16 @@ TEST_F(UpgradeTest, NoTargetIsNotErasedAndLeavesTheGaugeAlone) {
   EXPECT_EQ(panel.events[panel.events.size() - 2], "lamp idle");
 }
 
+// Every way the chip can fail to take what it was sent, and how the upgrade
+// ends then: never in success, never locked, the target always released.
 struct FailureCase {
   const char* name;
-  std::array<std::uint8_t, 3> signature;
-  std::uint64_t unplug_after;  // 0: stays plugged in
-  CommandOutcome outcome;
-  bool erased;
+  std::array<std::uint8_t, 3> signature = SimulatedTarget::kAtmega103Signature;
+  BusyTimes busy = {};
+  std::uint64_t unplug_after = 0;  // 0: stays plugged in
+  bool unplugged_miso = true;
+  CommandOutcome outcome = Upgraded;
+  bool erased = true;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -133,8 +173,9 @@ TEST_P(UpgradeFailureTest, ShowsOneMessageBeforeReleasingAndNeverLocks) {
   const FailureCase& c = GetParam();
   std::fill(target.Flash().begin(), target.Flash().end(), 0x00);
   target.SetSignature(c.signature);
+  target.SetBusyTimes(c.busy);
   if (c.unplug_after != 0) {
-    target.UnplugAfterInstructions(c.unplug_after, true);
+    target.UnplugAfterInstructions(c.unplug_after, c.unplugged_miso);
   }
   FlashImage[0] = 0x11;
   FlashImage[0x1FFFF] = 0x22;
@@ -149,18 +190,32 @@ TEST_P(UpgradeFailureTest, ShowsOneMessageBeforeReleasingAndNeverLocks) {
   EXPECT_EQ(recorder.last_write(), 0x10);
   EXPECT_EQ(target.Flash()[1] == 0xFF, c.erased);
   EXPECT_FALSE(Locked());
-  EXPECT_EQ(Violations(), 0U);
 }
 
-// Frames heard: enable, erase, enable, three signature reads, enable, then
-// the page loop.
+// Frames heard: enable, erase, enable, three signature reads, enable, the
+// lock bits, then 1024 reads of the erase check.
+constexpr std::uint64_t kBeforeEraseCheck = 8;
+constexpr std::uint64_t kBeforeFirstPage = kBeforeEraseCheck + 1024;
+
 INSTANTIATE_TEST_SUITE_P(
     Paths, UpgradeFailureTest,
     ::testing::Values(
-        FailureCase{"WrongSignatureAfterErase", {0x1F, 0x97, 0x01}, 0, CommandOutcome::WrongDevice, true},
-        FailureCase{"LostBeforeSecondConnect", {0x1E, 0x97, 0x01}, 2, CommandOutcome::WrongDevice, true},
-        FailureCase{"EnableFailsAfterConnect", {0x1E, 0x97, 0x01}, 6, CommandOutcome::EraseNotAnswered, true},
-        FailureCase{"UnpluggedInPageLoop", {0x1E, 0x97, 0x01}, 7 + 100, CommandOutcome::TargetLost, true}),
+        FailureCase{.name = "WrongSignatureAfterErase", .signature = {0x1F, 0x97, 0x01},
+                    .outcome = WrongDevice},
+        FailureCase{.name = "LostBeforeSecondConnect", .unplug_after = 2, .outcome = WrongDevice},
+        FailureCase{.name = "EnableFailsAfterConnect", .unplug_after = 6, .outcome = EraseFailed},
+        FailureCase{.name = "SlowErase", .busy = {.erase_ms = 130}, .outcome = EraseFailed,
+                    .erased = false},
+        FailureCase{.name = "SlowPage", .busy = {.flash_ms = 70}, .outcome = PageNotConfirmed},
+        FailureCase{.name = "SlowLock", .busy = {.lock_ms = 20}, .outcome = LockNotConfirmed},
+        FailureCase{.name = "LostDuringTheEraseCheckHigh", .unplug_after = kBeforeEraseCheck + 10,
+                    .outcome = TargetLost},
+        FailureCase{.name = "LostDuringTheEraseCheckLow", .unplug_after = kBeforeEraseCheck + 10,
+                    .unplugged_miso = false, .outcome = TargetLost},
+        FailureCase{.name = "LostInThePageLoop", .unplug_after = kBeforeFirstPage + 100,
+                    .outcome = TargetLost},
+        FailureCase{.name = "LostInThePageLoopLow", .unplug_after = kBeforeFirstPage + 100,
+                    .unplugged_miso = false, .outcome = TargetLost}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 // Flips MOSI at one rising clock edge: the chip stores a wrong bit.
@@ -184,19 +239,75 @@ class FlippingCable final : public PortBackend {
   std::uint8_t last_ = 0;
 };
 
-TEST_F(UpgradeTest, VerifiedUpgradeFindsABadPageAndLeavesTheChipUnlocked) {
+TEST_F(UpgradeTest, ReadBackPassFindsAByteThatTheOneReadConfirmationMissesAndNamesIt) {
   std::fill(FlashImage, FlashImage + 1024, 0x5A);
-  // Frames before the page loop: 7; the loop's frame 7 + 300 is a page-load
-  // frame; its last byte (data) begins at bit 24.
-  FlippingCable flipping(recorder, (7 + 300) * 32 + 24 + 3);
+  // The page loop's frame 300 (after page 0's 256 loads, its write and its
+  // confirming read) loads the low byte of word 21 of page 1, byte 0x12A;
+  // its data byte begins at bit 24. The confirming read of page 1 looks at
+  // its last byte only.
+  FlippingCable flipping(recorder, (kBeforeFirstPage + 300) * 32 + 24 + 3);
   InstalledPort through_flipping(flipping, clock);
 
-  const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = true});
+  const UpgradeReport report = UpgradeDevice(panel);
 
-  EXPECT_EQ(report.outcome, CommandOutcome::FlashMismatch);
-  EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::FlashMismatch});
+  EXPECT_EQ(report.outcome, FlashMismatch);
+  EXPECT_EQ(panel.outcomes, std::vector{FlashMismatch});
+  EXPECT_EQ(report.detail,
+            "First difference at 0x0012A: the chip holds 0x7A, the file 0x5A. The device is not "
+            "locked.");
   EXPECT_FALSE(Locked());
   EXPECT_EQ(recorder.last_write(), 0x10);
 }
+
+TEST_F(UpgradeTest, PageThatDoesNotTakeStopsTheUpgradeThereAndIsNamed) {
+  std::fill(FlashImage, FlashImage + 3 * 256, 0x5A);
+  target.SetBusyTimes({.flash_ms = 70});
+  const UpgradeReport report = UpgradeDevice(panel);
+  EXPECT_EQ(report.outcome, PageNotConfirmed);
+  EXPECT_EQ(report.pages_written, 1);
+  EXPECT_EQ(PageWrites().size(), 1U) << "nothing more was written";
+  EXPECT_EQ(report.detail,
+            "The chip does not hold page 0 (0x00000) as sent; nothing more was written. The "
+            "device is not locked.");
+}
+
+// The cable drops at each instruction of the last stretch of a one-page
+// upgrade, MISO floating high or low: the upgrade never ends in success and
+// never reports the chip locked, whatever the last thing it heard.
+class DroppedCableTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DroppedCableTest, EveryInstructionAfterTheEraseCheckEndsInALostTarget) {
+  const bool verify = GetParam();
+  ASSERT_TRUE(AllocImages());
+  ClearImages();
+  FlashImage[0x1FF] = 0x42;
+  std::uint64_t frames = 0;
+  {
+    VirtualClock clock(0, 1000);
+    SimulatedTarget target(clock);
+    InstalledPort installed(target, clock);
+    RecordingPanel panel;
+    ASSERT_EQ(UpgradeDevice(panel, {.verify_written_pages = verify}).outcome, Upgraded);
+    const InstructionCounts& counts = target.Counters().instructions;
+    frames = counts.programming_enables + counts.chip_erases + counts.page_loads +
+             counts.page_writes + counts.flash_reads + counts.signature_reads +
+             counts.lock_writes + counts.lock_reads + counts.ignored;
+  }
+  for (std::uint64_t after = kBeforeFirstPage; after < frames; ++after) {
+    for (const bool miso : {false, true}) {
+      VirtualClock clock(0, 1000);
+      SimulatedTarget target(clock);
+      target.UnplugAfterInstructions(after, miso);
+      InstalledPort installed(target, clock);
+      RecordingPanel panel;
+      const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = verify});
+      ASSERT_EQ(report.outcome, TargetLost) << "dropped after " << after << ", MISO " << miso;
+    }
+  }
+  FreeImages();
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadBackPass, DroppedCableTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_P(WriteLockBitsTest, OnlyTheTwoLowBitsCountAndTheChipGetsTimeToProgramThem)
   const std::uint64_t start = clock.Microseconds();
   WriteLockBits(GetParam().lock);
   EXPECT_EQ(HexBytes(port.SentBytes()), GetParam().sent);
-  EXPECT_GT(ElapsedMicroseconds(start), 48'000U);
+  EXPECT_GT(ElapsedMicroseconds(start), 9'000U) << "the chip's longest lock-bit time";
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, WriteLockBitsTest,
@@ -228,13 +228,15 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectCase{"Atmega103AsKindTwo", 2, true, {0x1E, 0x97, 0x01}, {0x1E, 0x97, 0x01}, false}),
     [](const ::testing::TestParamInfo<ConnectCase>& info) { return info.param.name; });
 
-TEST(TimingClassTest, SelectsTheEraseAndPageWriteWaits) {
+// The table's waits, none shorter than the chip's published maximum of
+// 112 ms for the erase and 56 ms for a page.
+TEST(TimingClassTest, SelectsTheEraseAndPageWriteWaitsButNeverLessThanTheChipNeeds) {
   const struct {
     int timing_class;
     std::uint32_t erase_ms;
     std::uint32_t page_write_ms;
-  } table[] = {{0, 120, 60}, {1, 120, 60}, {2, 120, 60}, {3, 96, 48},
-               {4, 80, 40},  {5, 52, 26},  {6, 120, 60}, {-1, 120, 60}};
+  } table[] = {{0, 120, 60}, {1, 120, 60}, {2, 120, 60}, {3, 112, 56},
+               {4, 112, 56}, {5, 112, 56}, {6, 120, 60}, {-1, 120, 60}};
   for (const auto& row : table) {
     EXPECT_EQ(EraseWaitMs(row.timing_class), row.erase_ms) << row.timing_class;
     EXPECT_EQ(PageWriteWaitMs(row.timing_class), row.page_write_ms) << row.timing_class;
@@ -250,7 +252,7 @@ TEST_F(SerialInstructionsTest, ChipEraseWaitsThenPulsesResetAndLeavesItHeld) {
   ASSERT_GE(writes.size(), 3U);
   EXPECT_EQ(HexBytes(Bytes(writes.end() - 3, writes.end())), "87 97 87");
   EXPECT_EQ(port.LastWrite(), 0x87);
-  EXPECT_GT(ElapsedMicroseconds(start), (96 + 5 + 10 + 20) * 1000U);
+  EXPECT_GT(ElapsedMicroseconds(start), (112 + 5 + 10 + 20) * 1000U);
 }
 
 TEST_F(SerialInstructionsTest, ReadsSendTheAddressAndReturnTheLastByteReceived) {
@@ -260,7 +262,9 @@ TEST_F(SerialInstructionsTest, ReadsSendTheAddressAndReturnTheLastByteReceived) 
   EXPECT_EQ(ReadProgramMemory(0xFFFF, true), 0xC3);
   TargetAnswers({0x3C, 0x3C, 0x3C, 0x00});
   EXPECT_EQ(ReadEeprom(0x0FFF), 0x00);
-  EXPECT_EQ(HexBytes(port.SentBytes()), "20 80 01 FF 28 FF FF FF A0 0F FF FF");
+  TargetAnswers({0x00, 0x00, 0x00, 0xF9});
+  EXPECT_EQ(ReadLockBits(), 0xF9);
+  EXPECT_EQ(HexBytes(port.SentBytes()), "20 80 01 FF 28 FF FF FF A0 0F FF FF 58 00 00 00");
 }
 
 }  // namespace

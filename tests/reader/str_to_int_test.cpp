@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "device/exception.h"
@@ -29,21 +30,34 @@ INSTANTIATE_TEST_SUITE_P(Texts, StrToIntValidTest,
                                            ValidCase{"0x0000000001", 1},
                                            ValidCase{"0x7FFFFFFF", 0x7FFFFFFF}));
 
-class StrToIntInvalidTest : public ::testing::TestWithParam<std::string> {};
+struct InvalidCase {
+  std::string text;
+  std::string shown;  // the text as the message names it
+};
 
-TEST_P(StrToIntInvalidTest, FailsNamingTheWholeText) {
+void PrintTo(const InvalidCase& c, std::ostream* os) { *os << '"' << c.shown << '"'; }
+
+class StrToIntInvalidTest : public ::testing::TestWithParam<InvalidCase> {};
+
+TEST_P(StrToIntInvalidTest, FailsNamingTheWholeTextInPrintableCharacters) {
   try {
-    StrToInt(GetParam());
+    StrToInt(GetParam().text);
     FAIL() << "converted";
   } catch (const EConvertError& error) {
-    EXPECT_EQ(error.Message(), "'" + GetParam() + "' is not a valid integer value");
+    EXPECT_EQ(error.Message(), "'" + GetParam().shown + "' is not a valid integer value");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, StrToIntInvalidTest,
-                         ::testing::Values("0x", "", "FF", "12", "0X1F", "-0x1", "+0x1", "0x-1",
-                                           "0x+1", " 0x1", "0x 1", "0x1 ", "0x1\n", "0x\n",
-                                           "0x1\n0", "0xG7", "0x80000000",
-                                           std::string("0x1\0", 4)));
+InvalidCase Same(const char* text) { return {text, text}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrToIntInvalidTest,
+    ::testing::Values(Same("0x"), Same(""), Same("FF"), Same("12"), Same("0X1F"), Same("-0x1"),
+                      Same("+0x1"), Same("0x-1"), Same("0x+1"), Same(" 0x1"), Same("0x 1"),
+                      Same("0x1 "), Same("0xG7"), Same("0x80000000"),
+                      InvalidCase{"0x1\n", "0x1\\x0A"}, InvalidCase{"0x\n", "0x\\x0A"},
+                      InvalidCase{"0x1\n0", "0x1\\x0A0"}, InvalidCase{std::string("0x1\0", 4), "0x1\\x00"},
+                      InvalidCase{"0x\x1B[", "0x\\x1B["}, InvalidCase{"0x\xC3\xA9", "0x\\xC3\\xA9"},
+                      InvalidCase{"0x\x7F", "0x\\x7F"}));
 
 }  // namespace

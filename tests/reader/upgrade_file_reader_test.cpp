@@ -44,6 +44,9 @@ struct ReadCase {
   std::vector<StoredBytes> stored;
   std::string error = {};  // empty when the whole text loads
   bool conversion_error = false;
+  std::size_t error_line = 0;
+  std::size_t checksum_faults = 0;
+  std::size_t first_fault_line = 0;
 };
 
 void PrintTo(const ReadCase& read_case, std::ostream* os) { *os << read_case.name; }
@@ -74,60 +77,87 @@ const std::vector<ReadCase>& ReadCases() {
       {"Type12CountsAsSegmentRecord", ":020000121000DC\n:01008000552A\n", {{0x10080, {0x55}}}},
       {"OtherTypesAreDataRecords", ":0100700699F0\n", {{0x70, {0x99}}}},
       {"DataAfterTheEndOfFileRecordIsStored", ":00000001FF\n:01002000449B\n", {{0x20, {0x44}}}},
-      {"WrongChecksumLoads", ":0100300055FF\n", {{0x30, {0x55}}}},
+      {"WrongChecksumLoadsAndIsNoted", ":0100300055FF\n", {{0x30, {0x55}}}, {}, false, 0, 1, 1},
+      {"ChecksumFaultsAreCountedFromTheFirst",
+       ":01003000557A\n:020000021000ED\n:00000001FE\n",
+       {{0x30, {0x55}}}, {}, false, 0, 2, 2},
       {"CrLfLineEnds",
        ":020000021000EC\r\n:020040006677E1\r\n:00000001FF\r\n",
        {{0x10040, {0x66, 0x77}}}},
+      {"LoneCrLineEnds",
+       ":020000021000EC\r:020040006677E1\r:00000001FF\r",
+       {{0x10040, {0x66, 0x77}}}},
+      {"MixedLineEnds",
+       ":01003000557A\r:010031006668\n:010032007756\r\n\r:010033008844",
+       {{0x30, {0x55, 0x66, 0x77, 0x88}}}},
       {"Record28BytesLong", DataRecord(0x0100, Counting(28)), {{0x0100, Counting(28)}}},
       {"Record255BytesLong", DataRecord(0x0200, Counting(255)), {{0x0200, Counting(255)}}},
       {"LineLongerThanAnyRecordIsOneLine",
        ":01009000AAC5" + std::string(5000, 'Z') + "\r\n:01008000552A\n",
        {{0x90, {0xAA}}, {0x80, {0x55}}}},
-      {"LastLineWithoutLineFeed", ":020040006677", {{0x40, {0x66, 0x77}}}},
+      {"LastLineWithoutLineEndHasNoChecksum", ":020040006677", {{0x40, {0x66, 0x77}}}, {}, false, 0, 1, 1},
       {"EmptyAndBlankLinesAreSkipped",
-       "\n:01006000118E\n \t \n\r\n\n:01006100227C",
+       "\n:01006000118E\n \t \n\r\n\n          \t      \t   \n:01006100227C",
        {{0x60, {0x11}}, {0x61, {0x22}}}},
       {"CountOneLargerTakesTheChecksumAsLastByte",
        ":0300500011227A\n",
-       {{0x50, {0x11, 0x22, 0x7A}}}},
-      {"CountTwoLargerFailsAtTheLineFeed",
+       {{0x50, {0x11, 0x22, 0x7A}}}, {}, false, 0, 1, 1},
+      {"CountTwoLargerFailsAtTheLineEnd",
        ":0400500011227A\n",
        {{0x50, {0x11, 0x22, 0x7A}}},
-       "'0x\n' is not a valid integer value",
-       true},
+       "'0x\\x0A' is not a valid integer value",
+       true, 1},
       {"CountTwoLargerFailsAtACrLfLineEnd",
        ":0400500011227A\r\n",
        {{0x50, {0x11, 0x22, 0x7A}}},
-       "'0x\n' is not a valid integer value",
-       true},
+       "'0x\\x0A' is not a valid integer value",
+       true, 1},
+      {"CountTwoLargerFailsAtALoneCr",
+       ":01003000557A\r:0400500011227A\r",
+       {{0x30, {0x55}}, {0x50, {0x11, 0x22, 0x7A}}},
+       "'0x\\x0A' is not a valid integer value",
+       true, 2},
       {"CountOneLargerFailsAtTheEndOfTheText",
        ":030040006677",
        {{0x40, {0x66, 0x77}}},
        "'0x' is not a valid integer value",
-       true},
+       true, 1},
       {"G7AsSecondByteKeepsTheFirst",
        ":0100100011DE\n:03002000AAG7CC00\n:01003000557A\n",
        {{0x10, {0x11}}, {0x20, {0xAA}}},
        "'0xG7' is not a valid integer value",
-       true},
+       true, 2},
+      {"ControlBytesInAFieldAreShownEscaped",
+       ":02001000AA\x01\x1B\n",
+       {{0x10, {0xAA}}},
+       "'0x\\x01\\x1B' is not a valid integer value",
+       true, 1},
+      {"NulInAFieldIsShownEscaped",
+       std::string(":0100100011DE\n:") + std::string(2, '\0') + "001000AA58\n",
+       {{0x10, {0x11}}},
+       "'0x\\x00\\x00' is not a valid integer value",
+       true, 2},
       {"BadSegmentFieldNamesTheAppendedZero",
        ":02000002100G00\n",
        {},
        "'0x100G0' is not a valid integer value",
-       true},
-      {"BlankInTheCountFails", ": 1003000557A\n", {}, "'0x 1' is not a valid integer value", true},
+       true, 1},
+      {"BlankInTheCountFails", ": 1003000557A\n", {}, "'0x 1' is not a valid integer value", true, 1},
       {"AddressPastTheFlashEndStopsThere",
        ":020000021000EC\n:04FFFE00A1A2A3A475\n",
        {{0x1FFFE, {0xA1, 0xA2}}},
-       "Address 0x20000 in line 2 is outside the flash (0x00000 to 0x1FFFF)"},
+       "Address 0x20000 is outside the flash (0x00000 to 0x1FFFF)",
+       false, 2},
       {"AddressFarOutsideDoesNotWrap",
        ":02000004FFFFFC\n:01FFFF00AA57\n",
        {},
-       "Address 0xFFFFFFFF in line 2 is outside the flash (0x00000 to 0x1FFFF)"},
+       "Address 0xFFFFFFFF is outside the flash (0x00000 to 0x1FFFF)",
+       false, 2},
       {"ShortLineIsRefused",
        "\n:01006000118E\n:0100\n:01006100227C\n",
        {{0x60, {0x11}}},
-       "Line 3 is too short to be a record"},
+       "The line is too short to be a record",
+       false, 3},
   };
   return cases;
 }
@@ -141,30 +171,40 @@ void PrintTo(Source source, std::ostream* os) {
 class ReadUpgradeTest : public FlashImageTest,
                         public ::testing::WithParamInterface<std::tuple<ReadCase, Source>> {
  protected:
-  void Read(const std::string& text, Source source) {
+  void Read(const std::string& text, Source source, ReadNotes& notes) {
     if (source == Source::kFile) {
-      ASSERT_TRUE(ReadUpgradeFile(WriteScratchFile(text)));
+      ASSERT_TRUE(ReadUpgradeFile(WriteScratchFile(text), notes));
     } else {
-      ReadUpgradeText(text);
+      ReadUpgradeText(text, notes);
     }
   }
 };
 
-TEST_P(ReadUpgradeTest, StoresEachRecordAndStopsAtTheFirstFault) {
+TEST_P(ReadUpgradeTest, StoresEachRecordNotesBadChecksumsAndStopsAtTheFirstFault) {
   const auto& [read_case, source] = GetParam();
   std::string error;
   bool conversion_error = false;
+  std::size_t error_line = 0;
+  ReadNotes notes;
   try {
-    Read(read_case.text, source);
+    Read(read_case.text, source, notes);
   } catch (const EConvertError& exception) {
     error = exception.Message();
     conversion_error = true;
+    error_line = exception.Line();
   } catch (const Exception& exception) {
     error = exception.Message();
+    error_line = exception.Line();
   }
   EXPECT_EQ(error, read_case.error);
   EXPECT_EQ(conversion_error, read_case.conversion_error);
+  EXPECT_EQ(error_line, read_case.error_line);
+  EXPECT_TRUE(std::all_of(error.begin(), error.end(), [](char c) { return c >= ' ' && c <= '~'; }));
   EXPECT_TRUE(FlashImageIs(ExpectedImage(read_case.stored)));
+  if (error.empty()) {
+    EXPECT_EQ(notes.checksum_faults, read_case.checksum_faults);
+    EXPECT_EQ(notes.first_fault_line, read_case.first_fault_line);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, ReadUpgradeTest,
@@ -176,6 +216,27 @@ INSTANTIATE_TEST_SUITE_P(Records, ReadUpgradeTest,
                          });
 
 using ReadUpgradeFileTest = FlashImageTest;
+
+TEST(ReadNotesTest, SaysWhatIsWrongWithTheChecksumAndHowOftenItIs) {
+  const struct {
+    const char* text;
+    const char* described;
+  } cases[] = {
+      {":0100300055FF\n",
+       "wrong checksum (the checksum is 0xFF, but the record's bytes need 0x7A)"},
+      {":0300500011227A\n:0100300055FF\n", "wrong checksum (the record ends before its checksum); 1 more record has one"},
+      {":0100300055ZZ\n:0100300055FF\n:0100300055FE\n",
+       "wrong checksum (the record holds a character that is not a hexadecimal digit); 2 more "
+       "records have one"},
+  };
+  ASSERT_TRUE(AllocImages());
+  for (const auto& c : cases) {
+    ReadNotes notes;
+    ReadUpgradeText(c.text, notes);
+    EXPECT_EQ(notes.Describe(), c.described);
+  }
+  FreeImages();
+}
 
 TEST_F(ReadUpgradeFileTest, EachReadStartsAtBaseZero) {
   ReadUpgradeText(":020000021000EC\n");
@@ -197,47 +258,51 @@ TEST_F(ReadUpgradeFileTest, FileThatCannotBeOpenedLeavesTheImageAlone) {
   EXPECT_TRUE(FlashImageIs(before));
 }
 
-struct Outcome {
+struct PiecesRead {
   std::vector<std::uint8_t> image;
   std::string error;
+  std::size_t checksum_faults = 0;
 };
 
-Outcome ReadInPieces(const std::vector<std::string_view>& pieces) {
+PiecesRead ReadInPieces(const std::vector<std::string_view>& pieces) {
   ClearFlashImage();
-  Outcome outcome;
+  PiecesRead outcome;
+  UpgradeTextReader reader;
   try {
-    UpgradeTextReader reader;
     for (std::string_view piece : pieces) {
       reader.Feed(piece);
     }
     reader.Finish();
   } catch (const Exception& exception) {
-    outcome.error = exception.Message();
+    outcome.error = exception.Message() + " in line " + std::to_string(exception.Line());
   }
+  outcome.checksum_faults = reader.Notes().checksum_faults;
   outcome.image.assign(FlashImage, FlashImage + FlashSize);
   return outcome;
 }
 
 TEST_F(ReadUpgradeFileTest, TextInPiecesReadsAsAWholeWhereverItIsCut) {
   const std::string text = ":020000021000EC\r\n:01009000AAC5" + std::string(600, 'Z') +
-                           "\r\n\r\n:0300400066778F\r\n:0400500011227A\r\n";
+                           "\r\n\r\n:0300400066778F\r\r:0400500011227A\r\n";
   const std::string_view all = text;
-  const Outcome whole = ReadInPieces({all});
-  ASSERT_EQ(whole.error, "'0x\n' is not a valid integer value");
+  const PiecesRead whole = ReadInPieces({all});
+  ASSERT_EQ(whole.error, "'0x\\x0A' is not a valid integer value in line 6");
+  ASSERT_EQ(whole.checksum_faults, 1U);
   ASSERT_EQ(whole.image,
             ExpectedImage(
                 {{0x10090, {0xAA}}, {0x10040, {0x66, 0x77, 0x8F}}, {0x10050, {0x11, 0x22, 0x7A}}}));
 
   for (std::size_t cut = 0; cut <= all.size(); ++cut) {
-    const Outcome cut_once = ReadInPieces({all.substr(0, cut), all.substr(cut)});
+    const PiecesRead cut_once = ReadInPieces({all.substr(0, cut), all.substr(cut)});
     ASSERT_EQ(cut_once.error, whole.error) << "cut at " << cut;
+    ASSERT_EQ(cut_once.checksum_faults, whole.checksum_faults) << "cut at " << cut;
     ASSERT_TRUE(cut_once.image == whole.image) << "cut at " << cut;
   }
   std::vector<std::string_view> characters;
   for (std::size_t i = 0; i < all.size(); ++i) {
     characters.push_back(all.substr(i, 1));
   }
-  const Outcome one_by_one = ReadInPieces(characters);
+  const PiecesRead one_by_one = ReadInPieces(characters);
   EXPECT_EQ(one_by_one.error, whole.error);
   EXPECT_TRUE(one_by_one.image == whole.image);
 }

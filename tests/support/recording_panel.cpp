@@ -17,8 +17,9 @@ void RecordingPanel::SetProgrammingLamp(Lamp lamp) {
   events.push_back(lamp == Lamp::Busy ? "lamp busy" : "lamp idle");
 }
 
-void RecordingPanel::ShowOutcome(CommandOutcome outcome) {
+void RecordingPanel::ShowOutcome(CommandOutcome outcome, const std::string& detail) {
   outcomes.push_back(outcome);
+  details.push_back(detail);
   events.push_back(std::string("message: ") + Describe(outcome).text);
 }
 

@@ -11,13 +11,14 @@ class RecordingPanel final : public Panel {
   void SetGaugeMaxValue(int max_value) override;
   void SetGaugeProgress(int progress) override;
   void SetProgrammingLamp(Lamp lamp) override;
-  void ShowOutcome(CommandOutcome outcome) override;
+  void ShowOutcome(CommandOutcome outcome, const std::string& detail) override;
   void ProcessMessages() override;
 
   int max_value = 100;
   int progress = 0;
   std::vector<int> progress_sets;
   std::vector<CommandOutcome> outcomes;
+  std::vector<std::string> details;
   // "lamp busy", "lamp idle", "events", "message: <outcome text>", "max N"
   // in order.
   std::vector<std::string> events;
