@@ -8,6 +8,9 @@
 
 namespace {
 
+// help2man makes the man page from this text: a command's own options sit
+// deeper than its description, their further lines under their own text, so
+// that they become a list of options instead of joining the description.
 constexpr std::string_view kUsage =
     R"(Usage: kavro-cli [CABLE OPTIONS] COMMAND [ARGUMENTS]
 
@@ -23,10 +26,11 @@ Commands:
       the device did not confirm, and a failure leaves it unlocked. Nothing
       is sent to the device when the file cannot be loaded, holds no data,
       or has a record with a wrong checksum.
-      --no-verify         skip reading every written page back whole before
-                          locking (each page is still confirmed by one read)
-      --verify            read them back (the default)
-      --ignore-checksums  program a file whose checksums are wrong
+        --no-verify         skip reading every written page back whole
+                            before locking (each page is still confirmed by
+                            one read)
+        --verify            read them back (the default)
+        --ignore-checksums  program a file whose checksums are wrong
   verify FILE
       Compares the device's flash with FILE and its EEPROM with 0xFF. A
       locked device cannot be read back and says so.
@@ -40,8 +44,8 @@ Commands:
       Load button does, and prints what the image holds: the number of bytes
       other than 0xFF, the address ranges they fill, the number of pages that
       are not blank and a map of all 512 pages. Needs no device.
-      --image OUT.bin  also writes the 131072-byte image to OUT.bin, even
-                       when a bad record stops the load part way.
+        --image OUT.bin  also writes the 131072-byte image to OUT.bin, even
+                         when a bad record stops the load part way.
 
 )";
 

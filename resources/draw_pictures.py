@@ -90,15 +90,22 @@ def side_by_side(images):
     return strip
 
 
+def rgba(colour):
+    """An unset pixel (None) is transparent; an RGB colour is opaque."""
+    if colour is None:
+        return bytes((0, 0, 0, 0))
+    return bytes(colour) if len(colour) == 4 else bytes(colour) + b"\xff"
+
+
 def write_png(name, canvas):
-    """Writes RGB, or RGBA when some pixel is unset (None) and so transparent."""
-    with_alpha = any(colour is None for row in canvas.pixels for colour in row)
+    """Writes RGB, or RGBA when some pixel is unset (None) or has an alpha of its own."""
+    with_alpha = any(colour is None or len(colour) == 4 for row in canvas.pixels for colour in row)
     rows = []
     for row in canvas.pixels:
         line = bytearray(b"\0")
         for colour in row:
             if with_alpha:
-                line += bytes((0, 0, 0, 0)) if colour is None else bytes(colour) + b"\xff"
+                line += rgba(colour)
             else:
                 line += bytes(colour)
         rows.append(bytes(line))

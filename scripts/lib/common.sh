@@ -1,15 +1,17 @@
-# Shared by scripts/test and scripts/demo.
+# Shared by scripts/test, scripts/demo and scripts/package.
 
 REQUIRED_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev
+  help2man desktop-file-utils appstream bash-completion
 )
 
+# Installs what REQUIRED_PACKAGES and the packages given name, if missing.
 install_missing_packages() {
   local missing=()
   local package
-  for package in "${REQUIRED_PACKAGES[@]}"; do
+  for package in "${REQUIRED_PACKAGES[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$package")
     fi

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Completes kavro-cli command lines as bash would and checks what is offered;
+# the commands and options offered must be the ones kavro-cli --help names.
+set -uo pipefail
+bash_completion=$1 completion=$2 cli=$3
+
+source "$bash_completion"
+source "$completion"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+touch demo.ufw state.bin
+
+# Prints, sorted and on one line, what completing LINE offers. The words are
+# split as readline splits them, also at "=".
+offers() {
+  local line=$1
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  read -ra COMP_WORDS <<<"${line//=/ = }"
+  [[ $line == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _kavro_cli kavro-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
+  printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' '
+}
+
+failures=0
+check() {
+  local line=$1 expected=$2 actual
+  actual=$(offers "$line")
+  if [ "$actual" != "$expected" ]; then
+    echo "FAIL: '$line' offers '$actual', not '$expected'" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+# line                                     offers
+check "kavro-cli "                         "blank-check check info upgrade verify"
+check "kavro-cli bl"                       "blank-check"
+check "kavro-cli --simulate "              "blank-check check info upgrade verify"
+check "kavro-cli --trace check "           "blank-check check info upgrade verify"
+check "kavro-cli upgrade "                 "demo.ufw state.bin"
+check "kavro-cli --simulate=state.bin verify d" "demo.ufw"
+check "kavro-cli check "                   ""
+check "kavro-cli --trace "                 "demo.ufw state.bin"
+check "kavro-cli --simulate=st"            "state.bin"
+check "kavro-cli --port=de"                "demo.ufw"
+check "kavro-cli --pace "                  ""
+check "kavro-cli --pace 10 ch"             "check"
+check "kavro-cli info demo.ufw --image "   "demo.ufw state.bin"
+check "kavro-cli upgrade --v"              "--verify --version"
+check "kavro-cli verify --v"               "--version"
+check "kavro-cli info --i"                 "--image"
+check "kavro-cli --d"                      "--direct-io"
+
+# What kavro-cli --help names: the commands at the start of its lines under
+# "Commands:", and every option anywhere.
+help=$("$cli" --help)
+help_commands=$(sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z-]*\).*/\1/p' <<<"$help" | sort | paste -sd ' ')
+help_options=$(grep -oE '(^|[ [,])--?[a-z][a-z-]*' <<<"$help" | sed 's/^[ [,]//' | sort -u | paste -sd ' ')
+check "kavro-cli " "$help_commands"
+
+offered_options=$(
+  for command in "" $help_commands; do
+    offers "kavro-cli $command${command:+ }-" | tr ' ' '\n'
+  done | sed 's/=$//' | sort -u | paste -sd ' '
+)
+if [ "$offered_options" != "$help_options" ]; then
+  echo "FAIL: the completion offers the options '$offered_options'," \
+    "kavro-cli --help names '$help_options'; the lists are at the top of $completion" >&2
+  failures=$((failures + 1))
+fi
+
+[ "$failures" -eq 0 ]
