@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "commands/upgrade_command.h"
+#include "quiet_panel.h"
 #include "device/io/installation.h"
 #include "device/io/steady_clock.h"
 #include "device/memory_images.h"
@@ -17,14 +18,6 @@ namespace {
 
 constexpr std::uint32_t kFirmwareBytes = 98 * 1024;
 
-class QuietPanel final : public Panel {
- public:
-  void SetGaugeMaxValue(int) override {}
-  void SetGaugeProgress(int) override {}
-  void SetProgrammingLamp(Lamp) override {}
-  void ShowOutcome(CommandOutcome, const std::string&) override {}
-  void ProcessMessages() override {}
-};
 
 double ProcessCpuSeconds() {
   timespec now{};

@@ -8,6 +8,7 @@
 
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
+#include "quiet_panel.h"
 #include "device/io/virtual_clock.h"
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
@@ -45,14 +46,6 @@ std::uint64_t VerifyAccesses() {
          (2 * 65536 + 4096) * kAccessesPerInstruction + 3 * kAccessesPerInstruction + kRelease;
 }
 
-class QuietPanel final : public Panel {
- public:
-  void SetGaugeMaxValue(int) override {}
-  void SetGaugeProgress(int) override {}
-  void SetProgrammingLamp(Lamp) override {}
-  void ShowOutcome(CommandOutcome, const std::string&) override {}
-  void ProcessMessages() override {}
-};
 
 // Fills the first `pages` pages of FlashImage with data; the rest stay blank.
 void FillPages(std::int64_t pages) {

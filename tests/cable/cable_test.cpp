@@ -13,6 +13,7 @@
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
 #include "sim/simulated_target.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -20,19 +21,13 @@ namespace fs = std::filesystem;
 
 class CableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kavro-cable-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    InstallClock(&clock_);
-  }
-  void TearDown() override {
-    InstallClock(nullptr);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { InstallClock(&clock_); }
+  void TearDown() override { InstallClock(nullptr); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   VirtualClock clock_;
-  fs::path dir_;
+  TempFolder folder_;
+  const fs::path& dir_ = folder_.Path();
 };
 
 bool TargetAnswers() {

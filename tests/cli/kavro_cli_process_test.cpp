@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cli_fixture.h"
+#include "tests/support/pending_signal_child.h"
 
 namespace {
 
@@ -113,21 +114,10 @@ TEST_F(KavroCliProcessTest, InterruptedCommandReleasesSavesFlushesAndDiesOfTheSi
   const std::string state = Scratch(".state");
   const std::string trace = Scratch(".trace");
   const std::string file = WriteUpgradeFile(":0100300055" "7A\r\n");
-  const pid_t child = fork();
+  const std::string simulate = "--simulate=" + state;
+  const pid_t child = StartWithPendingSignal(
+      SIGINT, KAVRO_CLI_PATH, {simulate.c_str(), "--trace", trace.c_str(), "upgrade", file.c_str()});
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
-    raise(SIGINT);
-    const std::string simulate = "--simulate=" + state;
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    execl(KAVRO_CLI_PATH, "kavro-cli", simulate.c_str(), "--trace", trace.c_str(), "upgrade",
-          file.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status)) << "status " << status;

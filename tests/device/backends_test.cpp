@@ -15,23 +15,12 @@
 #include "device/io/trace_backend.h"
 #include "device/io/virtual_clock.h"
 #include "tests/support/recording_backend.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/kavro-test-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -50,7 +39,7 @@ TEST(PpdevBackendTest, MissingDeviceSaysWhichModulesToLoad) {
 }
 
 TEST(PpdevBackendTest, FileThatIsNoParallelPortIsRefused) {
-  TempDir dir;
+  TempFolder dir;
   const fs::path file = dir / "not-a-port";
   std::ofstream(file) << "x";
   for (const std::string& path : {file.string(), std::string("/dev/null")}) {
@@ -62,7 +51,7 @@ TEST(PpdevBackendTest, FileThatIsNoParallelPortIsRefused) {
 }
 
 TEST(TraceBackendTest, RecordsEachAccessWithItsTimeInOrder) {
-  TempDir dir;
+  TempFolder dir;
   RecordingBackend inner;
   inner.QueueStatus(0x40);
   VirtualClock clock(1'000'000);
@@ -81,7 +70,7 @@ TEST(TraceBackendTest, RecordsEachAccessWithItsTimeInOrder) {
 }
 
 TEST(TraceBackendTest, ManyAccessesAreWrittenWholeInBlocks) {
-  TempDir dir;
+  TempFolder dir;
   RecordingBackend inner;
   VirtualClock clock;
   {
@@ -111,7 +100,7 @@ TEST(TraceBackendTest, AFullDiskIsReportedWhenTheTraceCloses) {
 }
 
 TEST(TraceBackendTest, APipeWithoutAReaderIsRefusedAtOnce) {
-  TempDir dir;
+  TempFolder dir;
   const std::string fifo = (dir / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   RecordingBackend inner;

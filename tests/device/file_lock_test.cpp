@@ -7,20 +7,18 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class FileLockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kavro-lock-XXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  TempFolder folder_;
+  const fs::path& dir_ = folder_.Path();
 };
 
 TEST_F(FileLockTest, OneHolderAtATimeAndTheLockGoesWithTheDescriptor) {

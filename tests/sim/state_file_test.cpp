@@ -15,6 +15,7 @@
 
 #include "sim/state_file.h"
 #include "line_driver.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 class StateFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kavro_sim_state_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   std::string PathOf(const char* name) const { return (folder_ / name).string(); }
 
   static std::vector<std::uint8_t> ReadBytes(const std::string& path) {
@@ -60,7 +54,8 @@ class StateFileTest : public ::testing::Test {
            target.LockBits() == 0xFF;
   }
 
-  fs::path folder_;
+  TempFolder temp_;
+  const fs::path& folder_ = temp_.Path();
   VirtualClock clock_;
 };
 
