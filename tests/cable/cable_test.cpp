@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,33 @@ TEST_F(CableTest, ReadingCommandsLeaveAnExistingStateFileAsItWas) {
   ASSERT_EQ(stat(options.state_path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+// Where the lock file cannot be made (here a folder stands in its place, as
+// a read-only folder would refuse it), a command that only reads locks the
+// state file itself; one that writes is refused with the reason.
+TEST_F(CableTest, WithoutALockFileOnlyReadingCommandsRun) {
+  CableOptions options = Simulated(Path("chip.bin"));
+  {
+    const Opening<Cable> made = Cable::Open(options);
+    ASSERT_FALSE(made.error);
+    ASSERT_FALSE(made.opened->SaveState());
+  }
+  fs::remove(Path("chip.bin.lock"));
+  fs::create_directory(Path("chip.bin.lock"));
+
+  const Opening<Cable> writing = Cable::Open(options);
+  ASSERT_TRUE(writing.error);
+  EXPECT_EQ(writing.error->object, Path("chip.bin.lock"));
+  EXPECT_EQ(writing.error->error_number, EISDIR);
+
+  options.writes_chip = false;
+  const Opening<Cable> reading = Cable::Open(options);
+  ASSERT_FALSE(reading.error) << Sentence(*reading.error);
+  EXPECT_TRUE(TargetAnswers());
+  const Opening<Cable> second = Cable::Open(options);
+  ASSERT_TRUE(second.error) << "the state file itself is locked";
+  EXPECT_EQ(second.error->kind, Error::Kind::ChipInUse);
 }
 
 TEST_F(CableTest, TraceNamedAfterAnInputIsRefusedBeforeAnythingIsWritten) {
