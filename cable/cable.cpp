@@ -7,6 +7,7 @@
 
 #include "device/io/direct_io_backend.h"
 #include "device/io/file_lock.h"
+#include "device/io/gpio_backend.h"
 #include "device/io/installation.h"
 #include "device/io/paced_backend.h"
 #include "device/io/ppdev_backend.h"
@@ -22,6 +23,17 @@ std::unique_ptr<SimulatedTarget> MakeSimulator(Clock& clock) {
     return std::make_unique<SimulatedTarget>(*virtual_clock);
   }
   return std::make_unique<SimulatedTarget>(clock);
+}
+
+Opening<PortBackend> OpenPort(const CableOptions& options) {
+  switch (options.kind) {
+    case CableOptions::Kind::DirectIo:
+      return OpenDirectIoPort();
+    case CableOptions::Kind::Gpio:
+      return OpenGpioPort(options.gpio);
+    default:
+      return OpenPpdevPort(options.port_path, options.wait_for_cable);
+  }
 }
 
 // An output that would overwrite an input is refused before anything is
@@ -96,10 +108,9 @@ Opening<Cable> Cable::Open(const CableOptions& options, const std::vector<std::s
       break;
     }
     case CableOptions::Kind::DirectIo:
+    case CableOptions::Kind::Gpio:
     case CableOptions::Kind::Ppdev: {
-      Opening<PortBackend> port = options.kind == CableOptions::Kind::DirectIo
-                                      ? OpenDirectIoPort()
-                                      : OpenPpdevPort(options.port_path, options.wait_for_cable);
+      Opening<PortBackend> port = OpenPort(options);
       if (port.error) {
         return {nullptr, std::move(port.error)};
       }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "cable/gpio_option.h"
+
 namespace {
 
 constexpr std::uint32_t kMaxPaceMicroseconds = 1'000'000;
@@ -44,9 +46,12 @@ bool ParsePace(const std::string& text, std::uint32_t& pace, std::optional<Error
 }  // namespace
 
 const char* const kCableOptionsHelp =
-    "Cable options (one of the first three; the parallel-port driver is the default):\n"
+    "Cable options (one of the first four; the parallel-port driver is the default):\n"
     "  --port DEVICE          the parallel port's device node (default /dev/parport0)\n"
     "  --direct-io            raw port I/O at 0x378 (x86, needs root or CAP_SYS_RAWIO)\n"
+    "  --gpio CHIP:RES,MOSI,SCK,MISO\n"
+    "                         GPIO lines through the kernel's GPIO device, for example\n"
+    "                         gpiochip0:25,10,11,9 (mind the levels: see the README)\n"
     "  --simulate[=STATE]     a simulated ATmega103; STATE keeps its memories in a file\n"
     "  --trace FILE           record every port access in FILE\n"
     "  --pace MICROSECONDS    wait after every port access, for slow targets (default 0)\n"
@@ -62,6 +67,13 @@ CableArguments ParseCableArguments(const std::vector<std::string>& args) {
     if (Names(arg, "--port")) {
       TakeValue(args, i, "--port", options.port_path, parsed.error);
       options.kind = CableOptions::Kind::Ppdev;
+      ++cables_named;
+    } else if (Names(arg, "--gpio")) {
+      std::string gpio;
+      if (TakeValue(args, i, "--gpio", gpio, parsed.error)) {
+        parsed.error = ParseGpioOption(gpio, options.gpio);
+      }
+      options.kind = CableOptions::Kind::Gpio;
       ++cables_named;
     } else if (arg == "--direct-io") {
       options.kind = CableOptions::Kind::DirectIo;
@@ -90,7 +102,7 @@ CableArguments ParseCableArguments(const std::vector<std::string>& args) {
     }
   }
   if (!parsed.error && cables_named > 1) {
-    parsed.error = Error::Usage("Choose one cable: --port, --direct-io or --simulate");
+    parsed.error = Error::Usage("Choose one cable: --port, --direct-io, --gpio or --simulate");
   }
   return parsed;
 }

@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "device/io/error.h"
+#include "device/io/gpio_backend.h"
 #include "device/io/ppdev_backend.h"
 
 // Which cable the programs drive, as chosen on their command lines.
 struct CableOptions {
-  enum class Kind { Ppdev, DirectIo, Simulated };
+  enum class Kind { Ppdev, DirectIo, Gpio, Simulated };
 
   Kind kind = Kind::Ppdev;
   std::string port_path = kDefaultPpdevPath;
+  GpioLines gpio;          // the chip and lines of the GPIO cable
   std::string state_path;  // the simulator's state file; empty: a fresh chip, not kept
   std::string trace_path;  // empty: no trace
   std::uint32_t pace_microseconds = 0;

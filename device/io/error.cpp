@@ -12,6 +12,8 @@ std::string Lead(const Error& error) {
       return "Can't open the parallel port " + object;
     case Error::Kind::DirectIo:
       return "Can't reach the port registers at " + object + " directly";
+    case Error::Kind::OpenGpio:
+      return "Can't use the GPIO lines of " + object;
     case Error::Kind::CreateTrace:
       return "Can't create the trace file " + object;
     case Error::Kind::WriteTrace:
@@ -74,6 +76,27 @@ std::string PortHint(int error_number) {
       return "USB printer adapters cannot do that; connect the cable to a real parallel port.";
     default:
       return "Check the port and try again.";
+  }
+}
+
+std::string GpioHint(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+    case ENODEV:
+      return "There is no such GPIO chip: gpiodetect lists them, as gpiochipN.";
+    case EACCES:
+    case EPERM:
+      return "Add your user to the gpio group (usermod -aG gpio USER, then log in again) or give "
+             "/dev/gpiochip* to your user with a udev rule.";
+    case EBUSY:
+      return "Free the line (for an SPI driver such as spi0, turn the SPI interface off) or "
+             "choose other lines.";
+    case ERANGE:
+      return "Choose offsets within the chip's lines: gpioinfo lists them.";
+    case ENOSYS:
+      return "Build the program with libgpiod (Debian's libgpiod-dev) installed.";
+    default:
+      return "Check the chip's name and the line offsets.";
   }
 }
 
@@ -148,6 +171,8 @@ std::string Hint(const Error& error) {
       return PortHint(error.error_number);
     case Error::Kind::DirectIo:
       return DirectIoHint(error.error_number);
+    case Error::Kind::OpenGpio:
+      return GpioHint(error.error_number);
     case Error::Kind::NoMemory:
       return "Close other programs and try again.";
     case Error::Kind::OutputIsInput:

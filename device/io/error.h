@@ -9,6 +9,7 @@
 struct Error {
   enum class Kind {
     OpenPort,         // the parallel port's device node
+    OpenGpio,         // a GPIO chip and the cable's lines on it
     DirectIo,         // the port registers reached with raw I/O
     CreateTrace,      // the trace file, when it is opened
     WriteTrace,       // the trace file, while it is written

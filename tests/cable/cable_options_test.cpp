@@ -61,8 +61,8 @@ TEST(CableOptionsErrorsTest, RefusesWhatMakesNoSense) {
       {{"--pace", "-3"}, "--pace takes a whole number of microseconds from 0 to 1000000, not '-3'."},
       {{"--pace", "10us"}, "--pace takes a whole number of microseconds from 0 to 1000000, not '10us'."},
       {{"--pace", "1000001"}, "--pace takes a whole number of microseconds from 0 to 1000000, not '1000001'."},
-      {{"--direct-io", "--simulate"}, "Choose one cable: --port, --direct-io or --simulate."},
-      {{"--port", "/dev/parport0", "--direct-io"}, "Choose one cable: --port, --direct-io or --simulate."},
+      {{"--direct-io", "--simulate"}, "Choose one cable: --port, --direct-io, --gpio or --simulate."},
+      {{"--port", "/dev/parport0", "--direct-io"}, "Choose one cable: --port, --direct-io, --gpio or --simulate."},
   };
   for (const auto& c : cases) {
     const std::optional<Error> error = ParseCableArguments(c.args).error;

@@ -60,6 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "The printer driver or another program holds the port: unload the lp module "
                      "(modprobe -r lp) or close the other program."},
         SentenceCase{"PortOtherError", Port(EIO), kParport, "Check the port and try again."},
+        SentenceCase{"GpioChipMissing", {Error::Kind::OpenGpio, "gpiochip7", ENOENT, {}},
+                     "Can't use the GPIO lines of gpiochip7",
+                     "There is no such GPIO chip: gpiodetect lists them, as gpiochipN."},
+        SentenceCase{"GpioNotOurs", {Error::Kind::OpenGpio, "gpiochip0", EACCES, {}},
+                     "Can't use the GPIO lines of gpiochip0",
+                     "Add your user to the gpio group (usermod -aG gpio USER, then log in again) "
+                     "or give /dev/gpiochip* to your user with a udev rule."},
         SentenceCase{"DirectIoRefused", {Error::Kind::DirectIo, "0x378", EPERM, {}},
                      "Can't reach the port registers at 0x378 directly",
                      "Direct I/O needs root or the CAP_SYS_RAWIO capability; the default access "
@@ -121,6 +128,12 @@ TEST(ErrorSentenceTest, FailuresWithoutAnErrnoGiveTheirReason) {
        "There is not enough memory for the flash and EEPROM images. Close other programs and try "
        "again."},
       {Error::Usage("--pace needs a value"), "--pace needs a value."},
+      {{Error::Kind::OpenGpio, "gpiochip0", EBUSY, "line 10 is in use by spi0"},
+       "Can't use the GPIO lines of gpiochip0 (line 10 is in use by spi0). Free the line (for an "
+       "SPI driver such as spi0, turn the SPI interface off) or choose other lines."},
+      {{Error::Kind::OpenGpio, "gpiochip0", ERANGE, "line 40 is beyond its 32 lines"},
+       "Can't use the GPIO lines of gpiochip0 (line 40 is beyond its 32 lines). Choose offsets "
+       "within the chip's lines: gpioinfo lists them."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Sentence(c.error), c.sentence);

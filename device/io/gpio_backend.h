@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "device/io/gpio_chip.h"
+#include "device/io/opening.h"
+#include "device/io/port_backend.h"
+
+// Which chip and which of its lines carry the cable's four signals.
+struct GpioLines {
+  std::string chip;
+  unsigned reset = 0;
+  unsigned mosi = 0;
+  unsigned clock = 0;
+  unsigned miso = 0;
+};
+
+// The cable on GPIO lines: the data register's /RES, MOSI and SCK bits
+// (port_wiring.h) drive three output lines, set together and only when a
+// level changes; the MISO line is the status register's MISO bit. When it
+// goes, it leaves /RES released (the target runs), MOSI and SCK low, and
+// gives the lines back.
+class GpioBackend final : public PortBackend {
+ public:
+  explicit GpioBackend(std::unique_ptr<GpioChip> chip);
+  GpioBackend(const GpioBackend&) = delete;
+  GpioBackend& operator=(const GpioBackend&) = delete;
+  ~GpioBackend() override;
+
+  void Write(std::uint16_t address, std::uint8_t value) override;
+  std::uint8_t Read(std::uint16_t address) override;
+
+ private:
+  std::unique_ptr<GpioChip> chip_;
+  std::array<int, 3> levels_;
+};
+
+using GpioChipOpener = std::function<Opening<GpioChip>(const std::string& name)>;
+
+// Opens the chip, checks the lines (on the chip, free) and takes them.
+Opening<PortBackend> OpenGpioPort(const GpioLines& lines, const GpioChipOpener& open = OpenGpioChip);

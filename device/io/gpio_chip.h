@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "device/io/error.h"
+#include "device/io/opening.h"
+
+// The few things the GPIO cable asks of a GPIO chip, in front of the
+// kernel's GPIO character device so that tests can put a chip of their own
+// there. Levels are 0 and 1.
+class GpioChip {
+ public:
+  virtual ~GpioChip() = default;
+
+  virtual unsigned LineCount() = 0;
+  // Who holds the line; empty when it is free.
+  virtual std::string Consumer(unsigned offset) = 0;
+  // Takes three lines as outputs, set together, starting at `levels`, and
+  // one as an input, all under the consumer name `kavro`. The Error is of
+  // the OpenGpio kind.
+  virtual std::optional<Error> Request(const std::array<unsigned, 3>& outputs,
+                                       const std::array<int, 3>& levels, unsigned input) = 0;
+  // Sets the three outputs in one call.
+  virtual void SetOutputs(const std::array<int, 3>& levels) = 0;
+  virtual int GetInput() = 0;
+};
+
+// A chip through libgpiod: `name` is gpiochipN, /dev/gpiochipN, N or the
+// chip's label. Where the build has no libgpiod, always an Error.
+Opening<GpioChip> OpenGpioChip(const std::string& name);

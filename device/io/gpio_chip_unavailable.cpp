@@ -1,0 +1,8 @@
+#include <cerrno>
+
+#include "device/io/gpio_chip.h"
+
+// The build for a system without libgpiod.
+Opening<GpioChip> OpenGpioChip(const std::string& name) {
+  return {nullptr, Error{Error::Kind::OpenGpio, name, ENOSYS, "this build has no GPIO support"}};
+}

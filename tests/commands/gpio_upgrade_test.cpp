@@ -1,0 +1,66 @@
+// A whole upgrade of the simulated chip through the GPIO cable's mapping,
+// in virtual time: the same protocol arrives on three lines and MISO.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "commands/read_back_commands.h"
+#include "commands/upgrade_command.h"
+#include "device/io/gpio_backend.h"
+#include "device/io/installation.h"
+#include "device/io/virtual_clock.h"
+#include "device/memory_images.h"
+#include "sim/simulated_target.h"
+#include "tests/support/fake_gpio_chip.h"
+#include "tests/support/outcome_printer.h"
+#include "tests/support/recording_panel.h"
+
+namespace {
+
+class GpioUpgradeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(AllocImages());
+    ClearImages();
+    Opening<PortBackend> port =
+        OpenGpioPort({"gpiochip0", 25, 10, 11, 9}, FakeGpioOpener(record, &target));
+    ASSERT_FALSE(port.error);
+    gpio = std::move(port.opened);
+    InstallPortBackend(gpio.get());
+    InstallClock(&clock);
+  }
+  void TearDown() override {
+    InstallPortBackend(nullptr);
+    InstallClock(nullptr);
+    FreeImages();
+  }
+
+  VirtualClock clock;
+  SimulatedTarget target{clock};
+  FakeGpioChip::Record record;
+  std::unique_ptr<PortBackend> gpio;
+  RecordingPanel panel;
+};
+
+TEST_F(GpioUpgradeTest, UpgradesConfirmsLocksAndLeavesTheTargetRunning) {
+  for (std::uint32_t i = 0; i < 4 * kPageSize; ++i) {
+    FlashImage[i] = static_cast<std::uint8_t>(i * 7);
+  }
+  const UpgradeReport report = UpgradeDevice(panel);
+  EXPECT_EQ(report.outcome, CommandOutcome::Upgraded);
+  EXPECT_EQ(report.pages_written, 4);
+  EXPECT_EQ(target.Counters().timing_violations, 0U);
+  EXPECT_EQ(target.LockBits() & 0x06, 0);
+  target.SetLockBits(0xFF);
+  EXPECT_TRUE(std::equal(FlashImage, FlashImage + FlashSize, target.Flash().begin()));
+  EXPECT_EQ(record.levels, (std::array<int, 3>{1, 0, 0})) << "the target runs";
+}
+
+TEST_F(GpioUpgradeTest, AbsentTargetCannotBeFound) {
+  target.Unplug(false);
+  FlashImage[0] = 0x00;
+  EXPECT_EQ(UpgradeDevice(panel).outcome, CommandOutcome::TargetNotFound);
+  EXPECT_EQ(BlankCheck(panel), CommandOutcome::TargetNotFound);
+}
+
+}  // namespace

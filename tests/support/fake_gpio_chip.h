@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "device/io/gpio_chip.h"
+#include "device/io/port_backend.h"
+
+// A GPIO chip of our own for tests: it remembers what was asked of it and,
+// when given a port (the simulated chip), drives that port's lines from the
+// three outputs and reads MISO from it.
+class FakeGpioChip final : public GpioChip {
+ public:
+  struct Record {
+    unsigned line_count = 32;
+    std::map<unsigned, std::string> consumers;
+    std::optional<Error> request_error;
+    std::array<unsigned, 3> outputs{};
+    unsigned input = 0;
+    std::array<int, 3> levels{};
+    int output_calls = 0;
+    bool requested = false;
+    bool closed = false;
+  };
+
+  FakeGpioChip(Record& record, PortBackend* target) : record_(record), target_(target) {}
+  ~FakeGpioChip() override { record_.closed = true; }
+
+  unsigned LineCount() override { return record_.line_count; }
+  std::string Consumer(unsigned offset) override {
+    const auto found = record_.consumers.find(offset);
+    return found != record_.consumers.end() ? found->second : std::string();
+  }
+  std::optional<Error> Request(const std::array<unsigned, 3>& outputs,
+                               const std::array<int, 3>& levels, unsigned input) override {
+    if (record_.request_error) {
+      return record_.request_error;
+    }
+    record_.requested = true;
+    record_.outputs = outputs;
+    record_.input = input;
+    Drive(levels);
+    return std::nullopt;
+  }
+  void SetOutputs(const std::array<int, 3>& levels) override {
+    ++record_.output_calls;
+    Drive(levels);
+  }
+  int GetInput() override {
+    return target_ != nullptr && (target_->Read(kStatusRegister) & kMisoBit) != 0 ? 1 : 0;
+  }
+
+ private:
+  void Drive(const std::array<int, 3>& levels) {
+    record_.levels = levels;
+    if (target_ != nullptr) {
+      target_->Write(kDataRegister,
+                     static_cast<std::uint8_t>((levels[0] != 0 ? kResetLine : 0) |
+                                               (levels[1] != 0 ? kMosiLine : 0) |
+                                               (levels[2] != 0 ? kClockLine : 0)));
+    }
+  }
+
+  Record& record_;
+  PortBackend* target_;
+};
+
+// An opener that hands out a FakeGpioChip on `record`, or fails as told.
+inline GpioChipOpener FakeGpioOpener(FakeGpioChip::Record& record, PortBackend* target = nullptr,
+                                     std::optional<Error> failure = std::nullopt) {
+  return [&record, target, failure](const std::string&) -> Opening<GpioChip> {
+    if (failure) {
+      return {nullptr, failure};
+    }
+    return {std::make_unique<FakeGpioChip>(record, target), std::nullopt};
+  };
+}
