@@ -77,7 +77,8 @@ TEST(GpioBackendTest, LinesThatCannotBeUsedAreRefusedWithTheCause) {
     FakeGpioChip::Record record;
     record.consumers = c.consumers;
     record.request_error = c.request_failure;
-    const Opening<PortBackend> port = OpenGpioPort(c.lines, FakeGpioOpener(record, nullptr, c.open_failure));
+    const Opening<PortBackend> port = OpenGpioPort(
+        c.lines, c.open_failure ? FailingGpioOpener(*c.open_failure) : FakeGpioOpener(record));
     ASSERT_TRUE(port.error) << c.name;
     EXPECT_EQ(port.error->kind, Error::Kind::OpenGpio) << c.name;
     EXPECT_EQ(port.error->object, c.lines.chip) << c.name;

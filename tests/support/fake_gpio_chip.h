@@ -36,7 +36,7 @@ class FakeGpioChip final : public GpioChip {
   std::optional<Error> Request(const std::array<unsigned, 3>& outputs,
                                const std::array<int, 3>& levels, unsigned input) override {
     if (record_.request_error) {
-      return record_.request_error;
+      return Error(*record_.request_error);
     }
     record_.requested = true;
     record_.outputs = outputs;
@@ -67,13 +67,14 @@ class FakeGpioChip final : public GpioChip {
   PortBackend* target_;
 };
 
-// An opener that hands out a FakeGpioChip on `record`, or fails as told.
-inline GpioChipOpener FakeGpioOpener(FakeGpioChip::Record& record, PortBackend* target = nullptr,
-                                     std::optional<Error> failure = std::nullopt) {
-  return [&record, target, failure](const std::string&) -> Opening<GpioChip> {
-    if (failure) {
-      return {nullptr, failure};
-    }
+// An opener that hands out a FakeGpioChip on `record`.
+inline GpioChipOpener FakeGpioOpener(FakeGpioChip::Record& record, PortBackend* target = nullptr) {
+  return [&record, target](const std::string&) -> Opening<GpioChip> {
     return {std::make_unique<FakeGpioChip>(record, target), std::nullopt};
   };
+}
+
+// An opener that fails as a chip that cannot be opened does.
+inline GpioChipOpener FailingGpioOpener(const Error& failure) {
+  return [failure](const std::string&) -> Opening<GpioChip> { return {nullptr, Error(failure)}; };
 }
