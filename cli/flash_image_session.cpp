@@ -3,6 +3,7 @@
 
 #include "device/exception.h"
 #include "device/io/error.h"
+#include "device/io/printable.h"
 #include "device/memory_images.h"
 #include "device/upgrade_file_reader.h"
 
@@ -20,7 +21,7 @@ LoadResult LoadUpgradeFile(const std::string& path, ReadNotes& notes, std::ostre
       return LoadResult::CannotOpen;
     }
   } catch (const Exception& exception) {
-    err << path;
+    err << Printable(path);
     if (exception.Line() != 0) {
       err << ":" << exception.Line();
     }
@@ -31,7 +32,7 @@ LoadResult LoadUpgradeFile(const std::string& path, ReadNotes& notes, std::ostre
 }
 
 std::string ChecksumFaultLine(const std::string& path, const ReadNotes& notes) {
-  return path + ":" + std::to_string(notes.first_fault_line) + ": " + notes.Describe();
+  return Printable(path) + ":" + std::to_string(notes.first_fault_line) + ": " + notes.Describe();
 }
 
 void ReportNoMemory(std::ostream& err) {

@@ -3,29 +3,12 @@
 #include <string>
 
 #include "device/exception.h"
+#include "device/io/printable.h"
 
 namespace {
 
 constexpr std::string_view kHexPrefix = "0x";
 constexpr std::uint32_t kLargest = 0x7FFFFFFF;
-
-// A control byte or one above ASCII is shown as \xHH, so that the message
-// stays printable whatever the file held.
-std::string Printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string printable;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte > 0x7E) {
-      printable += "\\x";
-      printable += kHex[byte >> 4];
-      printable += kHex[byte & 0x0F];
-    } else {
-      printable += c;
-    }
-  }
-  return printable;
-}
 
 [[noreturn]] void Refuse(std::string_view text) {
   std::string message = "'";

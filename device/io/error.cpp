@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "device/io/printable.h"
+
 namespace {
 
 std::string Lead(const Error& error) {
@@ -188,13 +190,15 @@ std::string Hint(const Error& error) {
 
 }  // namespace
 
+// Paths and arguments come from the user and may hold any byte; the
+// sentence stays printable all the same.
 std::string Sentence(const Error& error) {
   if (error.kind == Error::Kind::Usage) {
-    return error.reason + ".";
+    return Printable(error.reason + ".");
   }
   std::string sentence = Lead(error);
   if (const std::string reason = Reason(error); !reason.empty()) {
     sentence += " (" + reason + ")";
   }
-  return sentence + ". " + Hint(error);
+  return Printable(sentence + ". " + Hint(error));
 }

@@ -128,6 +128,10 @@ TEST(ErrorSentenceTest, FailuresWithoutAnErrnoGiveTheirReason) {
        "There is not enough memory for the flash and EEPROM images. Close other programs and try "
        "again."},
       {Error::Usage("--pace needs a value"), "--pace needs a value."},
+      {{Error::Kind::OpenUpgradeFile, "\x1B[31mfw\xC3\xA9.ufw", ENOENT, {}},
+       "Can't open the upgrade file \\x1B[31mfw\\xC3\\xA9.ufw (No such file or directory). Check the "
+       "path and the file's name."},
+      {Error::Usage("unknown command '\x07'"), "unknown command '\\x07'."},
       {{Error::Kind::OpenGpio, "gpiochip0", EBUSY, "line 10 is in use by spi0"},
        "Can't use the GPIO lines of gpiochip0 (line 10 is in use by spi0). Free the line (for an "
        "SPI driver such as spi0, turn the SPI interface off) or choose other lines."},
