@@ -1,5 +1,6 @@
 #include "cable/cable.h"
 
+#include "cable/simulator_faults.h"
 #include "device/io/direct_io_backend.h"
 #include "device/io/installation.h"
 #include "device/io/paced_backend.h"
@@ -34,6 +35,7 @@ Opening<Cable> Cable::Open(const CableOptions& options) {
           return {nullptr, std::move(error)};
         }
       }
+      ApplySimulatorFaults(options.faults, *cable->simulator_);
       outermost = cable->simulator_.get();
       break;
     }

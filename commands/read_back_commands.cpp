@@ -56,6 +56,7 @@ CommandOutcome BlankCheck(Panel& panel) {
   if (ReadProtected()) {
     return Finish(panel, target.UnlessLost(CommandOutcome::ReadProtected));
   }
+  panel.SetPhase(Panel::Phase::Reading);
   const bool blank = RPMBC(panel, FlashSize);
   return Finish(panel,
                 target.UnlessLost(blank ? CommandOutcome::DeviceBlank : CommandOutcome::NotBlank));
@@ -69,10 +70,29 @@ CommandOutcome VerifyDevice(Panel& panel) {
   if (ReadProtected()) {
     return Finish(panel, target.UnlessLost(CommandOutcome::ReadProtected));
   }
+  panel.SetPhase(Panel::Phase::Verifying);
   if (!RPMC(panel, FlashImage, FlashSize)) {
     return Finish(panel, target.UnlessLost(CommandOutcome::FlashMismatch));
   }
   const bool eeprom_matches = REMC(panel, EepromImage, EepromSize);
   return Finish(panel, target.UnlessLost(eeprom_matches ? CommandOutcome::Verified
                                                         : CommandOutcome::EepromMismatch));
+}
+
+CommandOutcome ReadDevice(Panel& panel) {
+  if (const auto failure = ConnectFailure()) {
+    return Finish(panel, *failure);
+  }
+  const TargetIdentity target = TargetIdentity::FromIdentification();
+  if (ReadProtected()) {
+    return Finish(panel, target.UnlessLost(CommandOutcome::ReadProtected));
+  }
+  panel.SetPhase(Panel::Phase::Reading);
+  ReadFlash(panel, FlashImage, FlashSize);
+  const CommandOutcome outcome = target.UnlessLost(CommandOutcome::FlashRead);
+  if (outcome != CommandOutcome::FlashRead) {
+    panel.ShowOutcome(outcome, {});
+  }
+  ReleaseTarget();
+  return outcome;
 }

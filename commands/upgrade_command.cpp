@@ -113,6 +113,7 @@ class Upgrade {
     if (!ProgrammingEnable()) {
       return Fail(CommandOutcome::TargetNotFound, {});
     }
+    panel_.SetPhase(Panel::Phase::Erasing);
     ChipErase();
     if (!ConnectDevice(kAtmega103Kind)) {
       return Fail(CommandOutcome::WrongDevice, {});
@@ -124,15 +125,18 @@ class Upgrade {
     if (const auto unconfirmed = CheckErased()) {
       return Fail(*unconfirmed);
     }
+    panel_.SetPhase(Panel::Phase::Writing);
     panel_.SetGaugeMaxValue(kPagePairs);
     if (const auto unconfirmed = WritePages()) {
       return Fail(*unconfirmed);
     }
     if (options_.verify_written_pages) {
+      panel_.SetPhase(Panel::Phase::Verifying);
       if (const auto unconfirmed = ReadPagesBack()) {
         return Fail(*unconfirmed);
       }
     }
+    panel_.SetPhase(Panel::Phase::Locking);
     WriteLockBits(kLockBothBits);
     // Programmed lock bits read 0, as does a cable dropped with MISO low:
     // the signature tells them apart.
@@ -162,6 +166,7 @@ class Upgrade {
         if (auto unconfirmed = CheckPageWritten(page_number)) {
           return unconfirmed;
         }
+        ++report_.pages_confirmed;
       }
       panel_.SetGaugeProgress(i);
     }
@@ -217,7 +222,7 @@ bool ImageHasDataToProgram() {
 UpgradeReport UpgradeDevice(Panel& panel, const UpgradeOptions& options) {
   if (!ImageHasDataToProgram()) {
     panel.ShowOutcome(CommandOutcome::NothingToProgram, {});
-    return {CommandOutcome::NothingToProgram, 0, {}};
+    return {CommandOutcome::NothingToProgram, 0, 0, {}};
   }
   panel.SetProgrammingLamp(Panel::Lamp::Busy);
   panel.ProcessMessages();

@@ -10,11 +10,12 @@ struct Error {
   enum class Kind {
     OpenPort,         // the parallel port's device node
     DirectIo,         // the port registers reached with raw I/O
+    DirectIoAsRoot,   // the same, refused although the user is root
     CreateTrace,      // the trace file
     ReadStateFile,    // the simulator's state file, when a command starts
     SaveStateFile,    // the simulator's state file, when a command ends
     OpenUpgradeFile,  // the upgrade file
-    WriteImage,       // the flash image that `info --image` writes
+    WriteImage,       // the flash image that `info --image` and `read` write
     NoMemory,         // the flash and EEPROM images
     Usage,            // the command line
   };
