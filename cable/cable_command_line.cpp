@@ -93,6 +93,7 @@ void AddCableOptions(CLI::App& app, CableOptions& options) {
          "stuck-miso=0|1    MISO reads that level whatever the chip sends")
       ->option_text("FAULT")
       ->expected(1)
+      ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->needs(simulate)
       ->group(kSimulatorGroup);

@@ -39,4 +39,6 @@ struct CableOptions {
   std::string trace_path;  // empty: no trace
   std::uint32_t pace_microseconds = 0;
   SimulatorFaults faults;  // only with Kind::Simulated
+
+  bool operator==(const CableOptions&) const = default;
 };

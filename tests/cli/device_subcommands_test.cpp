@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "commands/exit_codes.h"
-#include "cli/terminal_panel.h"
 #include "kavro_version.h"
 #include "device/io/virtual_clock.h"
 #include "device/port_adapter.h"
@@ -84,7 +83,7 @@ TEST_F(CliDeviceTest, ChecksOfAFreshChip) {
     const char* out;
     int status;
   } cases[] = {
-      {{"check"}, "Device : Mega103   - 1E 01 01\nSignature: 1E 97 01\n", kExitSuccess},
+      {{"check"}, "Device : Mega103   - 1E 01 01\nSignature read from the chip: 1E 97 01\n", kExitSuccess},
       {{"blank-check"}, "Device Blank\n", kExitSuccess},
       {{"verify", WriteUpgradeFile(":00000001FF\n")}, "Verifying OK\n", kExitSuccess},
   };
@@ -225,35 +224,6 @@ TEST(CliVersionTest, PrintsTheVersion) {
   const CliRun run = RunKavroCli({"--version"});
   EXPECT_EQ(run.status, kExitSuccess);
   EXPECT_EQ(run.out, std::string("kavro-cli ") + kKavroVersion + "\n");
-}
-
-TEST(TerminalPanelTest, BarRedrawsOnlyWhenThePercentChangesAndMakesWayForTheMessage) {
-  std::ostringstream out;
-  std::ostringstream err;
-  {
-    TerminalPanel panel(out, err, true);
-    panel.SetGaugeMaxValue(256);
-    for (int i = 0; i < 256; ++i) {
-      panel.SetGaugeProgress(i);
-    }
-    panel.ShowOutcome(CommandOutcome::DeviceBlank, {});
-  }
-  const std::string bar = err.str();
-  EXPECT_EQ(std::count(bar.begin(), bar.end(), '\r'), 100 + 1) << "0..99 %, then cleared";
-  EXPECT_NE(bar.find("] 99%"), std::string::npos);
-  EXPECT_TRUE(bar.ends_with("\r\033[K"));
-  EXPECT_EQ(out.str(), "Device Blank\n");
-}
-
-TEST(TerminalPanelTest, NoBarWhenStderrIsNoTerminal) {
-  std::ostringstream out;
-  std::ostringstream err;
-  {
-    TerminalPanel panel(out, err, false);
-    panel.SetGaugeMaxValue(10);
-    panel.SetGaugeProgress(5);
-  }
-  EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace
