@@ -29,8 +29,9 @@ std::string Problem(const CLI::ParseError& error) {
 }
 
 // What is left over after the parse: an option nobody defined, a command
-// that does not exist, an argument too many.
-std::optional<std::string> Leftover(const CLI::App& app) {
+// that does not exist, an argument too many. After `--` nothing is an
+// option.
+std::optional<std::string> Leftover(const CLI::App& app, const std::vector<std::string>& arguments) {
   std::vector<std::string> left = app.remaining(true);
   std::erase(left, "--");
   if (left.empty()) {
@@ -39,7 +40,8 @@ std::optional<std::string> Leftover(const CLI::App& app) {
   const std::string& first = left.front();
   const std::vector<CLI::App*> chosen = app.get_subcommands();
   const std::string prefix = chosen.empty() ? "" : chosen.front()->get_name() + ": ";
-  if (first.size() > 1 && first[0] == '-') {
+  const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
+  if (first.size() > 1 && first[0] == '-' && std::find(arguments.begin(), options_end, first) != options_end) {
     return prefix + "unknown option '" + first + "'";
   }
   if (chosen.empty() && !app.get_subcommands({}).empty()) {
@@ -83,7 +85,7 @@ ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>
   } catch (const CLI::ParseError& error) {
     return {false, Error::Usage(Problem(error))};
   }
-  if (const std::optional<std::string> leftover = Leftover(app)) {
+  if (const std::optional<std::string> leftover = Leftover(app, arguments)) {
     return {false, Error::Usage(*leftover)};
   }
   return {};
