@@ -16,7 +16,7 @@ CommandOutcome Finish(Panel& panel, CommandOutcome outcome) {
   return outcome;
 }
 
-// Enable, then connect: the start shared by the blank check and verify.
+// Enable, then connect.
 std::optional<CommandOutcome> ConnectFailure() {
   EnterProgramming();
   if (!ProgrammingEnable()) {
@@ -31,6 +31,20 @@ std::optional<CommandOutcome> ConnectFailure() {
 // A chip with both lock bits programmed reads a fixed value everywhere, so
 // a comparison would only blame the file.
 bool ReadProtected() { return (ReadLockBits() & (kLockBitLB1 | kLockBitLB2)) == 0; }
+
+// The start of the commands that read the flash: connect, keep the
+// identity for the check at the end, refuse a read-protected chip. The
+// outcome when the command ends here.
+std::optional<CommandOutcome> RefusedForReading(TargetIdentity& target) {
+  if (const auto failure = ConnectFailure()) {
+    return failure;
+  }
+  target = TargetIdentity::FromIdentification();
+  if (ReadProtected()) {
+    return target.UnlessLost(CommandOutcome::ReadProtected);
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -49,12 +63,9 @@ CommandOutcome CheckDevice(Panel& panel) {
 }
 
 CommandOutcome BlankCheck(Panel& panel) {
-  if (const auto failure = ConnectFailure()) {
-    return Finish(panel, *failure);
-  }
-  const TargetIdentity target = TargetIdentity::FromIdentification();
-  if (ReadProtected()) {
-    return Finish(panel, target.UnlessLost(CommandOutcome::ReadProtected));
+  TargetIdentity target;
+  if (const auto refused = RefusedForReading(target)) {
+    return Finish(panel, *refused);
   }
   panel.SetPhase(Panel::Phase::Reading);
   const bool blank = RPMBC(panel, FlashSize);
@@ -63,12 +74,9 @@ CommandOutcome BlankCheck(Panel& panel) {
 }
 
 CommandOutcome VerifyDevice(Panel& panel) {
-  if (const auto failure = ConnectFailure()) {
-    return Finish(panel, *failure);
-  }
-  const TargetIdentity target = TargetIdentity::FromIdentification();
-  if (ReadProtected()) {
-    return Finish(panel, target.UnlessLost(CommandOutcome::ReadProtected));
+  TargetIdentity target;
+  if (const auto refused = RefusedForReading(target)) {
+    return Finish(panel, *refused);
   }
   panel.SetPhase(Panel::Phase::Verifying);
   if (!RPMC(panel, FlashImage, FlashSize)) {
@@ -80,12 +88,9 @@ CommandOutcome VerifyDevice(Panel& panel) {
 }
 
 CommandOutcome ReadDevice(Panel& panel) {
-  if (const auto failure = ConnectFailure()) {
-    return Finish(panel, *failure);
-  }
-  const TargetIdentity target = TargetIdentity::FromIdentification();
-  if (ReadProtected()) {
-    return Finish(panel, target.UnlessLost(CommandOutcome::ReadProtected));
+  TargetIdentity target;
+  if (const auto refused = RefusedForReading(target)) {
+    return Finish(panel, *refused);
   }
   panel.SetPhase(Panel::Phase::Reading);
   ReadFlash(panel, FlashImage, FlashSize);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/exit_codes.h"
+#include "tests/support/command_line_cases.h"
 
 using Args = std::vector<std::string>;
 
@@ -40,12 +41,7 @@ void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 class ProgramArgumentsTest : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(ProgramArgumentsTest, OpensTheWindowWithWhatTheLineSays) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const ProgramParse parse = ParseProgramArguments(GetParam().line, out, err);
-  ASSERT_TRUE(parse.arguments) << err.str();
-  EXPECT_EQ(*parse.arguments, GetParam().expected);
-  EXPECT_EQ(out.str() + err.str(), "");
+  ExpectCommandLineRun(ParseProgramArguments, GetParam().line, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,52 +68,28 @@ INSTANTIATE_TEST_SUITE_P(
                     })}),
     [](const ::testing::TestParamInfo<ProgramCase>& info) { return info.param.name; });
 
-struct EndCase {
-  const char* name;
-  Args line;
-  int status;
-  const char* problem;  // the usage error's sentence; empty for the help and the version
-};
+class ProgramEndTest : public ::testing::TestWithParam<CommandLineEnd> {};
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
-
-class ProgramEndTest : public ::testing::TestWithParam<EndCase> {};
-
-TEST_P(ProgramEndTest, EndsBeforeAnyWindow) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const EndCase& c = GetParam();
-  const ProgramParse parse = ParseProgramArguments(c.line, out, err);
-  EXPECT_FALSE(parse.arguments);
-  EXPECT_EQ(parse.exit_status, c.status);
-  if (c.status == kExitSuccess) {
-    EXPECT_FALSE(out.str().empty());
-    EXPECT_EQ(err.str(), "");
-  } else {
-    EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), std::string("kavro-upgrade: ") + c.problem +
-                             ".\nTry 'kavro-upgrade --help' for more information.\n");
-  }
-}
+TEST_P(ProgramEndTest, EndsBeforeAnyWindow) { ExpectCommandLineEnd(ParseProgramArguments, "kavro-upgrade", GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ProgramEndTest,
     ::testing::Values(
-        EndCase{"Help", {"--help"}, kExitSuccess, ""},
-        EndCase{"ShortHelpAmongQtOptions", {"-platform", "offscreen", "-h"}, kExitSuccess, ""},
-        EndCase{"Version", {"--simulate", "--version"}, kExitSuccess, ""},
-        EndCase{"UnknownOption", {"--no-such-option"}, kExitUsageOrFileError,
+        CommandLineEnd{"Help", {"--help"}, kExitSuccess, ""},
+        CommandLineEnd{"ShortHelpAmongQtOptions", {"-platform", "offscreen", "-h"}, kExitSuccess, ""},
+        CommandLineEnd{"Version", {"--simulate", "--version"}, kExitSuccess, ""},
+        CommandLineEnd{"UnknownOption", {"--no-such-option"}, kExitUsageOrFileError,
                 "unknown option '--no-such-option'"},
-        EndCase{"UnknownSingleDashOption", {"-plat", "x"}, kExitUsageOrFileError, "unknown option '-plat'"},
-        EndCase{"QtOptionAfterTheEnd", {"--", "-style"}, kExitUsageOrFileError, "unexpected argument '-style'"},
-        EndCase{"AFile", {"fw.ufw"}, kExitUsageOrFileError, "unexpected argument 'fw.ufw'"},
-        EndCase{"BadPace", {"--pace=abc"}, kExitUsageOrFileError,
+        CommandLineEnd{"UnknownSingleDashOption", {"-plat", "x"}, kExitUsageOrFileError, "unknown option '-plat'"},
+        CommandLineEnd{"QtOptionAfterTheEnd", {"--", "-style"}, kExitUsageOrFileError, "unexpected argument '-style'"},
+        CommandLineEnd{"AFile", {"fw.ufw"}, kExitUsageOrFileError, "unexpected argument 'fw.ufw'"},
+        CommandLineEnd{"BadPace", {"--pace=abc"}, kExitUsageOrFileError,
                 "--pace takes a whole number of microseconds from 0 to 1000000, not 'abc'"},
-        EndCase{"TwoCables", {"--simulate", "--direct-io"}, kExitUsageOrFileError,
+        CommandLineEnd{"TwoCables", {"--simulate", "--direct-io"}, kExitUsageOrFileError,
                 "Choose one cable: --port, --direct-io or --simulate"},
-        EndCase{"FaultWithoutSimulator", {"--simulate-fault=absent"}, kExitUsageOrFileError,
+        CommandLineEnd{"FaultWithoutSimulator", {"--simulate-fault=absent"}, kExitUsageOrFileError,
                 "--simulate-fault requires --simulate"}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });
 
 TEST(ProgramHelpTest, ListsTheCableAndSimulatorOptions) {
   std::ostringstream out;

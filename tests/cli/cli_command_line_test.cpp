@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/exit_codes.h"
+#include "tests/support/command_line_cases.h"
 
 // Outside the anonymous namespace, where gtest looks for it.
 void PrintTo(const CliArguments& a, std::ostream* os) {
@@ -54,12 +55,7 @@ void PrintTo(const ParsedCase& c, std::ostream* os) { *os << c.name; }
 class CliParsedTest : public ::testing::TestWithParam<ParsedCase> {};
 
 TEST_P(CliParsedTest, RunsWithWhatTheLineSays) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const CliParse parse = ParseCliArguments(GetParam().line, out, err);
-  ASSERT_TRUE(parse.arguments) << err.str();
-  EXPECT_EQ(*parse.arguments, GetParam().expected);
-  EXPECT_EQ(out.str() + err.str(), "");
+  ExpectCommandLineRun(ParseCliArguments, GetParam().line, GetParam().expected);
 }
 
 const CliArguments kUpgrade = Command(CliCommand::Upgrade, "fw.ufw");
@@ -115,81 +111,57 @@ INSTANTIATE_TEST_SUITE_P(
                         })}),
     [](const ::testing::TestParamInfo<ParsedCase>& info) { return info.param.name; });
 
-struct EndCase {
-  const char* name;
-  Args line;
-  int status;
-  const char* problem;  // the usage error's sentence; empty for the help and the version
-};
+class CliEndTest : public ::testing::TestWithParam<CommandLineEnd> {};
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
-
-class CliEndTest : public ::testing::TestWithParam<EndCase> {};
-
-TEST_P(CliEndTest, EndsBeforeAnyCommandWithTheRightStatus) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const EndCase& c = GetParam();
-  const CliParse parse = ParseCliArguments(c.line, out, err);
-  EXPECT_FALSE(parse.arguments);
-  EXPECT_EQ(parse.exit_status, c.status);
-  if (c.status == kExitSuccess) {
-    EXPECT_FALSE(out.str().empty());
-    EXPECT_EQ(err.str(), "");
-  } else {
-    EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), std::string("kavro-cli: ") + c.problem +
-                             ".\nTry 'kavro-cli --help' for more information.\n");
-  }
-}
+TEST_P(CliEndTest, EndsBeforeAnyCommandWithTheRightStatus) { ExpectCommandLineEnd(ParseCliArguments, "kavro-cli", GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CliEndTest,
     ::testing::Values(
-        EndCase{"Help", {"--help"}, kExitSuccess, ""},
-        EndCase{"ShortHelpAfterACommand", {"check", "-h"}, kExitSuccess, ""},
-        EndCase{"Version", {"upgrade", "--version"}, kExitSuccess, ""},
-        EndCase{"UnknownOption", {"--bogus"}, kExitUsageOrFileError, "unknown option '--bogus'"},
-        EndCase{"UnknownOptionOfACommand", {"check", "--verify"}, kExitUsageOrFileError,
+        CommandLineEnd{"Help", {"--help"}, kExitSuccess, ""},
+        CommandLineEnd{"ShortHelpAfterACommand", {"check", "-h"}, kExitSuccess, ""},
+        CommandLineEnd{"Version", {"upgrade", "--version"}, kExitSuccess, ""},
+        CommandLineEnd{"UnknownOption", {"--bogus"}, kExitUsageOrFileError, "unknown option '--bogus'"},
+        CommandLineEnd{"UnknownOptionOfACommand", {"check", "--verify"}, kExitUsageOrFileError,
                 "check: unknown option '--verify'"},
-        EndCase{"BadPace", {"--pace=abc", "check"}, kExitUsageOrFileError,
+        CommandLineEnd{"BadPace", {"--pace=abc", "check"}, kExitUsageOrFileError,
                 "--pace takes a whole number of microseconds from 0 to 1000000, not 'abc'"},
-        EndCase{"PaceTooLong", {"check", "--pace", "1000001"}, kExitUsageOrFileError,
+        CommandLineEnd{"PaceTooLong", {"check", "--pace", "1000001"}, kExitUsageOrFileError,
                 "--pace takes a whole number of microseconds from 0 to 1000000, not '1000001'"},
-        EndCase{"NegativePace", {"--pace", "-3", "check"}, kExitUsageOrFileError,
+        CommandLineEnd{"NegativePace", {"--pace", "-3", "check"}, kExitUsageOrFileError,
                 "--pace takes a whole number of microseconds from 0 to 1000000, not '-3'"},
-        EndCase{"MissingValue", {"check", "--trace"}, kExitUsageOrFileError, "--trace needs a value"},
-        EndCase{"TwoCables", {"--direct-io", "--simulate", "check"}, kExitUsageOrFileError,
+        CommandLineEnd{"MissingValue", {"check", "--trace"}, kExitUsageOrFileError, "--trace needs a value"},
+        CommandLineEnd{"TwoCables", {"--direct-io", "--simulate", "check"}, kExitUsageOrFileError,
                 "Choose one cable: --port, --direct-io or --simulate"},
-        EndCase{"PortAndSimulator", {"--port", "/dev/parport0", "check", "--simulate"}, kExitUsageOrFileError,
+        CommandLineEnd{"PortAndSimulator", {"--port", "/dev/parport0", "check", "--simulate"}, kExitUsageOrFileError,
                 "Choose one cable: --port, --direct-io or --simulate"},
-        EndCase{"FaultWithoutSimulator", {"--simulate-fault", "absent", "check"}, kExitUsageOrFileError,
+        CommandLineEnd{"FaultWithoutSimulator", {"--simulate-fault", "absent", "check"}, kExitUsageOrFileError,
                 "--simulate-fault requires --simulate"},
-        EndCase{"BusyWithoutSimulator", {"check", "--simulate-busy", "page=1"}, kExitUsageOrFileError,
+        CommandLineEnd{"BusyWithoutSimulator", {"check", "--simulate-busy", "page=1"}, kExitUsageOrFileError,
                 "--simulate-busy requires --simulate"},
-        EndCase{"UnknownFault", {"--simulate", "--simulate-fault", "melted", "check"}, kExitUsageOrFileError,
+        CommandLineEnd{"UnknownFault", {"--simulate", "--simulate-fault", "melted", "check"}, kExitUsageOrFileError,
                 "--simulate-fault takes absent, signature=XXXXXX, unplug-after=N or stuck-miso=0|1, not "
                 "'melted'"},
-        EndCase{"ShortSignature", {"--simulate", "--simulate-fault", "signature=1E96", "check"},
+        CommandLineEnd{"ShortSignature", {"--simulate", "--simulate-fault", "signature=1E96", "check"},
                 kExitUsageOrFileError,
                 "--simulate-fault signature= takes three bytes as six hexadecimal digits, such as 1E9701, "
                 "not '1E96'"},
-        EndCase{"UnplugAfterWhat", {"--simulate", "--simulate-fault", "unplug-after=soon", "check"},
+        CommandLineEnd{"UnplugAfterWhat", {"--simulate", "--simulate-fault", "unplug-after=soon", "check"},
                 kExitUsageOrFileError,
                 "--simulate-fault unplug-after= takes a whole number of instructions, not 'soon'"},
-        EndCase{"StuckAtTwo", {"--simulate", "--simulate-fault", "stuck-miso=2", "check"}, kExitUsageOrFileError,
+        CommandLineEnd{"StuckAtTwo", {"--simulate", "--simulate-fault", "stuck-miso=2", "check"}, kExitUsageOrFileError,
                 "--simulate-fault stuck-miso= takes 0 or 1, not '2'"},
-        EndCase{"BusyEeprom", {"--simulate", "--simulate-busy", "page=5,eeprom=3", "check"}, kExitUsageOrFileError,
+        CommandLineEnd{"BusyEeprom", {"--simulate", "--simulate-busy", "page=5,eeprom=3", "check"}, kExitUsageOrFileError,
                 "--simulate-busy takes page=MS,erase=MS,lock=MS (any of them, whole milliseconds up to 60000), "
                 "not 'eeprom=3'"},
-        EndCase{"NoCommand", {"--simulate"}, kExitUsageOrFileError, "no command given"},
-        EndCase{"UnknownCommand", {"load", "x.ufw"}, kExitUsageOrFileError, "unknown command 'load'"},
-        EndCase{"TwoCommands", {"check", "blank-check"}, kExitUsageOrFileError,
+        CommandLineEnd{"NoCommand", {"--simulate"}, kExitUsageOrFileError, "no command given"},
+        CommandLineEnd{"UnknownCommand", {"load", "x.ufw"}, kExitUsageOrFileError, "unknown command 'load'"},
+        CommandLineEnd{"TwoCommands", {"check", "blank-check"}, kExitUsageOrFileError,
                 "check: unexpected argument 'blank-check'"},
-        EndCase{"ReadWithoutFile", {"read"}, kExitUsageOrFileError, "read needs the file to write"},
-        EndCase{"UpgradeWithTwoFiles", {"upgrade", "a.ufw", "b.ufw"}, kExitUsageOrFileError,
+        CommandLineEnd{"ReadWithoutFile", {"read"}, kExitUsageOrFileError, "read needs the file to write"},
+        CommandLineEnd{"UpgradeWithTwoFiles", {"upgrade", "a.ufw", "b.ufw"}, kExitUsageOrFileError,
                 "upgrade: unexpected argument 'b.ufw'"}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });
 
 TEST(CliHelpTest, ListsEveryCommandAndOption) {
   std::ostringstream out;

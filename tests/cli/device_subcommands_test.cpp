@@ -22,18 +22,12 @@ constexpr const char* kTwoPages =
     ":02000000A55AFF\r\n"
     ":00000001FF\r\n";
 
-constexpr std::size_t kStateSize = 131072 + 4096 + 1;
+constexpr std::size_t kStateSize = kStateFileSize;
 
 // kavro-cli against a simulated chip whose state lives in a scratch file,
 // in virtual time.
-class CliDeviceTest : public CliTest {
+class CliDeviceTest : public SimulatedCliTest {
  protected:
-  void SetUp() override { InstallClock(&clock_); }
-  void TearDown() override {
-    InstallClock(nullptr);
-    CliTest::TearDown();
-  }
-
   CliRun Run(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "--simulate=" + State());
     return RunKavroCli(arguments);
@@ -45,9 +39,6 @@ class CliDeviceTest : public CliTest {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   static std::vector<std::uint8_t> ErasedState() { return std::vector<std::uint8_t>(kStateSize, 0xFF); }
-
- private:
-  VirtualClock clock_;
 };
 
 TEST_F(CliDeviceTest, UpgradeWritesThePagesLocksAndKeepsTheChip) {

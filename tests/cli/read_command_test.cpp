@@ -11,24 +11,20 @@
 
 #include "cli_fixture.h"
 #include "commands/exit_codes.h"
-#include "device/io/installation.h"
-#include "device/io/virtual_clock.h"
 #include "device/memory_images.h"
 #include "device/upgrade_file_reader.h"
 
 namespace {
 
-constexpr std::size_t kStateSize = 131072 + 4096 + 1;
+constexpr std::size_t kStateSize = kStateFileSize;
 
-class ReadCommandTest : public CliTest {
+class ReadCommandTest : public SimulatedCliTest {
  protected:
-  void SetUp() override { InstallClock(&clock_); }
   void TearDown() override {
-    InstallClock(nullptr);
     for (const char* suffix : {".hex", ".state.bin"}) {
       std::remove(Scratch(suffix).c_str());
     }
-    CliTest::TearDown();
+    SimulatedCliTest::TearDown();
   }
 
   // A chip whose flash holds a byte pattern with blank stretches, in
@@ -49,8 +45,6 @@ class ReadCommandTest : public CliTest {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
-
-  VirtualClock clock_;
 };
 
 TEST_F(ReadCommandTest, HexFileLoadsBackToTheChipsFlash) {

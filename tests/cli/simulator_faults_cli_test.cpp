@@ -10,12 +10,10 @@
 
 #include "cli_fixture.h"
 #include "commands/exit_codes.h"
-#include "device/io/installation.h"
-#include "device/io/virtual_clock.h"
 
 namespace {
 
-constexpr std::size_t kStateSize = 131072 + 4096 + 1;
+constexpr std::size_t kStateSize = kStateFileSize;
 constexpr std::uint8_t kUnlocked = 0xFF;
 constexpr std::uint8_t kLocked = 0xF9;
 
@@ -26,14 +24,8 @@ constexpr const char* kTwoPages =
     ":02000000A55AFF\r\n"
     ":00000001FF\r\n";
 
-class SimulatorFaultsCliTest : public CliTest {
+class SimulatorFaultsCliTest : public SimulatedCliTest {
  protected:
-  void SetUp() override { InstallClock(&clock_); }
-  void TearDown() override {
-    InstallClock(nullptr);
-    CliTest::TearDown();
-  }
-
   // kavro-cli on a simulated chip kept in a state file, with `faults`.
   CliRun Run(const std::vector<std::string>& faults, std::vector<std::string> command) {
     std::vector<std::string> arguments{"--simulate=" + Scratch(".state")};
@@ -57,8 +49,6 @@ class SimulatorFaultsCliTest : public CliTest {
            static_cast<std::uint8_t>(chip.back()) == kLocked;
   }
   static bool Locked() { return static_cast<std::uint8_t>(Chip().back()) == kLocked; }
-
-  VirtualClock clock_;
 };
 
 TEST_F(SimulatorFaultsCliTest, NoChipOrAStuckMisoIsNotFound) {
