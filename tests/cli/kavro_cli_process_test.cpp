@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "cli_fixture.h"
@@ -62,6 +65,22 @@ TEST_F(KavroCliProcessTest, UsageErrorExitsTwoWithAHint) {
   EXPECT_EQ(run.err,
             "kavro-cli: info needs the upgrade file to load.\n"
             "Try 'kavro-cli --help' for more information.\n");
+}
+
+// As a user types them: options after the command, a bare --simulate
+// before it, and a file whose name begins with a dash after --.
+TEST_F(KavroCliProcessTest, StandardFormsAsTyped) {
+  // In the working folder, so that the name as given begins with the dash.
+  const std::string odd = "-odd_" + std::to_string(getpid()) + ".ufw";
+  std::ofstream(odd) << ":0100300055FF\r\n";
+  const ProcessRun info = RunProgram("info -- '" + odd + "'");
+  std::remove(odd.c_str());
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_TRUE(info.out.starts_with("Upgrade file: " + odd + "\n")) << info.out;
+  const ProcessRun check = RunProgram("--simulate check -q");
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.out, "Device : Mega103   - 1E 01 01\n");
+  EXPECT_EQ(check.err, "");
 }
 
 TEST_F(KavroCliProcessTest, HelpExitsZero) {
