@@ -1,64 +1,44 @@
-#include <QFileInfo>
-#include <QStringList>
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
-#include "app/command_line.h"
 #include "app/exception_report.h"
 #include "app/forms.h"
 #include "app/interruption_watch.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
+#include "app/program_arguments.h"
 #include "cable/cable.h"
-#include "commands/exit_codes.h"
 #include "device/exception.h"
 #include "device/io/interruption.h"
 #include "kavro_version.h"
 
-namespace {
-
-std::vector<std::string> ArgumentsAfterProgramName(int argc, char* argv[]) {
-  return {argv + std::min(argc, 1), argv + argc};
-}
-
-std::vector<std::string> ArgumentsAfterProgramName(const QStringList& arguments) {
-  std::vector<std::string> args;
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    args.push_back(arguments[i].toStdString());
-  }
-  return args;
-}
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
-  const std::string program_name = argc > 0 ? QFileInfo(argv[0]).fileName().toStdString() : "";
-  // The help and the version need no display, so they come before the
-  // application object.
-  const ProgramArguments early = ParseProgramArguments(ArgumentsAfterProgramName(argc, argv));
-  if (early.help) {
-    std::cout << UsageText(program_name);
-    return kExitSuccess;
+  // The help, the version and a wrong argument need no display, so the
+  // command line is read before the application object exists.
+  const ProgramParse parse = ParseProgramArguments({argv + std::min(argc, 1), argv + argc}, std::cout, std::cerr);
+  if (!parse.arguments) {
+    return parse.exit_status;
   }
-  if (early.version) {
-    std::cout << program_name << " " << kKavroVersion << "\n";
-    return kExitSuccess;
+  const ProgramArguments& arguments = *parse.arguments;
+
+  // Qt sees its own options alone; it keeps the pointers for the whole run.
+  std::vector<std::string> qt_arguments{argc > 0 ? argv[0] : "kavro-upgrade"};
+  qt_arguments.insert(qt_arguments.end(), arguments.qt_options.begin(), arguments.qt_options.end());
+  std::vector<char*> qt_argv;
+  for (std::string& argument : qt_arguments) {
+    qt_argv.push_back(argument.data());
   }
+  qt_argv.push_back(nullptr);
+  int qt_argc = static_cast<int>(qt_arguments.size());
   CatchInterruptions();
-  Application application(argc, argv);
+  Application application(qt_argc, qt_argv.data());
   QApplication::setApplicationVersion(QString::fromUtf8(kKavroVersion));
-  const ProgramArguments arguments =
-      ParseProgramArguments(ArgumentsAfterProgramName(QApplication::arguments()));
-  if (arguments.error) {
-    std::cerr << program_name << ": " << Sentence(*arguments.error) << "\n\n"
-              << UsageText(program_name);
-    return kExitUsageOrFileError;
-  }
+  const std::string program_name = std::filesystem::path(qt_arguments.front()).filename().string();
 
   // The port is in place before the main window's creation releases the
   // target lines.

@@ -24,6 +24,8 @@ constexpr QSize kOuterSize(247, 180);
 
 Tglavna::Tglavna(QWidget* parent) : QMainWindow(parent) {
   setupUi(this);
+  // The hints show whether or not the window is the active one.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   // A layout cannot hide a menu of the menu bar, only its items.
   Program1->menuAction()->setVisible(false);
   OpenDialog1 = new OpenDialog(this);

@@ -15,6 +15,7 @@ constexpr QPoint kPosition(155, 190);
 Tshemav::Tshemav(QWidget* parent) : QWidget(parent) {
   setupUi(this);
   setAttribute(Qt::WA_QuitOnClose, false);
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   resize(ClientSizeForOuterSize(kOuterSize));
   move(kPosition);
   BindEvent(Image1, &Picture::Clicked, this, &Tshemav::Image1Click);

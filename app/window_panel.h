@@ -13,6 +13,7 @@ class WindowPanel final : public Panel {
   void SetGaugeMaxValue(int max_value) override;
   void SetGaugeProgress(int progress) override;
   void SetProgrammingLamp(Lamp lamp) override;
+  void SetPhase(Phase) override {}
   void ShowOutcome(CommandOutcome outcome, const std::string& detail) override;
   void ProcessMessages() override;
 

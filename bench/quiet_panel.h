@@ -10,6 +10,7 @@ class QuietPanel final : public Panel {
   void SetGaugeMaxValue(int) override {}
   void SetGaugeProgress(int) override {}
   void SetProgrammingLamp(Lamp) override {}
+  void SetPhase(Phase) override {}
   void ShowOutcome(CommandOutcome, const std::string&) override {}
   void ProcessMessages() override {}
 };

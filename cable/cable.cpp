@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "cable/simulator_faults.h"
 #include "device/io/direct_io_backend.h"
 #include "device/io/file_lock.h"
 #include "device/io/gpio_backend.h"
@@ -104,6 +105,7 @@ Opening<Cable> Cable::Open(const CableOptions& options, const std::vector<std::s
           return {nullptr, std::move(error)};
         }
       }
+      ApplySimulatorFaults(options.faults, *cable->simulator_);
       outermost = cable->simulator_.get();
       break;
     }

@@ -1,13 +1,35 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "device/io/error.h"
 #include "device/io/gpio_backend.h"
 #include "device/io/ppdev_backend.h"
+
+// How long the simulated chip stays busy after each self-timed operation,
+// in milliseconds, where the user gave a time of its own.
+struct SimulatedBusyTimes {
+  std::optional<std::uint32_t> page_ms;
+  std::optional<std::uint32_t> erase_ms;
+  std::optional<std::uint32_t> lock_ms;
+
+  bool operator==(const SimulatedBusyTimes&) const = default;
+};
+
+// How the simulated chip misbehaves, as asked for on the command line; a
+// fresh SimulatorFaults is a chip that works.
+struct SimulatorFaults {
+  bool absent = false;                                // no chip on the cable at all
+  std::optional<std::array<std::uint8_t, 3>> signature;  // the chip answers with this one
+  std::optional<std::uint64_t> unplug_after;          // the cable drops after that many instructions
+  std::optional<bool> stuck_miso;                     // MISO reads this level whatever the chip drives
+  SimulatedBusyTimes busy;                            // a chip slower or faster than published
+
+  bool operator==(const SimulatorFaults&) const = default;
+};
 
 // Which cable the programs drive, as chosen on their command lines.
 struct CableOptions {
@@ -23,16 +45,7 @@ struct CableOptions {
   // False for commands that only read the chip: they may run where the
   // lock file cannot be made, and never rewrite an existing state file.
   bool writes_chip = true;
+  SimulatorFaults faults;  // only with Kind::Simulated
+
+  bool operator==(const CableOptions&) const = default;
 };
-
-struct CableArguments {
-  CableOptions options;
-  std::vector<std::string> rest;  // every argument that is not a cable option, in order
-  std::optional<Error> error;     // set when the cable options made no sense
-};
-
-// Takes --port DEVICE, --direct-io, --simulate[=STATE], --trace FILE and
-// --pace MICROSECONDS out of the arguments (values also as --opt=VALUE).
-CableArguments ParseCableArguments(const std::vector<std::string>& args);
-
-extern const char* const kCableOptionsHelp;

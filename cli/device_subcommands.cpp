@@ -6,101 +6,99 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "cable/cable.h"
+#include "cable/cable_command_line.h"
+#include "cli/flash_file.h"
 #include "cli/flash_image_session.h"
 #include "cli/terminal_panel.h"
-#include "cli/usage.h"
 #include "commands/exit_codes.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
+#include "device/io/installation.h"
+#include "device/io/file_lock.h"
 #include "device/memory_images.h"
 
 namespace {
 
-struct DeviceArguments {
-  std::string file;
-  bool verify = true;
-  bool ignore_checksums = false;
+// What a command does with FILE before it reaches the device.
+enum class FileUse {
+  None,     // takes none
+  Upgrade,  // loads it, and refuses one with nothing to program or a wrong checksum
+  Compare,  // loads it, and only warns about a wrong checksum
 };
 
-// What a command takes besides the cable options.
+// What a command takes besides the cable, and what it prints itself.
 struct CommandShape {
-  const char* name;
-  bool wants_file;
-  bool upgrade_options;  // --verify, --no-verify, --ignore-checksums
+  FileUse file;
+  bool prints_signature;  // its result names the signature bytes already
 };
 
-bool Parse(const CommandShape& shape, const std::vector<std::string>& arguments,
-           DeviceArguments& parsed, std::ostream& err) {
-  const std::string command = shape.name;
-  for (const std::string& argument : arguments) {
-    if (shape.upgrade_options && (argument == "--verify" || argument == "--no-verify")) {
-      parsed.verify = argument == "--verify";
-    } else if (shape.upgrade_options && argument == "--ignore-checksums") {
-      parsed.ignore_checksums = true;
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      UsageError(err, Error::Usage(command + ": unknown option '" + argument + "'"));
-      return false;
-    } else if (!shape.wants_file || !parsed.file.empty()) {
-      UsageError(err, Error::Usage(command + ": unexpected argument '" + argument + "'"));
-      return false;
-    } else {
-      parsed.file = argument;
-    }
-  }
-  if (shape.wants_file && parsed.file.empty()) {
-    UsageError(err, Error::Usage(command + " needs the upgrade file to load"));
+constexpr CommandShape kUpgrade{FileUse::Upgrade, false};
+constexpr CommandShape kCompare{FileUse::Compare, false};
+constexpr CommandShape kDeviceOnly{FileUse::None, false};
+constexpr CommandShape kCheck{FileUse::None, true};
+
+int ExitStatus(CommandOutcome outcome) { return Describe(outcome).exit_code; }
+
+bool Quiet(const CliArguments& arguments) { return arguments.verbosity == Verbosity::Quiet; }
+
+// Every outcome but an unanswered enable comes after a signature read.
+bool SignatureWasRead(CommandOutcome outcome) {
+  return outcome != CommandOutcome::TargetNotFound && outcome != CommandOutcome::DeviceNotFound;
+}
+
+std::string SignatureLine() {
+  char text[64];
+  std::snprintf(text, sizeof text, "Signature read from the chip: %02X %02X %02X", SignatureBytes[0],
+                SignatureBytes[1], SignatureBytes[2]);
+  return text;
+}
+
+using DeviceWork = std::function<CommandOutcome(TerminalPanel& panel)>;
+
+// Loads FILE as the command wants it; false, with the reason on `err`, when
+// nothing may reach the device.
+bool LoadFile(const CliArguments& arguments, FileUse use, std::ostream& err) {
+  ReadNotes notes;
+  if (LoadUpgradeFile(arguments.file, notes, err) != LoadResult::Loaded) {
     return false;
+  }
+  if (notes.checksum_faults > 0 && use == FileUse::Upgrade && !arguments.ignore_checksums) {
+    err << ChecksumFaultLine(arguments.file, notes)
+        << ". Nothing was sent to the device: fix the file, or give --ignore-checksums to "
+           "program it as it stands.\n";
+    return false;
+  }
+  if (notes.checksum_faults > 0 && !Quiet(arguments)) {
+    err << ChecksumFaultLine(arguments.file, notes) << " (warning)\n";
   }
   return true;
 }
 
-constexpr CommandShape kUpgrade{"upgrade", true, true};
-constexpr CommandShape kVerify{"verify", true, false};
-constexpr CommandShape kBlankCheck{"blank-check", false, false};
-constexpr CommandShape kCheck{"check", false, false};
-
-int ExitStatus(CommandOutcome outcome) { return Describe(outcome).exit_code; }
-
-using DeviceWork = std::function<CommandOutcome(TerminalPanel& panel)>;
-
 // Loads the file (when there is one), opens the cable and runs `work` on
-// it; nothing reaches the device when the file or the cable fails. A file
-// with a wrong checksum is refused for an upgrade, unless the user says to
-// ignore that, and only warned about for a read-back.
-int RunOnDevice(const CommandLine& line, const CommandShape& shape, const DeviceArguments& parsed,
-                std::ostream& out, std::ostream& err, const DeviceWork& work) {
+// it; nothing reaches the device when the file or the cable fails.
+int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::ostream& out,
+                std::ostream& err, const DeviceWork& work) {
   const FlashImageSession images;
   if (!images.Allocated()) {
     ReportNoMemory(err);
     return kExitUsageOrFileError;
   }
-  if (!parsed.file.empty()) {
-    ReadNotes notes;
-    if (LoadUpgradeFile(parsed.file, notes, err) != LoadResult::Loaded) {
-      return kExitUsageOrFileError;
-    }
-    if (notes.checksum_faults > 0 && shape.upgrade_options && !parsed.ignore_checksums) {
-      err << ChecksumFaultLine(parsed.file, notes)
-          << ". Nothing was sent to the device: fix the file, or give --ignore-checksums to "
-             "program it as it stands.\n";
-      return kExitUsageOrFileError;
-    }
-    if (notes.checksum_faults > 0) {
-      err << ChecksumFaultLine(parsed.file, notes) << " (warning)\n";
-    }
+  if (shape.file != FileUse::None && !LoadFile(arguments, shape.file, err)) {
+    return kExitUsageOrFileError;
   }
-  if (shape.upgrade_options && !ImageHasDataToProgram()) {
+  if (shape.file == FileUse::Upgrade && !ImageHasDataToProgram()) {
     out << Describe(CommandOutcome::NothingToProgram).text << '\n';
     return ExitStatus(CommandOutcome::NothingToProgram);
   }
-  CableOptions options = line.cable;
-  options.writes_chip = shape.upgrade_options;
+  CableOptions options = arguments.cable;
+  options.writes_chip = shape.file == FileUse::Upgrade;
   std::vector<std::string> inputs;
-  if (!parsed.file.empty()) {
-    inputs.push_back(parsed.file);
+  if (shape.file != FileUse::None) {
+    inputs.push_back(arguments.file);
   }
   const Opening<Cable> cable = Cable::Open(options, inputs);
   if (cable.error) {
@@ -109,8 +107,13 @@ int RunOnDevice(const CommandLine& line, const CommandShape& shape, const Device
   }
   CommandOutcome outcome;
   {
-    TerminalPanel panel(out, err, isatty(STDERR_FILENO) == 1);
+    TerminalPanel panel(out, err, arguments.verbosity, isatty(STDERR_FILENO) == 1, InstalledClock());
+    panel.Note("Cable: " + DescribeCable(arguments.cable));
     outcome = work(panel);
+    panel.Finish();
+    if (!shape.prints_signature && SignatureWasRead(outcome)) {
+      panel.Note(SignatureLine());
+    }
   }
   // The command has ended and released the target: what it left is kept
   // and reported even when the trace or the state file cannot be written.
@@ -125,10 +128,7 @@ int RunOnDevice(const CommandLine& line, const CommandShape& shape, const Device
 }
 
 void PrintSignature(std::ostream& out) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02X %02X %02X", SignatureBytes[0], SignatureBytes[1],
-                SignatureBytes[2]);
-  out << "Signature: " << text << '\n';
+  out << SignatureLine() << '\n';
   const auto all = [](std::uint8_t value) {
     return std::all_of(SignatureBytes, SignatureBytes + 3, [value](std::uint8_t b) { return b == value; });
   };
@@ -140,26 +140,14 @@ void PrintSignature(std::ostream& out) {
   }
 }
 
-// A check that takes no arguments but, for verify, the upgrade file.
-int RunCheck(const CommandShape& shape, CommandOutcome (*check)(Panel&), const CommandLine& line,
-             std::ostream& out, std::ostream& err) {
-  DeviceArguments parsed;
-  if (!Parse(shape, line.arguments, parsed, err)) {
-    return kExitUsageOrFileError;
-  }
-  return RunOnDevice(line, shape, parsed, out, err,
-                     [check](TerminalPanel& panel) { return check(panel); });
-}
-
 }  // namespace
 
-int RunUpgradeCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  DeviceArguments parsed;
-  if (!Parse(kUpgrade, line.arguments, parsed, err)) {
-    return kExitUsageOrFileError;
-  }
-  return RunOnDevice(line, kUpgrade, parsed, out, err, [&](TerminalPanel& panel) {
-    const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = parsed.verify});
+int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
+  return RunOnDevice(arguments, kUpgrade, out, err, [&](TerminalPanel& panel) {
+    const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = arguments.verify});
+    panel.Finish();
+    panel.Note("Pages written: " + std::to_string(report.pages_written) +
+               ", confirmed on the chip: " + std::to_string(report.pages_confirmed));
     if (report.outcome == CommandOutcome::Upgraded) {
       out << Describe(report.outcome).text << ": " << report.pages_written
           << (report.pages_written == 1 ? " page" : " pages") << " written, device locked.\n";
@@ -168,27 +156,70 @@ int RunUpgradeCommand(const CommandLine& line, std::ostream& out, std::ostream& 
   });
 }
 
-int RunVerifyCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  return RunCheck(kVerify, VerifyDevice, line, out, err);
+int RunVerifyCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
+  return RunOnDevice(arguments, kCompare, out, err, VerifyDevice);
 }
 
-int RunBlankCheckCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  return RunCheck(kBlankCheck, BlankCheck, line, out, err);
+int RunBlankCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
+  return RunOnDevice(arguments, kDeviceOnly, out, err, BlankCheck);
 }
 
-int RunCheckCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  DeviceArguments parsed;
-  if (!Parse(kCheck, line.arguments, parsed, err)) {
-    return kExitUsageOrFileError;
-  }
-  return RunOnDevice(line, kCheck, parsed, out, err, [&](TerminalPanel& panel) {
+int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
+  return RunOnDevice(arguments, kCheck, out, err, [&](TerminalPanel& panel) {
     const CommandOutcome outcome = CheckDevice(panel);
-    if (outcome == CommandOutcome::DeviceNotFound) {
+    if (Quiet(arguments)) {
+      return outcome;
+    }
+    if (SignatureWasRead(outcome)) {
+      PrintSignature(out);
+    } else {
       out << "Hint: the target did not answer Programming Enable: check that it is powered and "
              "that the cable is wired as the connection scheme shows.\n";
-    } else {
-      PrintSignature(out);
     }
     return outcome;
   });
+}
+
+namespace {
+
+// The flash file may not replace the state file or the trace: the rename
+// would put it in their place.
+std::optional<Error> ReadFileOverAnotherFile(const CliArguments& arguments) {
+  const CableOptions& cable = arguments.cable;
+  const std::pair<std::string, std::string> others[] = {
+      {cable.kind == CableOptions::Kind::Simulated ? cable.state_path : "", "the simulator state file "},
+      {cable.trace_path, "the trace "}};
+  for (const auto& [path, name] : others) {
+    if (!path.empty() && SameFile(arguments.file, path)) {
+      return Error{Error::Kind::OutputIsInput, "the flash to " + arguments.file, 0, "it is " + name + path};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunReadCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
+  if (const std::optional<Error> error = ReadFileOverAnotherFile(arguments)) {
+    err << Sentence(*error) << '\n';
+    return kExitUsageOrFileError;
+  }
+  std::optional<Error> not_written;
+  const int status = RunOnDevice(arguments, kDeviceOnly, out, err, [&](TerminalPanel& panel) {
+    const CommandOutcome outcome = ReadDevice(panel);
+    if (outcome == CommandOutcome::FlashRead) {
+      panel.Finish();
+      not_written = WriteFlashFile(arguments.file);
+      if (!not_written) {
+        out << Describe(outcome).text << ": " << FlashSize << " bytes, written to " << arguments.file
+            << " as " << FlashFileFormat(arguments.file) << ".\n";
+      }
+    }
+    return outcome;
+  });
+  if (not_written) {
+    err << Sentence(*not_written) << '\n';
+    return kExitUsageOrFileError;
+  }
+  return status;
 }

@@ -9,10 +9,13 @@
 // outcome table says.
 
 // upgrade FILE [--verify | --no-verify] [--ignore-checksums]
-int RunUpgradeCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err);
 // verify FILE
-int RunVerifyCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunVerifyCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err);
 // blank-check
-int RunBlankCheckCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunBlankCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err);
 // check
-int RunCheckCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err);
+// read FILE: the whole flash into FILE, which is written only when the read
+// succeeded
+int RunReadCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err);

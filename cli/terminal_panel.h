@@ -1,16 +1,23 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "cli/cli_command_line.h"
 #include "commands/panel.h"
+#include "device/io/clock.h"
 
-// The panel of kavro-cli: a command's outcome goes to `out` as its result
-// text; the gauge becomes a progress bar on `err`, drawn only when asked
-// (when stderr is a terminal).
+// The panel of kavro-cli. A command's outcome goes to `out` as its result
+// text. On `err`, when it is a terminal and the run is not quiet, one
+// progress line redrawn in place: the phase, the gauge's percent, the time
+// the phase has taken and the time it still needs. With -v each phase ends
+// with a line that says how long it took.
 class TerminalPanel final : public Panel {
  public:
-  TerminalPanel(std::ostream& out, std::ostream& err, bool show_progress);
+  TerminalPanel(std::ostream& out, std::ostream& err, Verbosity verbosity, bool err_is_terminal,
+                Clock& clock);
   TerminalPanel(const TerminalPanel&) = delete;
   TerminalPanel& operator=(const TerminalPanel&) = delete;
   ~TerminalPanel() override;
@@ -18,17 +25,30 @@ class TerminalPanel final : public Panel {
   void SetGaugeMaxValue(int max_value) override;
   void SetGaugeProgress(int progress) override;
   void SetProgrammingLamp(Lamp) override {}
+  void SetPhase(Phase phase) override;
   void ShowOutcome(CommandOutcome outcome, const std::string& detail) override;
   void ProcessMessages() override {}
 
+  // Ends the phase under way and takes the progress line away, so that
+  // what comes next starts a line of its own.
+  void Finish();
+  // A line for the bench operator on `err`, with -v only.
+  void Note(const std::string& line);
+
  private:
+  std::string ProgressLine();
   void Draw();
-  void ClearBar();
+  void ClearLine();
 
   std::ostream& out_;
   std::ostream& err_;
+  Verbosity verbosity_;
   bool show_progress_;
+  Clock& clock_;
   int max_value_ = 100;
   int progress_ = 0;
-  int drawn_percent_ = -1;
+  std::optional<Phase> phase_;
+  std::uint64_t phase_started_ = 0;
+  bool gauge_set_in_phase_ = false;
+  std::string drawn_;  // the progress line on the terminal; empty when there is none
 };

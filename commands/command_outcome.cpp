@@ -13,14 +13,15 @@ constexpr int kOk = kExitSuccess;
 constexpr int kFailed = kExitDeviceOrCheckFailed;
 
 // The texts are the system's own, typos included; those of the endings the
-// system lacks (from "Upgrade done" and "Device lost during programming!"
-// to the cable's and the interrupt's) are ours.
+// system lacks (from "Upgrade done", "Flash read" and "Device lost during
+// programming!" to the cable's and the interrupt's) are ours.
 constexpr std::array kTable{
     OutcomeDescription{Upgraded, "Upgrade done", BoxKind::None, kOk},
     OutcomeDescription{FoundMega103, "Device : Mega103   - 1E 01 01", BoxKind::Message, kOk},
     OutcomeDescription{FoundMega603, "Device : Mega603   - 1E 96 01", BoxKind::Message, kOk},
     OutcomeDescription{DeviceBlank, "Device Blank", BoxKind::Message, kOk},
     OutcomeDescription{Verified, "Verifying OK", BoxKind::Message, kOk},
+    OutcomeDescription{FlashRead, "Flash read", BoxKind::None, kOk},
     OutcomeDescription{TargetNotFound, "Can't find device!", BoxKind::Message, kFailed},
     OutcomeDescription{DeviceNotFound, "Device NOT FOUND !!!", BoxKind::Message, kFailed},
     OutcomeDescription{WrongDevice, "Wrong device!", BoxKind::Message, kFailed},

@@ -14,6 +14,7 @@ enum class CommandOutcome {
   FoundMega603,      // check device: only the second reading gave 1E 96 01
   DeviceBlank,       // the whole flash reads 0xFF
   Verified,          // flash and EEPROM match the images
+  FlashRead,         // the whole flash was read into FlashImage and the chip still answers
   TargetNotFound,    // the first Programming Enable was not answered
   DeviceNotFound,    // the same, as check device says it
   WrongDevice,       // the reconnect failed, or the signature is not Atmel's

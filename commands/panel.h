@@ -9,6 +9,9 @@
 class Panel {
  public:
   enum class Lamp { Idle, Busy };
+  // The step a command has come to; each lasts until the next one or the
+  // end of the command.
+  enum class Phase { Erasing, Writing, Verifying, Locking, Reading };
 
   virtual ~Panel() = default;
 
@@ -16,6 +19,9 @@ class Panel {
   virtual void SetGaugeMaxValue(int max_value) = 0;
   virtual void SetGaugeProgress(int progress) = 0;
   virtual void SetProgrammingLamp(Lamp lamp) = 0;
+  // For a front end that names the step and times it; the window shows
+  // only the gauge.
+  virtual void SetPhase(Phase phase) = 0;
   // Shows how the command ended, as Describe() says, followed by `detail`
   // when it is not empty. Modal: returns when the user has seen it.
   virtual void ShowOutcome(CommandOutcome outcome, const std::string& detail) = 0;

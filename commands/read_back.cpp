@@ -14,18 +14,20 @@ void ShowProgress(Panel& panel, std::uint32_t position) {
   panel.ProcessMessages();
 }
 
-// Both bytes of a word are always read, whatever the first one gave.
-template <typename ExpectedByte>
-bool CompareFlash(Panel& panel, std::uint32_t size, ExpectedByte expected) {
+// Reads word after word, low byte first, and hands each byte with its
+// address to `take`; stops after a word of which `take` refused a byte. Both
+// bytes of a word are always read, whatever the first one gave.
+template <typename TakeByte>
+bool WalkFlash(Panel& panel, std::uint32_t size, TakeByte take) {
   const std::uint32_t words = size / 2;
   panel.SetGaugeMaxValue(static_cast<int>(words));
   bool matched = true;
   for (std::uint32_t word = 0; word < words && matched && !InterruptRequested(); ++word) {
     const auto address = static_cast<std::uint16_t>(word);
-    if (ReadProgramMemory(address, false) != expected(2 * word)) {
+    if (!take(2 * word, ReadProgramMemory(address, false))) {
       matched = false;
     }
-    if (ReadProgramMemory(address, true) != expected(2 * word + 1)) {
+    if (!take(2 * word + 1, ReadProgramMemory(address, true))) {
       matched = false;
     }
     if (word % kFlashWordsPerProgressStep == 0) {
@@ -33,6 +35,12 @@ bool CompareFlash(Panel& panel, std::uint32_t size, ExpectedByte expected) {
     }
   }
   return matched;
+}
+
+template <typename ExpectedByte>
+bool CompareFlash(Panel& panel, std::uint32_t size, ExpectedByte expected) {
+  return WalkFlash(panel, size,
+                   [&expected](std::uint32_t address, std::uint8_t held) { return held == expected(address); });
 }
 
 }  // namespace
@@ -45,6 +53,13 @@ bool RPMC(Panel& panel, const std::uint8_t* image, std::uint32_t size) {
 
 bool RPMBC(Panel& panel, std::uint32_t size) {
   return CompareFlash(panel, size, [](std::uint32_t) { return kErasedByte; });
+}
+
+void ReadFlash(Panel& panel, std::uint8_t* image, std::uint32_t size) {
+  WalkFlash(panel, size, [image](std::uint32_t address, std::uint8_t held) {
+    image[address] = held;
+    return true;
+  });
 }
 
 bool REMC(Panel& panel, const std::uint8_t* image, std::uint32_t size) {

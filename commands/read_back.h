@@ -13,5 +13,8 @@
 bool RPMC(Panel& panel, const std::uint8_t* image, std::uint32_t size);
 // Flash against 0xFF; the gauge stays where it got to.
 bool RPMBC(Panel& panel, std::uint32_t size);
+// Reads the flash into `image` (`size` bytes); the gauge stays where it got
+// to.
+void ReadFlash(Panel& panel, std::uint8_t* image, std::uint32_t size);
 // EEPROM against `image`; the gauge stays where it got to.
 bool REMC(Panel& panel, const std::uint8_t* image, std::uint32_t size);

@@ -22,7 +22,7 @@ CommandOutcome Finish(Panel& panel, CommandOutcome outcome) {
   return outcome;
 }
 
-// Enable, then connect: the start shared by the blank check and verify.
+// Enable, then connect.
 std::optional<CommandOutcome> ConnectFailure() {
   EnterProgramming();
   if (!ProgrammingEnable()) {
@@ -37,6 +37,20 @@ std::optional<CommandOutcome> ConnectFailure() {
 // A chip with both lock bits programmed reads a fixed value everywhere, so
 // a comparison would only blame the file.
 bool ReadProtected() { return (ReadLockBits() & (kLockBitLB1 | kLockBitLB2)) == 0; }
+
+// The start of the commands that read the flash: connect, keep the
+// identity for the check at the end, refuse a read-protected chip. The
+// outcome when the command ends here.
+std::optional<CommandOutcome> RefusedForReading(TargetIdentity& target) {
+  if (const auto failure = ConnectFailure()) {
+    return failure;
+  }
+  target = TargetIdentity::FromIdentification();
+  if (ReadProtected()) {
+    return target.UnlessLost(CommandOutcome::ReadProtected);
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -55,30 +69,41 @@ CommandOutcome CheckDevice(Panel& panel) {
 }
 
 CommandOutcome BlankCheck(Panel& panel) {
-  if (const auto failure = ConnectFailure()) {
-    return Finish(panel, *failure);
+  TargetIdentity target;
+  if (const auto refused = RefusedForReading(target)) {
+    return Finish(panel, *refused);
   }
-  const TargetIdentity target = TargetIdentity::FromIdentification();
-  if (ReadProtected()) {
-    return Finish(panel, target.UnlessLost(CommandOutcome::ReadProtected));
-  }
+  panel.SetPhase(Panel::Phase::Reading);
   const bool blank = RPMBC(panel, FlashSize);
   return Finish(panel,
                 target.UnlessLost(blank ? CommandOutcome::DeviceBlank : CommandOutcome::NotBlank));
 }
 
 CommandOutcome VerifyDevice(Panel& panel) {
-  if (const auto failure = ConnectFailure()) {
-    return Finish(panel, *failure);
+  TargetIdentity target;
+  if (const auto refused = RefusedForReading(target)) {
+    return Finish(panel, *refused);
   }
-  const TargetIdentity target = TargetIdentity::FromIdentification();
-  if (ReadProtected()) {
-    return Finish(panel, target.UnlessLost(CommandOutcome::ReadProtected));
-  }
+  panel.SetPhase(Panel::Phase::Verifying);
   if (!RPMC(panel, FlashImage, FlashSize)) {
     return Finish(panel, target.UnlessLost(CommandOutcome::FlashMismatch));
   }
   const bool eeprom_matches = REMC(panel, EepromImage, EepromSize);
   return Finish(panel, target.UnlessLost(eeprom_matches ? CommandOutcome::Verified
                                                         : CommandOutcome::EepromMismatch));
+}
+
+CommandOutcome ReadDevice(Panel& panel) {
+  TargetIdentity target;
+  if (const auto refused = RefusedForReading(target)) {
+    return Finish(panel, *refused);
+  }
+  panel.SetPhase(Panel::Phase::Reading);
+  ReadFlash(panel, FlashImage, FlashSize);
+  const CommandOutcome outcome = target.UnlessLost(CommandOutcome::FlashRead);
+  if (outcome != CommandOutcome::FlashRead) {
+    panel.ShowOutcome(outcome, {});
+  }
+  ReleaseTarget();
+  return outcome;
 }

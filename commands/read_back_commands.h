@@ -15,3 +15,7 @@ CommandOutcome CheckDevice(Panel& panel);
 CommandOutcome BlankCheck(Panel& panel);
 // Compares the flash with FlashImage, then the EEPROM with EepromImage.
 CommandOutcome VerifyDevice(Panel& panel);
+// Reads the whole flash into FlashImage. Like the upgrade, it shows nothing
+// when it succeeds (FlashRead): what was read is for the caller to keep.
+// Whatever else it ends in, FlashImage is not what the chip holds.
+CommandOutcome ReadDevice(Panel& panel);

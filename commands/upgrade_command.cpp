@@ -120,6 +120,7 @@ class Upgrade {
     if (InterruptRequested()) {
       return Fail(CommandOutcome::Interrupted, {});
     }
+    panel_.SetPhase(Panel::Phase::Erasing);
     ChipErase();
     if (!ConnectDevice(kAtmega103Kind)) {
       return Fail(CommandOutcome::WrongDevice, {});
@@ -131,11 +132,13 @@ class Upgrade {
     if (const auto unconfirmed = CheckErased()) {
       return Fail(*unconfirmed);
     }
+    panel_.SetPhase(Panel::Phase::Writing);
     panel_.SetGaugeMaxValue(kPagePairs);
     if (const auto unconfirmed = WritePages()) {
       return Fail(*unconfirmed);
     }
     if (options_.verify_written_pages) {
+      panel_.SetPhase(Panel::Phase::Verifying);
       if (const auto unconfirmed = ReadPagesBack()) {
         return Fail(*unconfirmed);
       }
@@ -143,6 +146,7 @@ class Upgrade {
     if (InterruptRequested()) {
       return Fail(CommandOutcome::Interrupted, {});
     }
+    panel_.SetPhase(Panel::Phase::Locking);
     WriteLockBits(kLockBothBits);
     // Programmed lock bits read 0, as does a cable dropped with MISO low:
     // the signature tells them apart.
@@ -175,6 +179,7 @@ class Upgrade {
         if (auto unconfirmed = CheckPageWritten(page_number)) {
           return unconfirmed;
         }
+        ++report_.pages_confirmed;
       }
       panel_.SetGaugeProgress(i);
     }
@@ -241,7 +246,7 @@ bool ImageHasDataToProgram() {
 UpgradeReport UpgradeDevice(Panel& panel, const UpgradeOptions& options) {
   if (!ImageHasDataToProgram()) {
     panel.ShowOutcome(CommandOutcome::NothingToProgram, {});
-    return {CommandOutcome::NothingToProgram, 0, {}};
+    return {CommandOutcome::NothingToProgram, 0, 0, {}};
   }
   panel.SetProgrammingLamp(Panel::Lamp::Busy);
   panel.ProcessMessages();

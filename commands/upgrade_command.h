@@ -14,6 +14,7 @@ struct UpgradeOptions {
 struct UpgradeReport {
   CommandOutcome outcome = CommandOutcome::Upgraded;
   int pages_written = 0;
+  int pages_confirmed = 0;  // written and found on the chip by the read after the write
   std::string detail;  // what exactly was not confirmed, for the message
 };
 

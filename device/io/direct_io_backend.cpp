@@ -1,5 +1,7 @@
 #include "device/io/direct_io_backend.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -35,7 +37,10 @@ class DirectIoBackend final : public PortBackend {
 
 Opening<PortBackend> OpenDirectIoPort() {
   if (ioperm(kFirstRegister, kRegisterCount, 1) != 0) {
-    return {nullptr, Error{Error::Kind::DirectIo, kRegisters, errno, {}}};
+    const int refusal = errno;
+    // Root who is still refused cannot get further by any permission.
+    const Error::Kind kind = geteuid() == 0 ? Error::Kind::DirectIoAsRoot : Error::Kind::DirectIo;
+    return {nullptr, Error{kind, kRegisters, refusal, {}}};
   }
   return {std::make_unique<DirectIoBackend>(), std::nullopt};
 }

@@ -13,6 +13,7 @@ std::string Lead(const Error& error) {
     case Error::Kind::OpenPort:
       return "Can't open the parallel port " + object;
     case Error::Kind::DirectIo:
+    case Error::Kind::DirectIoAsRoot:
       return "Can't reach the port registers at " + object + " directly";
     case Error::Kind::OpenGpio:
       return "Can't use the GPIO lines of " + object;
@@ -61,9 +62,12 @@ std::string Reason(const Error& error) {
 
 std::string PortHint(int error_number) {
   switch (error_number) {
+    case ENXIO:
+      return "Either no port is behind the device node: load the kernel's parallel-port driver "
+             "(modprobe parport_pc) and make sure the port is enabled in the computer's firmware "
+             "setup; or the printer driver holds the port: unload it (modprobe -r lp).";
     case ENOENT:
     case ENODEV:
-    case ENXIO:
       return "Load the kernel's parallel-port drivers (modprobe parport_pc ppdev) and make sure "
              "the port is enabled in the computer's firmware setup.";
     case EACCES:
@@ -102,9 +106,33 @@ std::string GpioHint(int error_number) {
   }
 }
 
+// The symbolic names of what ioperm() gives.
+std::string ErrnoName(int error_number) {
+  switch (error_number) {
+    case EPERM:
+      return "EPERM";
+    case ENOSYS:
+      return "ENOSYS";
+    case EINVAL:
+      return "EINVAL";
+    case ENOMEM:
+      return "ENOMEM";
+    case EIO:
+      return "EIO";
+    default:
+      return "errno " + std::to_string(error_number);
+  }
+}
+
+constexpr const char* kUseTheDriver = "Use the default access through /dev/parport0 instead.";
+
 std::string DirectIoHint(int error_number) {
   if (error_number == 0) {
-    return "Use the default access through /dev/parport0 instead.";
+    return kUseTheDriver;
+  }
+  if (error_number == ENOSYS) {
+    return "This system does not allow direct port access (ENOSYS: the kernel has no port I/O). " +
+           std::string(kUseTheDriver);
   }
   return "Direct I/O needs root or the CAP_SYS_RAWIO capability; the default access through "
          "/dev/parport0 needs neither.";
@@ -175,6 +203,10 @@ std::string Hint(const Error& error) {
       return DirectIoHint(error.error_number);
     case Error::Kind::OpenGpio:
       return GpioHint(error.error_number);
+    case Error::Kind::DirectIoAsRoot:
+      return "This system does not allow direct port access, even to root (" +
+             ErrnoName(error.error_number) +
+             "): a container without CAP_SYS_RAWIO, or a kernel without port I/O. " + kUseTheDriver;
     case Error::Kind::NoMemory:
       return "Close other programs and try again.";
     case Error::Kind::OutputIsInput:

@@ -11,6 +11,7 @@ struct Error {
     OpenPort,         // the parallel port's device node
     OpenGpio,         // a GPIO chip and the cable's lines on it
     DirectIo,         // the port registers reached with raw I/O
+    DirectIoAsRoot,   // the same, refused although the user is root
     CreateTrace,      // the trace file, when it is opened
     WriteTrace,       // the trace file, while it is written
     OutputIsInput,    // an output named after an input, by whatever path
@@ -18,7 +19,7 @@ struct Error {
     SaveStateFile,    // the simulator's state file, when a command ends
     OpenUpgradeFile,  // the upgrade file, when it is opened
     ReadUpgradeFile,  // the upgrade file, while it is read
-    WriteImage,       // the flash image that `info --image` writes
+    WriteImage,       // the flash image that `info --image` and `read` write
     WriteOutput,      // standard output
     ChipInUse,        // a state file or port that another of our programs holds
     NoMemory,         // the flash and EEPROM images

@@ -16,6 +16,8 @@ struct GpioLines {
   unsigned mosi = 0;
   unsigned clock = 0;
   unsigned miso = 0;
+
+  bool operator==(const GpioLines&) const = default;
 };
 
 // The cable on GPIO lines: the data register's /RES, MOSI and SCK bits

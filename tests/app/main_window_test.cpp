@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMenuBar>
+#include <QToolTip>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -103,6 +105,19 @@ TEST_F(MainWindowTest, HintsAreTooltips) {
   EXPECT_EQ(glavna->SpeedButton3->toolTip().toStdString(), "Programm Device");
   EXPECT_EQ(glavna->SpeedButton11->toolTip().toStdString(), "File Load Status");
   EXPECT_EQ(glavna->SpeedButton9->toolTip().toStdString(), "Device Programming Status");
+}
+
+// Qt shows a tooltip only in the active window unless the window asks for
+// them always; the hints show whatever the window's state.
+TEST_F(MainWindowTest, HintsShowWhetherOrNotTheWindowIsActive) {
+  EXPECT_TRUE(glavna->testAttribute(Qt::WA_AlwaysShowToolTips));
+  EXPECT_TRUE(shemav->testAttribute(Qt::WA_AlwaysShowToolTips));
+  glavna->show();
+  ASSERT_FALSE(glavna->isActiveWindow());
+  QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), glavna->SpeedButton3->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(glavna->SpeedButton3, &hover);
+  EXPECT_EQ(QToolTip::text().toStdString(), "Programm Device");
+  QToolTip::hideText();
 }
 
 TEST_F(MainWindowTest, OnlyExitTakesTheFocus) {

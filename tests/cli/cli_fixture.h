@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "cli/run_cli.h"
+#include "device/io/installation.h"
+#include "device/io/virtual_clock.h"
 
 // What one in-process run of kavro-cli gave.
 struct CliRun {
@@ -56,4 +58,19 @@ class CliTest : public ::testing::Test {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   }
+};
+
+// The bytes of a simulator state file: flash, EEPROM, lock byte.
+inline constexpr std::size_t kStateFileSize = 131072 + 4096 + 1;
+
+// kavro-cli on a simulated chip, in virtual time.
+class SimulatedCliTest : public CliTest {
+ protected:
+  void SetUp() override { InstallClock(&clock_); }
+  void TearDown() override {
+    InstallClock(nullptr);
+    CliTest::TearDown();
+  }
+
+  VirtualClock clock_;
 };

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "commands/exit_codes.h"
-#include "cli/terminal_panel.h"
 #include "kavro_version.h"
 #include "device/io/virtual_clock.h"
 #include "device/port_adapter.h"
@@ -23,18 +22,12 @@ constexpr const char* kTwoPages =
     ":02000000A55AFF\r\n"
     ":00000001FF\r\n";
 
-constexpr std::size_t kStateSize = 131072 + 4096 + 1;
+constexpr std::size_t kStateSize = kStateFileSize;
 
 // kavro-cli against a simulated chip whose state lives in a scratch file,
 // in virtual time.
-class CliDeviceTest : public CliTest {
+class CliDeviceTest : public SimulatedCliTest {
  protected:
-  void SetUp() override { InstallClock(&clock_); }
-  void TearDown() override {
-    InstallClock(nullptr);
-    CliTest::TearDown();
-  }
-
   CliRun Run(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "--simulate=" + State());
     return RunKavroCli(arguments);
@@ -46,9 +39,6 @@ class CliDeviceTest : public CliTest {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   static std::vector<std::uint8_t> ErasedState() { return std::vector<std::uint8_t>(kStateSize, 0xFF); }
-
- private:
-  VirtualClock clock_;
 };
 
 TEST_F(CliDeviceTest, UpgradeWritesThePagesLocksAndKeepsTheChip) {
@@ -84,7 +74,7 @@ TEST_F(CliDeviceTest, ChecksOfAFreshChip) {
     const char* out;
     int status;
   } cases[] = {
-      {{"check"}, "Device : Mega103   - 1E 01 01\nSignature: 1E 97 01\n", kExitSuccess},
+      {{"check"}, "Device : Mega103   - 1E 01 01\nSignature read from the chip: 1E 97 01\n", kExitSuccess},
       {{"blank-check"}, "Device Blank\n", kExitSuccess},
       {{"verify", WriteUpgradeFile(":00000001FF\n")}, "Verifying OK\n", kExitSuccess},
   };
@@ -225,35 +215,6 @@ TEST(CliVersionTest, PrintsTheVersion) {
   const CliRun run = RunKavroCli({"--version"});
   EXPECT_EQ(run.status, kExitSuccess);
   EXPECT_EQ(run.out, std::string("kavro-cli ") + kKavroVersion + "\n");
-}
-
-TEST(TerminalPanelTest, BarRedrawsOnlyWhenThePercentChangesAndMakesWayForTheMessage) {
-  std::ostringstream out;
-  std::ostringstream err;
-  {
-    TerminalPanel panel(out, err, true);
-    panel.SetGaugeMaxValue(256);
-    for (int i = 0; i < 256; ++i) {
-      panel.SetGaugeProgress(i);
-    }
-    panel.ShowOutcome(CommandOutcome::DeviceBlank, {});
-  }
-  const std::string bar = err.str();
-  EXPECT_EQ(std::count(bar.begin(), bar.end(), '\r'), 100 + 1) << "0..99 %, then cleared";
-  EXPECT_NE(bar.find("] 99%"), std::string::npos);
-  EXPECT_TRUE(bar.ends_with("\r\033[K"));
-  EXPECT_EQ(out.str(), "Device Blank\n");
-}
-
-TEST(TerminalPanelTest, NoBarWhenStderrIsNoTerminal) {
-  std::ostringstream out;
-  std::ostringstream err;
-  {
-    TerminalPanel panel(out, err, false);
-    panel.SetGaugeMaxValue(10);
-    panel.SetGaugeProgress(5);
-  }
-  EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST(CliUsageTest, HelpExplainsTheCommands) {
     const CliRun run = RunKavroCli(arguments);
     EXPECT_EQ(run.status, kExitSuccess);
     EXPECT_TRUE(run.out.starts_with("Usage: kavro-cli [CABLE OPTIONS] COMMAND")) << run.out;
-    for (const char* command : {"upgrade FILE [--no-verify] [--ignore-checksums]", "verify FILE", "blank-check", "check", "--simulate[=STATE]"}) {
+    for (const char* command : {"upgrade FILE [--verify|--no-verify] [--ignore-checksums]", "verify FILE", "blank-check", "check", "--simulate[=STATE]"}) {
       EXPECT_NE(run.out.find(command), std::string::npos) << command;
     }
     EXPECT_NE(run.out.find("info FILE [--image OUT.bin]"), std::string::npos);
@@ -139,16 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"InfoWithoutFile", {"info"}, "info needs the upgrade file to load"},
                       UsageCase{"InfoWithTwoFiles",
                                 {"info", "a.ufw", "b.ufw"},
-                                "info takes one upgrade file, not 'a.ufw' and 'b.ufw'"},
+                                "info: unexpected argument 'b.ufw'"},
                       UsageCase{"ImageWithoutName",
                                 {"info", "a.ufw", "--image"},
-                                "--image needs the name of the file to write"},
+                                "--image needs a value"},
                       UsageCase{"ImageWithEmptyName",
                                 {"info", "a.ufw", "--image="},
-                                "--image needs the name of the file to write"},
+                                "--image needs a value"},
                       UsageCase{"UnknownOption",
-                                {"info", "a.ufw", "--verbose"},
-                                "info: unknown option '--verbose'"}),
+                                {"info", "a.ufw", "--verbosity"},
+                                "info: unknown option '--verbosity'"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 }  // namespace

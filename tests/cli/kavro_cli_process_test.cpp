@@ -1,15 +1,15 @@
 // Runs the built kavro-cli as a script would and checks what it prints and
 // the status it exits with.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
-
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "cli_fixture.h"
@@ -126,6 +126,22 @@ TEST_F(KavroCliProcessTest, InterruptedCommandReleasesSavesFlushesAndDiesOfTheSi
   EXPECT_TRUE(lines.ends_with(" W 378 10\n")) << "the target was released last: " << lines.substr(lines.size() > 60 ? lines.size() - 60 : 0);
   EXPECT_EQ(Contents(state).size(), 131072U + 4096U + 1U) << "the chip's state was saved";
   EXPECT_EQ(static_cast<std::uint8_t>(Contents(state).back()), 0xFF) << "and it was not locked";
+}
+
+// As a user types them: options after the command, a bare --simulate
+// before it, and a file whose name begins with a dash after --.
+TEST_F(KavroCliProcessTest, StandardFormsAsTyped) {
+  // In the working folder, so that the name as given begins with the dash.
+  const std::string odd = "-odd_" + std::to_string(getpid()) + ".ufw";
+  std::ofstream(odd) << ":0100300055FF\r\n";
+  const ProcessRun info = RunProgram("info -- '" + odd + "'");
+  std::remove(odd.c_str());
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_TRUE(info.out.starts_with("Upgrade file: " + odd + "\n")) << info.out;
+  const ProcessRun check = RunProgram("--simulate check -q");
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.out, "Device : Mega103   - 1E 01 01\n");
+  EXPECT_EQ(check.err, "");
 }
 
 TEST_F(KavroCliProcessTest, HelpExitsZero) {

@@ -58,9 +58,13 @@ TEST(OutcomeTableTest, TheSystemsEndingsKeepTheirTextsAndExitAsDocumented) {
   }
 }
 
-TEST(OutcomeTableTest, SuccessfulUpgradeIsSilentInTheWindow) {
-  EXPECT_EQ(Describe(Upgraded).box, BoxKind::None);
-  EXPECT_EQ(Describe(Upgraded).exit_code, kExitSuccess);
+// The caller of a successful upgrade or read says what was done, with
+// the numbers; the window shows nothing.
+TEST(OutcomeTableTest, SuccessfulUpgradeAndReadAreSilentInTheWindow) {
+  for (const CommandOutcome outcome : {Upgraded, FlashRead}) {
+    EXPECT_EQ(Describe(outcome).box, BoxKind::None) << Describe(outcome).text;
+    EXPECT_EQ(Describe(outcome).exit_code, kExitSuccess) << Describe(outcome).text;
+  }
 }
 
 TEST(OutcomeTableTest, UnusableCableSaysSoAndWhy) {

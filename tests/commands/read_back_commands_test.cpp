@@ -62,6 +62,7 @@ TEST_F(ReadBackTest, InterruptedReadBackIsNoPassWhateverItReadSoFar) {
       }
     }
     void SetProgrammingLamp(Lamp) override {}
+    void SetPhase(Phase) override {}
     void ShowOutcome(CommandOutcome outcome, const std::string&) override { shown = outcome; }
     void ProcessMessages() override {}
     CommandOutcome shown = CommandOutcome::Upgraded;
@@ -84,7 +85,8 @@ TEST_F(ReadBackTest, ReadProtectedChipIsSaidToBeLockedInsteadOfCompared) {
   target.SetLockBits(0xF9);
   EXPECT_EQ(BlankCheck(panel), CommandOutcome::ReadProtected);
   EXPECT_EQ(VerifyDevice(panel), CommandOutcome::ReadProtected);
-  EXPECT_EQ(panel.outcomes, (std::vector{CommandOutcome::ReadProtected, CommandOutcome::ReadProtected}));
+  EXPECT_EQ(ReadDevice(panel), CommandOutcome::ReadProtected);
+  EXPECT_EQ(panel.outcomes, std::vector(3, CommandOutcome::ReadProtected));
   EXPECT_EQ(FlashReads(), 0);
 }
 
@@ -110,7 +112,7 @@ class LostTargetTest : public ReadBackTest, public ::testing::WithParamInterface
 // A dropped cable reads 0xFF (or 0x00) everywhere: erased flash, a blank
 // image's match, programmed lock bits. The signature read at the end tells.
 TEST_P(LostTargetTest, ReadBackOfATargetLostAfterIdentificationIsNoPass) {
-  for (const auto check : {BlankCheck, VerifyDevice}) {
+  for (const auto check : {BlankCheck, VerifyDevice, ReadDevice}) {
     SimulatedTarget fresh(clock);
     fresh.UnplugAfterInstructions(GetParam().unplug_after, GetParam().miso);
     InstalledPort on_fresh(fresh, clock);
@@ -247,6 +249,31 @@ TEST_F(ReadBackTest, WrongSignatureIsAWrongDevice) {
   EXPECT_EQ(VerifyDevice(panel), CommandOutcome::WrongDevice);
   EXPECT_EQ(panel.outcomes.size(), 2U);
   EXPECT_EQ(FlashReads(), 0);
+}
+
+TEST_F(ReadBackTest, ReadFillsTheImageWithTheChipsFlashAndShowsNothing) {
+  for (std::uint32_t address = 0; address < FlashSize; address += 3) {
+    target.Flash()[address] = static_cast<std::uint8_t>(address >> 4);
+  }
+  EXPECT_EQ(ReadDevice(panel), CommandOutcome::FlashRead);
+  EXPECT_TRUE(std::equal(FlashImage, FlashImage + FlashSize, target.Flash().begin()));
+  EXPECT_TRUE(panel.outcomes.empty()) << "the caller keeps what was read, and says so";
+  EXPECT_EQ(panel.phases, std::vector{Panel::Phase::Reading});
+  EXPECT_EQ(panel.max_value, 65536);
+  EXPECT_EQ(panel.progress, 65500);
+  EXPECT_EQ(recorder.last_write(), 0x10);
+  EXPECT_TRUE(NoLampTouched());
+}
+
+TEST_F(ReadBackTest, TheChecksNameTheirPhase) {
+  BlankCheck(panel);
+  EXPECT_EQ(panel.phases, std::vector{Panel::Phase::Reading});
+  panel.phases.clear();
+  VerifyDevice(panel);
+  EXPECT_EQ(panel.phases, std::vector{Panel::Phase::Verifying});
+  panel.phases.clear();
+  CheckDevice(panel);
+  EXPECT_TRUE(panel.phases.empty());
 }
 
 }  // namespace

@@ -90,6 +90,17 @@ TEST_F(UpgradeTest, WithoutTheReadBackPassTheGaugeRunsOnce) {
   EXPECT_EQ(recorder.Count(0x20) + recorder.Count(0x28), 1024 + 1);
 }
 
+TEST_F(UpgradeTest, EachPhaseIsNamedAsItBegins) {
+  using enum Panel::Phase;
+  FlashImage[0] = 0x00;
+  const UpgradeReport report = UpgradeDevice(panel);
+  EXPECT_EQ(report.pages_confirmed, 1);
+  EXPECT_EQ(panel.phases, (std::vector{Erasing, Writing, Verifying, Locking}));
+  panel.phases.clear();
+  UpgradeDevice(panel, {.verify_written_pages = false});
+  EXPECT_EQ(panel.phases, (std::vector{Erasing, Writing, Locking}));
+}
+
 TEST_F(UpgradeTest, PageWithOnlyItsLastByteSetIsWrittenWholeAndConfirmedThere) {
   FlashImage[3 * 256 + 255] = 0x00;
   const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = false});
@@ -267,7 +278,9 @@ TEST_F(UpgradeTest, PageThatDoesNotTakeStopsTheUpgradeThereAndIsNamed) {
   const UpgradeReport report = UpgradeDevice(panel);
   EXPECT_EQ(report.outcome, PageNotConfirmed);
   EXPECT_EQ(report.pages_written, 1);
+  EXPECT_EQ(report.pages_confirmed, 0);
   EXPECT_EQ(PageWrites().size(), 1U) << "nothing more was written";
+  EXPECT_EQ(panel.phases, (std::vector{Panel::Phase::Erasing, Panel::Phase::Writing}));
   EXPECT_EQ(report.detail,
             "The chip does not hold page 0 (0x00000) as sent; nothing more was written. The "
             "device is not locked.");
@@ -286,6 +299,7 @@ class InterruptingPanel final : public Panel {
     }
   }
   void SetProgrammingLamp(Lamp) override {}
+  void SetPhase(Phase) override {}
   void ShowOutcome(CommandOutcome outcome, const std::string&) override { outcomes.push_back(outcome); }
   void ProcessMessages() override {}
   std::vector<CommandOutcome> outcomes;

@@ -31,6 +31,7 @@ constexpr const char* kLoadDrivers =
 constexpr const char* kLpGroup =
     "Add your user to the lp group (usermod -aG lp USER, then log in again) or give the device to "
     "your user with a udev rule.";
+constexpr const char* kDirectIo = "Can't reach the port registers at 0x378 directly";
 constexpr const char* kParport = "Can't open the parallel port /dev/parport0";
 constexpr const char* kUpgradeFile = "Can't open the upgrade file fw.ufw";
 constexpr const char* kTrace = "Can't create the trace file /tmp/t/trace.txt";
@@ -53,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SentenceCase{"PortMissing", Port(ENOENT), kParport, kLoadDrivers},
         SentenceCase{"PortWithoutDriver", Port(ENODEV), kParport, kLoadDrivers},
-        SentenceCase{"PortWithoutHardware", Port(ENXIO), kParport, kLoadDrivers},
+        SentenceCase{"PortWithoutHardwareOrHeldByLp", Port(ENXIO), kParport,
+                     "Either no port is behind the device node: load the kernel's parallel-port "
+                     "driver (modprobe parport_pc) and make sure the port is enabled in the "
+                     "computer's firmware setup; or the printer driver holds the port: unload it "
+                     "(modprobe -r lp)."},
         SentenceCase{"PortNotOurs", Port(EACCES), kParport, kLpGroup},
         SentenceCase{"PortNotPermitted", Port(EPERM), kParport, kLpGroup},
         SentenceCase{"PortHeld", Port(EBUSY), kParport,
@@ -67,10 +72,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "Can't use the GPIO lines of gpiochip0",
                      "Add your user to the gpio group (usermod -aG gpio USER, then log in again) "
                      "or give /dev/gpiochip* to your user with a udev rule."},
-        SentenceCase{"DirectIoRefused", {Error::Kind::DirectIo, "0x378", EPERM, {}},
-                     "Can't reach the port registers at 0x378 directly",
+        SentenceCase{"DirectIoRefused", {Error::Kind::DirectIo, "0x378", EPERM, {}}, kDirectIo,
                      "Direct I/O needs root or the CAP_SYS_RAWIO capability; the default access "
                      "through /dev/parport0 needs neither."},
+        SentenceCase{"DirectIoMissingFromTheKernel", {Error::Kind::DirectIo, "0x378", ENOSYS, {}},
+                     kDirectIo,
+                     "This system does not allow direct port access (ENOSYS: the kernel has no port "
+                     "I/O). Use the default access through /dev/parport0 instead."},
+        SentenceCase{"DirectIoRefusedToRoot", {Error::Kind::DirectIoAsRoot, "0x378", EPERM, {}},
+                     kDirectIo,
+                     "This system does not allow direct port access, even to root (EPERM): a "
+                     "container without CAP_SYS_RAWIO, or a kernel without port I/O. Use the "
+                     "default access through /dev/parport0 instead."},
+        SentenceCase{"DirectIoMissingEvenForRoot", {Error::Kind::DirectIoAsRoot, "0x378", ENOSYS, {}},
+                     kDirectIo,
+                     "This system does not allow direct port access, even to root (ENOSYS): a "
+                     "container without CAP_SYS_RAWIO, or a kernel without port I/O. Use the "
+                     "default access through /dev/parport0 instead."},
         SentenceCase{"UpgradeFileMissing", File(Error::Kind::OpenUpgradeFile, "fw.ufw", ENOENT),
                      kUpgradeFile, "Check the path and the file's name."},
         SentenceCase{"UpgradeFileNotReadable", File(Error::Kind::OpenUpgradeFile, "fw.ufw", EACCES),

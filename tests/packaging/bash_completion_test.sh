@@ -37,10 +37,10 @@ check() {
 }
 
 # line                                     offers
-check "kavro-cli "                         "blank-check check info upgrade verify"
+check "kavro-cli "                         "blank-check check info read upgrade verify"
 check "kavro-cli bl"                       "blank-check"
-check "kavro-cli --simulate "              "blank-check check info upgrade verify"
-check "kavro-cli --trace check "           "blank-check check info upgrade verify"
+check "kavro-cli --simulate "              "blank-check check info read upgrade verify"
+check "kavro-cli --trace check "           "blank-check check info read upgrade verify"
 check "kavro-cli upgrade "                 "demo.ufw state.bin"
 check "kavro-cli --simulate=state.bin verify d" "demo.ufw"
 check "kavro-cli check "                   ""
@@ -50,8 +50,8 @@ check "kavro-cli --port=de"                "demo.ufw"
 check "kavro-cli --pace "                  ""
 check "kavro-cli --pace 10 ch"             "check"
 check "kavro-cli info demo.ufw --image "   "demo.ufw state.bin"
-check "kavro-cli upgrade --v"              "--verify --version"
-check "kavro-cli verify --v"               "--version"
+check "kavro-cli upgrade --v"              "--verbose --verify --version"
+check "kavro-cli verify --v"               "--verbose --version"
 check "kavro-cli info --i"                 "--image"
 check "kavro-cli --d"                      "--direct-io"
 

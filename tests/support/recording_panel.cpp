@@ -17,6 +17,8 @@ void RecordingPanel::SetProgrammingLamp(Lamp lamp) {
   events.push_back(lamp == Lamp::Busy ? "lamp busy" : "lamp idle");
 }
 
+void RecordingPanel::SetPhase(Phase phase) { phases.push_back(phase); }
+
 void RecordingPanel::ShowOutcome(CommandOutcome outcome, const std::string& detail) {
   outcomes.push_back(outcome);
   details.push_back(detail);

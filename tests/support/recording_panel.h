@@ -11,6 +11,7 @@ class RecordingPanel final : public Panel {
   void SetGaugeMaxValue(int max_value) override;
   void SetGaugeProgress(int progress) override;
   void SetProgrammingLamp(Lamp lamp) override;
+  void SetPhase(Phase phase) override;
   void ShowOutcome(CommandOutcome outcome, const std::string& detail) override;
   void ProcessMessages() override;
 
@@ -19,6 +20,7 @@ class RecordingPanel final : public Panel {
   std::vector<int> progress_sets;
   std::vector<CommandOutcome> outcomes;
   std::vector<std::string> details;
+  std::vector<Phase> phases;
   // "lamp busy", "lamp idle", "events", "message: <outcome text>", "max N"
   // in order.
   std::vector<std::string> events;

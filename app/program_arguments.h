@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cable/cable_options.h"
+
+// What the window program's command line asks for: the cable, and Qt's own
+// options for the application object.
+struct ProgramArguments {
+  CableOptions cable;
+  std::vector<std::string> qt_options;
+
+  bool operator==(const ProgramArguments&) const = default;
+};
+
+// The arguments, or how the program ends without a window: 0 after the
+// help or the version on `out`, 2 after a usage error on `err`.
+struct ProgramParse {
+  std::optional<ProgramArguments> arguments;
+  int exit_status = 0;
+};
+
+// `arguments` without the program's name. Needs no display: it runs before
+// the application object exists.
+ProgramParse ParseProgramArguments(const std::vector<std::string>& arguments, std::ostream& out,
+                                   std::ostream& err);

@@ -1,0 +1,136 @@
+#include "cli/cli_command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <array>
+
+#include "cable/cable_command_line.h"
+#include "cable/command_line_parsing.h"
+#include "commands/exit_codes.h"
+#include "kavro_version.h"
+
+namespace {
+
+constexpr const char* kUsage = "Usage: kavro-cli [CABLE OPTIONS] COMMAND [ARGUMENTS]";
+constexpr const char* kDescription =
+    "Upgrades the firmware of the KAVRO device, an ATmega103, through the PC's\n"
+    "parallel port.";
+constexpr const char* kFooter =
+    "Options may come before or after the command; -- ends them, so that a file\n"
+    "whose name begins with - can be given. The command's result, the text the\n"
+    "window's message box would show, goes to stdout; a progress line goes to\n"
+    "stderr when it is a terminal.\n"
+    "\n"
+    "Exit status: 0 success, 1 the device or a check failed, 2 a usage, file or\n"
+    "port error.";
+
+struct CommandSpec {
+  CliCommand command;
+  const char* name;
+  const char* description;
+  const char* file_name;  // the positional, and what the command does with it
+};
+
+constexpr std::array kCommands{
+    CommandSpec{CliCommand::Upgrade, "upgrade",
+                "Loads the upgrade file FILE (Intel HEX, *.ufw) as the Load button does,\n"
+                "then erases the device, checks its signature, writes every page of the\n"
+                "file that is not blank and programs the lock bits. The erase, every\n"
+                "page and the lock bits are read back: nothing is reported done that\n"
+                "the device did not confirm, and a failure leaves it unlocked. Nothing\n"
+                "is sent to the device when the file cannot be loaded, holds no data,\n"
+                "or has a record with a wrong checksum.",
+                "the upgrade file to load"},
+    CommandSpec{CliCommand::Verify, "verify",
+                "Compares the device's flash with FILE and its EEPROM with 0xFF. A\n"
+                "locked device cannot be read back and says so.",
+                "the upgrade file to load"},
+    CommandSpec{CliCommand::BlankCheck, "blank-check", "Tests that the device's whole flash reads 0xFF.",
+                nullptr},
+    CommandSpec{CliCommand::Check, "check",
+                "Finds the device, names it from its signature and prints the three\n"
+                "signature bytes the chip gave.",
+                nullptr},
+    CommandSpec{CliCommand::Info, "info",
+                "Loads the upgrade file FILE into an erased 128 KiB flash image as the\n"
+                "Load button does, and prints what the image holds: the number of bytes\n"
+                "other than 0xFF, the address ranges they fill, the number of pages that\n"
+                "are not blank and a map of all 512 pages. Needs no device.",
+                "the upgrade file to load"},
+    CommandSpec{CliCommand::Read, "read",
+                "Reads the device's whole flash into FILE: Intel HEX when its name ends\n"
+                "in .ufw or .hex, the 131072 raw bytes otherwise. A locked device cannot\n"
+                "be read; when the read fails, FILE is not written.",
+                "the file to write"},
+};
+
+void AddCommandOptions(CliCommand command, CLI::App& app, CliArguments& arguments) {
+  if (command == CliCommand::Upgrade) {
+    app.add_flag("--verify,!--no-verify", arguments.verify,
+                 "read every written page back whole before locking (the default),\n"
+                 "or not (each page is still confirmed by one read)");
+    app.add_flag("--ignore-checksums", arguments.ignore_checksums,
+                 "program a file whose checksums are wrong");
+  }
+  if (command == CliCommand::Info) {
+    app.add_option("--image", arguments.image,
+                   "also write the 131072-byte image to OUT.bin, even when a\n"
+                   "bad record stops the load part way")
+        ->option_text("OUT.bin")
+        ->check(CLI::Validator(
+            [](std::string& name) { return name.empty() ? std::string("needs a value") : std::string(); },
+            ""));
+  }
+}
+
+// What CLI11 leaves to us: a command, and the file of those that take one.
+std::optional<Error> Missing(const CLI::App& app, const CliArguments& arguments) {
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  if (chosen.empty()) {
+    return Error::Usage("no command given");
+  }
+  for (const CommandSpec& spec : kCommands) {
+    if (spec.command == arguments.command && spec.file_name != nullptr && arguments.file.empty()) {
+      return Error::Usage(std::string(spec.name) + " needs " + spec.file_name);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostream& out,
+                           std::ostream& err) {
+  CliArguments parsed;
+  const std::unique_ptr<CLI::App> app =
+      MakeCommandLine("kavro-cli", kKavroVersion, kUsage, kDescription);
+  app->footer(kFooter);
+  for (const CommandSpec& spec : kCommands) {
+    CLI::App* command = AddCommand(*app, spec.name, spec.description);
+    command->callback([&parsed, &spec] { parsed.command = spec.command; });
+    if (spec.file_name != nullptr) {
+      command->add_option("FILE", parsed.file, spec.file_name);
+    }
+    AddCommandOptions(spec.command, *command, parsed);
+  }
+  AddCableOptions(*app, parsed.cable);
+  app->add_flag_callback("-q,--quiet", [&parsed] { parsed.verbosity = Verbosity::Quiet; },
+                         "print the result line alone, nothing on stderr")
+      ->trigger_on_parse();
+  app->add_flag_callback("-v,--verbose", [&parsed] { parsed.verbosity = Verbosity::Verbose; },
+                         "also show on stderr the cable, the signature, each phase with\n"
+                         "its duration, and the pages written and confirmed")
+      ->trigger_on_parse();
+
+  ParsedCommandLine result = ParseCommandLine(*app, arguments, out);
+  if (result.shown) {
+    return {std::nullopt, kExitSuccess};
+  }
+  if (!result.problem) {
+    result.problem = Missing(*app, parsed);
+  }
+  if (result.problem) {
+    err << UsageErrorText(*app, *result.problem);
+    return {std::nullopt, kExitUsageOrFileError};
+  }
+  return {parsed, kExitSuccess};
+}

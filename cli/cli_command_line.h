@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cable/cable_options.h"
+
+// What a run of kavro-cli was asked to do.
+enum class CliCommand { Upgrade, Verify, BlankCheck, Check, Info, Read };
+
+// -q: the result line alone; -v: what a bench operator wants to see as
+// well, on stderr. The last of them counts.
+enum class Verbosity { Quiet, Normal, Verbose };
+
+struct CliArguments {
+  CliCommand command = CliCommand::Check;
+  std::string file;   // the upgrade file, or the file `read` writes
+  std::string image;  // info --image OUT.bin; empty: none
+  bool verify = true;
+  bool ignore_checksums = false;
+  Verbosity verbosity = Verbosity::Normal;
+  CableOptions cable;
+
+  bool operator==(const CliArguments&) const = default;
+};
+
+// The arguments, or how the run ends without a command: 0 after the help
+// or the version on `out`, 2 after a usage error on `err`.
+struct CliParse {
+  std::optional<CliArguments> arguments;
+  int exit_status = 0;
+};
+
+// `arguments` without the program's name.
+CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostream& out,
+                           std::ostream& err);

@@ -1,0 +1,180 @@
+// Argument lines as a user types them, against what kavro-cli makes of
+// them: the arguments it runs with, or the exit status and the sentence.
+#include "cli/cli_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/exit_codes.h"
+#include "tests/support/command_line_cases.h"
+
+// Outside the anonymous namespace, where gtest looks for it.
+void PrintTo(const CliArguments& a, std::ostream* os) {
+  *os << "command " << static_cast<int>(a.command) << ", file '" << a.file << "', image '" << a.image
+      << "', verify " << a.verify << ", ignore checksums " << a.ignore_checksums << ", verbosity "
+      << static_cast<int>(a.verbosity) << ", cable " << static_cast<int>(a.cable.kind) << " port '"
+      << a.cable.port_path << "' state '" << a.cable.state_path << "' trace '" << a.cable.trace_path
+      << "' pace " << a.cable.pace_microseconds << ", faults " << (a.cable.faults == SimulatorFaults{} ? "none" : "some");
+}
+
+namespace {
+
+using Args = std::vector<std::string>;
+using Kind = CableOptions::Kind;
+
+CliArguments Command(CliCommand command, std::string file = {}) {
+  CliArguments arguments;
+  arguments.command = command;
+  arguments.file = std::move(file);
+  return arguments;
+}
+
+CliArguments Simulated(CliArguments arguments, std::string state = {}) {
+  arguments.cable.kind = Kind::Simulated;
+  arguments.cable.state_path = std::move(state);
+  return arguments;
+}
+
+template <typename Change>
+CliArguments With(CliArguments arguments, Change change) {
+  change(arguments);
+  return arguments;
+}
+
+struct ParsedCase {
+  const char* name;
+  Args line;
+  CliArguments expected;
+};
+
+void PrintTo(const ParsedCase& c, std::ostream* os) { *os << c.name; }
+
+class CliParsedTest : public ::testing::TestWithParam<ParsedCase> {};
+
+TEST_P(CliParsedTest, RunsWithWhatTheLineSays) {
+  ExpectCommandLineRun(ParseCliArguments, GetParam().line, GetParam().expected);
+}
+
+const CliArguments kUpgrade = Command(CliCommand::Upgrade, "fw.ufw");
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CliParsedTest,
+    ::testing::Values(
+        ParsedCase{"Check", {"check"}, Command(CliCommand::Check)},
+        ParsedCase{"BareSimulateLeavesTheCommand", {"--simulate", "check"}, Simulated(Command(CliCommand::Check))},
+        ParsedCase{"SimulateWithState", {"--simulate=chip.bin", "blank-check"},
+                   Simulated(Command(CliCommand::BlankCheck), "chip.bin")},
+        ParsedCase{"CableOptionsAfterTheCommand", {"check", "--simulate", "--trace", "t.txt"},
+                   With(Simulated(Command(CliCommand::Check)), [](CliArguments& a) { a.cable.trace_path = "t.txt"; })},
+        ParsedCase{"PortAsNextArgument", {"--port", "/dev/parport1", "check"},
+                   With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.port_path = "/dev/parport1"; })},
+        ParsedCase{"PortWithEquals", {"check", "--port=/dev/parport2"},
+                   With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.port_path = "/dev/parport2"; })},
+        ParsedCase{"DirectIo", {"--direct-io", "check"},
+                   With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.kind = Kind::DirectIo; })},
+        ParsedCase{"PaceBothForms", {"--pace", "7", "check", "--pace=25"},
+                   With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.pace_microseconds = 25; })},
+        ParsedCase{"Upgrade", {"upgrade", "fw.ufw"}, kUpgrade},
+        ParsedCase{"NoVerifyBeforeTheFile", {"upgrade", "--no-verify", "fw.ufw"},
+                   With(kUpgrade, [](CliArguments& a) { a.verify = false; })},
+        ParsedCase{"TheLastOfVerifyAndNoVerifyCounts", {"upgrade", "fw.ufw", "--no-verify", "--verify"}, kUpgrade},
+        ParsedCase{"IgnoreChecksums", {"upgrade", "fw.ufw", "--ignore-checksums"},
+                   With(kUpgrade, [](CliArguments& a) { a.ignore_checksums = true; })},
+        ParsedCase{"DashDashEndsTheOptions", {"upgrade", "--", "-odd.ufw"}, Command(CliCommand::Upgrade, "-odd.ufw")},
+        ParsedCase{"Verify", {"verify", "fw.ufw"}, Command(CliCommand::Verify, "fw.ufw")},
+        ParsedCase{"InfoWithImage", {"info", "fw.ufw", "--image", "out.bin"},
+                   With(Command(CliCommand::Info, "fw.ufw"), [](CliArguments& a) { a.image = "out.bin"; })},
+        ParsedCase{"Read", {"--simulate", "read", "chip.hex"}, Simulated(Command(CliCommand::Read, "chip.hex"))},
+        ParsedCase{"Quiet", {"-q", "check"},
+                   With(Command(CliCommand::Check), [](CliArguments& a) { a.verbosity = Verbosity::Quiet; })},
+        ParsedCase{"TheLastOfQuietAndVerboseCounts", {"-q", "check", "--verbose"},
+                   With(Command(CliCommand::Check), [](CliArguments& a) { a.verbosity = Verbosity::Verbose; })},
+        ParsedCase{"FaultsAddUp",
+                   {"--simulate", "--simulate-fault", "signature=1E9601", "check", "--simulate-fault=stuck-miso=0"},
+                   With(Simulated(Command(CliCommand::Check)),
+                        [](CliArguments& a) {
+                          a.cable.faults.signature = std::array<std::uint8_t, 3>{0x1E, 0x96, 0x01};
+                          a.cable.faults.stuck_miso = false;
+                        })},
+        ParsedCase{"FaultBeforeTheFile", {"--simulate", "upgrade", "--simulate-fault", "unplug-after=300", "fw.ufw"},
+                   With(Simulated(kUpgrade), [](CliArguments& a) { a.cable.faults.unplug_after = 300; })},
+        ParsedCase{"Absent", {"--simulate", "--simulate-fault=absent", "check"},
+                   With(Simulated(Command(CliCommand::Check)), [](CliArguments& a) { a.cable.faults.absent = true; })},
+        ParsedCase{"BusyTimes", {"--simulate", "--simulate-busy", "page=80,lock=2", "check"},
+                   With(Simulated(Command(CliCommand::Check)),
+                        [](CliArguments& a) {
+                          a.cable.faults.busy.page_ms = 80;
+                          a.cable.faults.busy.lock_ms = 2;
+                        })}),
+    [](const ::testing::TestParamInfo<ParsedCase>& info) { return info.param.name; });
+
+class CliEndTest : public ::testing::TestWithParam<CommandLineEnd> {};
+
+TEST_P(CliEndTest, EndsBeforeAnyCommandWithTheRightStatus) { ExpectCommandLineEnd(ParseCliArguments, "kavro-cli", GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CliEndTest,
+    ::testing::Values(
+        CommandLineEnd{"Help", {"--help"}, kExitSuccess, ""},
+        CommandLineEnd{"ShortHelpAfterACommand", {"check", "-h"}, kExitSuccess, ""},
+        CommandLineEnd{"Version", {"upgrade", "--version"}, kExitSuccess, ""},
+        CommandLineEnd{"UnknownOption", {"--bogus"}, kExitUsageOrFileError, "unknown option '--bogus'"},
+        CommandLineEnd{"UnknownOptionOfACommand", {"check", "--verify"}, kExitUsageOrFileError,
+                "check: unknown option '--verify'"},
+        CommandLineEnd{"BadPace", {"--pace=abc", "check"}, kExitUsageOrFileError,
+                "--pace takes a whole number of microseconds from 0 to 1000000, not 'abc'"},
+        CommandLineEnd{"PaceTooLong", {"check", "--pace", "1000001"}, kExitUsageOrFileError,
+                "--pace takes a whole number of microseconds from 0 to 1000000, not '1000001'"},
+        CommandLineEnd{"NegativePace", {"--pace", "-3", "check"}, kExitUsageOrFileError,
+                "--pace takes a whole number of microseconds from 0 to 1000000, not '-3'"},
+        CommandLineEnd{"MissingValue", {"check", "--trace"}, kExitUsageOrFileError, "--trace needs a value"},
+        CommandLineEnd{"TwoCables", {"--direct-io", "--simulate", "check"}, kExitUsageOrFileError,
+                "Choose one cable: --port, --direct-io, --gpio or --simulate"},
+        CommandLineEnd{"PortAndSimulator", {"--port", "/dev/parport0", "check", "--simulate"}, kExitUsageOrFileError,
+                "Choose one cable: --port, --direct-io, --gpio or --simulate"},
+        CommandLineEnd{"FaultWithoutSimulator", {"--simulate-fault", "absent", "check"}, kExitUsageOrFileError,
+                "--simulate-fault requires --simulate"},
+        CommandLineEnd{"BusyWithoutSimulator", {"check", "--simulate-busy", "page=1"}, kExitUsageOrFileError,
+                "--simulate-busy requires --simulate"},
+        CommandLineEnd{"UnknownFault", {"--simulate", "--simulate-fault", "melted", "check"}, kExitUsageOrFileError,
+                "--simulate-fault takes absent, signature=XXXXXX, unplug-after=N or stuck-miso=0|1, not "
+                "'melted'"},
+        CommandLineEnd{"ShortSignature", {"--simulate", "--simulate-fault", "signature=1E96", "check"},
+                kExitUsageOrFileError,
+                "--simulate-fault signature= takes three bytes as six hexadecimal digits, such as 1E9701, "
+                "not '1E96'"},
+        CommandLineEnd{"UnplugAfterWhat", {"--simulate", "--simulate-fault", "unplug-after=soon", "check"},
+                kExitUsageOrFileError,
+                "--simulate-fault unplug-after= takes a whole number of instructions, not 'soon'"},
+        CommandLineEnd{"StuckAtTwo", {"--simulate", "--simulate-fault", "stuck-miso=2", "check"}, kExitUsageOrFileError,
+                "--simulate-fault stuck-miso= takes 0 or 1, not '2'"},
+        CommandLineEnd{"BusyEeprom", {"--simulate", "--simulate-busy", "page=5,eeprom=3", "check"}, kExitUsageOrFileError,
+                "--simulate-busy takes page=MS,erase=MS,lock=MS (any of them, whole milliseconds up to 60000), "
+                "not 'eeprom=3'"},
+        CommandLineEnd{"NoCommand", {"--simulate"}, kExitUsageOrFileError, "no command given"},
+        CommandLineEnd{"UnknownCommand", {"load", "x.ufw"}, kExitUsageOrFileError, "unknown command 'load'"},
+        CommandLineEnd{"TwoCommands", {"check", "blank-check"}, kExitUsageOrFileError,
+                "check: unexpected argument 'blank-check'"},
+        CommandLineEnd{"ReadWithoutFile", {"read"}, kExitUsageOrFileError, "read needs the file to write"},
+        CommandLineEnd{"UpgradeWithTwoFiles", {"upgrade", "a.ufw", "b.ufw"}, kExitUsageOrFileError,
+                "upgrade: unexpected argument 'b.ufw'"}),
+    [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });
+
+TEST(CliHelpTest, ListsEveryCommandAndOption) {
+  std::ostringstream out;
+  std::ostringstream err;
+  ParseCliArguments({"--help"}, out, err);
+  for (const char* text :
+       {"upgrade FILE [--verify|--no-verify] [--ignore-checksums]", "verify FILE", "blank-check", "check",
+        "info FILE [--image OUT.bin]", "read FILE", "-q, --quiet", "-v, --verbose", "--port DEVICE",
+        "--direct-io", "--simulate[=STATE]", "--trace FILE", "--pace MICROSECONDS", "--simulate-fault FAULT",
+        "signature=XXXXXX", "unplug-after=N", "stuck-miso=0|1", "absent",
+        "--simulate-busy page=MS,erase=MS,lock=MS", "-h, --help", "--version", "Exit status"}) {
+    EXPECT_NE(out.str().find(text), std::string::npos) << text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// kavro-cli read against the simulator: the file it writes, and the file it
+// leaves unwritten when the read fails.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.h"
+#include "commands/exit_codes.h"
+#include "device/memory_images.h"
+#include "device/upgrade_file_reader.h"
+
+namespace {
+
+constexpr std::size_t kStateSize = kStateFileSize;
+
+class ReadCommandTest : public SimulatedCliTest {
+ protected:
+  void TearDown() override {
+    for (const char* suffix : {".hex", ".state.bin"}) {
+      std::remove(Scratch(suffix).c_str());
+    }
+    SimulatedCliTest::TearDown();
+  }
+
+  // A chip whose flash holds a byte pattern with blank stretches, in
+  // both halves of the 128 KiB, unlocked.
+  static std::vector<std::uint8_t> ChipState(std::uint8_t lock_byte = 0xFF) {
+    std::vector<std::uint8_t> state(kStateSize, 0xFF);
+    for (std::uint32_t address = 0; address < FlashSize; ++address) {
+      if ((address / 1000) % 3 != 1) {
+        state[address] = static_cast<std::uint8_t>(address * 7 + address / 256);
+      }
+    }
+    state.back() = lock_byte;
+    return state;
+  }
+  std::string State(const std::vector<std::uint8_t>& bytes) {
+    const std::string path = Scratch(".state");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+};
+
+TEST_F(ReadCommandTest, HexFileLoadsBackToTheChipsFlash) {
+  const std::vector<std::uint8_t> chip = ChipState();
+  const std::string file = Scratch(".hex");
+  const CliRun run = RunKavroCli({"--simulate=" + State(chip), "read", file});
+  ASSERT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_EQ(run.out, "Flash read: 131072 bytes, written to " + file + " as Intel HEX.\n");
+  EXPECT_EQ(run.err, "");
+
+  const std::string text = Contents(file);
+  EXPECT_TRUE(text.ends_with("\r\n:00000001FF\r\n"));
+  EXPECT_NE(text.find(":020000021000EC\r\n"), std::string::npos) << "the second 64 KiB";
+  ASSERT_TRUE(AllocImages());
+  ClearImages();
+  ReadNotes notes;
+  ASSERT_FALSE(ReadUpgradeFile(file, notes));
+  EXPECT_EQ(notes.checksum_faults, 0U) << notes.Describe();
+  EXPECT_TRUE(std::equal(FlashImage, FlashImage + FlashSize, chip.begin()));
+  FreeImages();
+}
+
+TEST_F(ReadCommandTest, OtherNamesGetTheRawBytes) {
+  const std::vector<std::uint8_t> chip = ChipState();
+  for (const char* suffix : {".bin", ".state.bin"}) {
+    const std::string file = Scratch(suffix);
+    const CliRun run = RunKavroCli({"read", file, "--simulate=" + State(chip)});
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    EXPECT_EQ(run.out, "Flash read: 131072 bytes, written to " + file + " as raw bytes.\n");
+    EXPECT_EQ(Contents(file), std::string(chip.begin(), chip.begin() + FlashSize)) << suffix;
+  }
+}
+
+TEST_F(ReadCommandTest, UppercaseUfwIsHexToo) {
+  const std::string file = Scratch(".hex");
+  const std::string upper = file.substr(0, file.size() - 4) + ".UFW";
+  const CliRun run = RunKavroCli({"--simulate", "read", upper});
+  ASSERT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_EQ(Contents(upper), ":00000001FF\r\n") << "an erased chip holds no record";
+  std::remove(upper.c_str());
+}
+
+// A failed read leaves no file behind, nor its temporary.
+TEST_F(ReadCommandTest, FailedReadsWriteNothing) {
+  const struct {
+    const char* name;
+    std::vector<std::string> faults;
+    std::uint8_t lock_byte;
+    const char* out;
+  } cases[] = {
+      {"ReadProtected", {}, 0xF9, "Device is locked: it cannot be read back!\n"},
+      {"LostDuringTheRead", {"--simulate-fault", "unplug-after=20000"}, 0xFF, "Device lost during programming!\n"},
+      {"Absent", {"--simulate-fault", "absent"}, 0xFF, "Can't find device!\n"},
+      {"WrongSignature", {"--simulate-fault", "signature=009601"}, 0xFF, "Wrong device!\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Scratch(".hex");
+    std::vector<std::string> arguments{"--simulate=" + State(ChipState(c.lock_byte)), "read", file};
+    arguments.insert(arguments.end(), c.faults.begin(), c.faults.end());
+    const CliRun run = RunKavroCli(arguments);
+    EXPECT_EQ(run.status, kExitDeviceOrCheckFailed) << c.name;
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(file)) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp")) << c.name;
+  }
+}
+
+TEST_F(ReadCommandTest, UnwritableFileIsAFileError) {
+  const CliRun run = RunKavroCli({"--simulate", "read", "/nonexistent-dir/chip.hex"});
+  EXPECT_EQ(run.status, kExitUsageOrFileError);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "Can't write the image to /nonexistent-dir/chip.hex (No such file or directory). Check "
+            "that the folder exists, or give another path.\n");
+}
+
+}  // namespace
