@@ -5,6 +5,8 @@
 namespace {
 
 constexpr std::uint32_t kMaxPaceMicroseconds = 1'000'000;
+// The control register, two above the data register, must exist too.
+constexpr std::uint32_t kHighestPortAddress = 0xFFFF - 2;
 
 // Splits "--name=value"; a value may also come as the next argument.
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
@@ -41,13 +43,54 @@ bool ParsePace(const std::string& text, std::uint32_t& pace, std::optional<Error
   return true;
 }
 
+// An option for a way to the port that this system lacks.
+bool Unavailable(PortAccess access, const std::string& name, std::optional<Error>& error) {
+  if (!SystemOffers(access)) {
+    error = Error::Usage(name + " is not available on this system");
+    return true;
+  }
+  return false;
+}
+
+std::string CableOptionsHelp() {
+  if (SystemOffers(PortAccess::Ppdev)) {
+    return "Cable options (one of the first three; the parallel-port driver is the default):\n"
+           "  --port DEVICE          the parallel port's device node (default /dev/parport0)\n"
+           "  --direct-io            raw port I/O (x86, needs root or CAP_SYS_RAWIO)\n"
+           "  --simulate[=STATE]     a simulated ATmega103; STATE keeps its memories in a file\n"
+           "  --port-address ADDR    the data register for --direct-io, in hexadecimal\n"
+           "                         (default 0x378); the status register is the next\n";
+  }
+  return "Cable options (the InpOut driver, inpoutx64.dll, is the default):\n"
+         "  --port-address ADDR    the data register for inpoutx64.dll, in hexadecimal\n"
+         "                         (default 0x378); the status register is the next\n"
+         "  --simulate[=STATE]     a simulated ATmega103; STATE keeps its memories in a file\n";
+}
+
 }  // namespace
 
-const char* const kCableOptionsHelp =
-    "Cable options (one of the first three; the parallel-port driver is the default):\n"
-    "  --port DEVICE          the parallel port's device node (default /dev/parport0)\n"
-    "  --direct-io            raw port I/O at 0x378 (x86, needs root or CAP_SYS_RAWIO)\n"
-    "  --simulate[=STATE]     a simulated ATmega103; STATE keeps its memories in a file\n"
+CableOptions::Kind CableOptions::DefaultKind() {
+  return DefaultPortAccess() == PortAccess::InpOut ? Kind::InpOut : Kind::Ppdev;
+}
+
+std::optional<Error> ParsePortAddress(const std::string& text, std::uint16_t& address) {
+  const bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* const begin = text.data() + (prefixed ? 2 : 0);
+  const char* const end = text.data() + text.size();
+  std::uint32_t value = 0;
+  const auto [stop, result] = std::from_chars(begin, end, value, 16);
+  if (begin == end || result != std::errc() || stop != end || value == 0 ||
+      value > kHighestPortAddress) {
+    return Error::Usage(
+        "--port-address takes a hexadecimal port address from 0x1 to 0xFFFD, such as 0x378, "
+        "not '" + text + "'");
+  }
+  address = static_cast<std::uint16_t>(value);
+  return std::nullopt;
+}
+
+const std::string kCableOptionsHelp =
+    CableOptionsHelp() +
     "  --trace FILE           record every port access in FILE\n"
     "  --pace MICROSECONDS    wait after every port access, for slow targets (default 0)\n"
     "  --wait                 wait while another program uses the port or the simulated\n"
@@ -57,13 +100,23 @@ CableArguments ParseCableArguments(const std::vector<std::string>& args) {
   CableArguments parsed;
   CableOptions& options = parsed.options;
   int cables_named = 0;
+  bool address_named = false;
   for (std::size_t i = 0; i < args.size() && !parsed.error; ++i) {
     const std::string& arg = args[i];
-    if (Names(arg, "--port")) {
-      TakeValue(args, i, "--port", options.port_path, parsed.error);
+    if (Names(arg, "--port-address")) {
+      std::string address;
+      if (TakeValue(args, i, "--port-address", address, parsed.error)) {
+        parsed.error = ParsePortAddress(address, options.port_address);
+      }
+      address_named = true;
+    } else if (Names(arg, "--port")) {
+      if (!Unavailable(PortAccess::Ppdev, "--port", parsed.error)) {
+        TakeValue(args, i, "--port", options.port_path, parsed.error);
+      }
       options.kind = CableOptions::Kind::Ppdev;
       ++cables_named;
     } else if (arg == "--direct-io") {
+      Unavailable(PortAccess::DirectIo, "--direct-io", parsed.error);
       options.kind = CableOptions::Kind::DirectIo;
       ++cables_named;
     } else if (arg == "--simulate") {
@@ -91,6 +144,13 @@ CableArguments ParseCableArguments(const std::vector<std::string>& args) {
   }
   if (!parsed.error && cables_named > 1) {
     parsed.error = Error::Usage("Choose one cable: --port, --direct-io or --simulate");
+  }
+  const bool registers = options.kind == CableOptions::Kind::DirectIo ||
+                         options.kind == CableOptions::Kind::InpOut;
+  if (!parsed.error && address_named && !registers) {
+    parsed.error = Error::Usage(SystemOffers(PortAccess::DirectIo)
+                                    ? "--port-address goes with --direct-io"
+                                    : "--port-address goes with the InpOut driver, not --simulate");
   }
   return parsed;
 }

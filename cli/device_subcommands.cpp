@@ -1,7 +1,5 @@
 #include "cli/device_subcommands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "commands/exit_codes.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
+#include "device/io/console.h"
 #include "device/memory_images.h"
 
 namespace {
@@ -109,7 +108,7 @@ int RunOnDevice(const CommandLine& line, const CommandShape& shape, const Device
   }
   CommandOutcome outcome;
   {
-    TerminalPanel panel(out, err, isatty(STDERR_FILENO) == 1);
+    TerminalPanel panel(out, err, ErrorStreamIsTerminal());
     outcome = work(panel);
   }
   // The command has ended and released the target: what it left is kept

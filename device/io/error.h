@@ -10,6 +10,8 @@ struct Error {
   enum class Kind {
     OpenPort,         // the parallel port's device node
     DirectIo,         // the port registers reached with raw I/O
+    LoadInpOut,       // the InpOut driver's DLL, when it is loaded (Windows)
+    InpOutDriver,     // the driver behind that DLL (Windows)
     CreateTrace,      // the trace file, when it is opened
     WriteTrace,       // the trace file, while it is written
     OutputIsInput,    // an output named after an input, by whatever path
