@@ -63,12 +63,52 @@ TEST(CableOptionsErrorsTest, RefusesWhatMakesNoSense) {
       {{"--pace", "1000001"}, "--pace takes a whole number of microseconds from 0 to 1000000, not '1000001'."},
       {{"--direct-io", "--simulate"}, "Choose one cable: --port, --direct-io or --simulate."},
       {{"--port", "/dev/parport0", "--direct-io"}, "Choose one cable: --port, --direct-io or --simulate."},
+      {{"--port-address", "0x278"}, "--port-address goes with --direct-io."},
+      {{"--simulate", "--port-address=0x278"}, "--port-address goes with --direct-io."},
+      {{"--direct-io", "--port-address"}, "--port-address needs a value."},
   };
   for (const auto& c : cases) {
     const std::optional<Error> error = ParseCableArguments(c.args).error;
     ASSERT_TRUE(error) << c.args[0];
     EXPECT_EQ(error->kind, Error::Kind::Usage);
     EXPECT_EQ(Sentence(*error), c.error) << c.args[0];
+  }
+}
+
+TEST(CableOptionsTest, PortAddressGoesWithDirectIo) {
+  const CableArguments parsed = ParseCableArguments({"--port-address", "0x278", "--direct-io"});
+  ASSERT_FALSE(parsed.error) << Sentence(*parsed.error);
+  EXPECT_EQ(parsed.options.kind, Kind::DirectIo);
+  EXPECT_EQ(parsed.options.port_address, 0x278);
+  EXPECT_EQ(ParseCableArguments({"--direct-io"}).options.port_address, 0x378) << "the first port";
+}
+
+TEST(PortAddressTest, TakesHexadecimalAddressesWithRoomForTheRegistersAbove) {
+  const struct {
+    const char* text;
+    std::optional<std::uint16_t> address;
+  } cases[] = {
+      {"0x378", 0x378}, {"0X278", 0x278}, {"D010", 0xD010}, {"0xd010", 0xD010}, {"1", 0x1},
+      {"0xFFFD", 0xFFFD}, {"0x0000378", 0x378},
+      {"0", std::nullopt}, {"0x0", std::nullopt}, {"0xFFFE", std::nullopt},
+      {"0x10000", std::nullopt}, {"0x", std::nullopt}, {"", std::nullopt},
+      {"0x378h", std::nullopt}, {"-0x378", std::nullopt}, {"+378", std::nullopt},
+      {"0x 378", std::nullopt}, {"888", 0x888}, {"0x0x378", std::nullopt},
+      {"0x1000000000000000378", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::uint16_t address = 0x1234;
+    const std::optional<Error> error = ParsePortAddress(c.text, address);
+    if (c.address) {
+      EXPECT_FALSE(error) << c.text;
+      EXPECT_EQ(address, *c.address) << c.text;
+    } else {
+      ASSERT_TRUE(error) << c.text;
+      EXPECT_EQ(Sentence(*error),
+                std::string("--port-address takes a hexadecimal port address from 0x1 to 0xFFFD, "
+                            "such as 0x378, not '") + c.text + "'.");
+      EXPECT_EQ(address, 0x1234) << "left as it was: " << c.text;
+    }
   }
 }
 
