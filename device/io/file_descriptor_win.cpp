@@ -21,19 +21,6 @@ constexpr std::size_t kLargestTransfer = INT_MAX;
 
 }  // namespace
 
-FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)) {}
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-FileDescriptor::~FileDescriptor() { Close(); }
-
 bool FileDescriptor::Close() {
   const int fd = std::exchange(fd_, -1);
   return fd < 0 || _close(fd) == 0;
