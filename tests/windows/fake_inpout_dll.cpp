@@ -8,6 +8,8 @@
 //                addresses reach nothing, and reads of them give FF
 //   absent       no chip on the cable
 //   closed       the driver is not running
+//   mark=PATH    written once the chip is busy being programmed, so that a
+//                test knows when to press Ctrl+C
 //   state=PATH   the chip's memories, loaded at the start and saved at the end
 //   report=PATH  written at the end: "timing_violations=N pages_written=N
 //                stray_accesses=N"
@@ -32,7 +34,16 @@ struct Settings {
   bool closed = false;
   std::string state_path;
   std::string report_path;
+  std::string mark_path;
 };
+
+// Well into the first page's load, after the erase.
+constexpr std::uint64_t kMarkAtWrite = 10'000;
+
+void WriteText(const std::string& path, const std::string& text) {
+  WriteReplacingFile(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                     Error::Kind::WriteOutput);
+}
 
 Settings ReadSettings() {
   Settings settings;
@@ -50,6 +61,8 @@ Settings ReadSettings() {
       settings.state_path = item.substr(6);
     } else if (item.starts_with("report=")) {
       settings.report_path = item.substr(7);
+    } else if (item.starts_with("mark=")) {
+      settings.mark_path = item.substr(5);
     }
   }
   return settings;
@@ -60,6 +73,7 @@ struct Port {
   SteadyClock clock;
   SimulatedTarget chip{clock};
   std::uint64_t stray_accesses = 0;
+  std::uint64_t writes = 0;
 
   Port() {
     if (!settings.state_path.empty()) {
@@ -79,8 +93,7 @@ struct Port {
       const std::string report = "timing_violations=" + std::to_string(counters.timing_violations) +
                                  " pages_written=" + std::to_string(counters.pages_written) +
                                  " stray_accesses=" + std::to_string(stray_accesses) + "\n";
-      WriteReplacingFile(settings.report_path, reinterpret_cast<const std::uint8_t*>(report.data()),
-                         report.size(), Error::Kind::WriteOutput);
+      WriteText(settings.report_path, report);
     }
   }
 };
@@ -103,6 +116,9 @@ __declspec(dllexport) void __stdcall Out32(short port_address, short data) {
   Port& the_port = ThePort();
   if (static_cast<std::uint16_t>(port_address) == the_port.settings.base) {
     the_port.chip.Write(kDataRegister, static_cast<std::uint8_t>(data));
+    if (++the_port.writes == kMarkAtWrite && !the_port.settings.mark_path.empty()) {
+      WriteText(the_port.settings.mark_path, "busy\n");
+    }
   } else {
     ++the_port.stray_accesses;
   }

@@ -110,6 +110,39 @@ run_inpout "closed" check
 expect_status "driver not running" 2
 expect_text "driver not running" err "inpoutx64.dll (its driver is not running). Run the program once as administrator"
 
+# Ctrl+C in the middle of an upgrade (Wine turns SIGINT into the console's
+# Ctrl+C): the command ends as interrupted, releases the target, writes the
+# rest of the trace and saves the chip, unlocked; the status is 130. The
+# file has pages enough for the upgrade to be still under way when the
+# stand-in's mark appears.
+awk 'BEGIN {
+  for (address = 0; address < 64 * 256; address += 16) {
+    line = sprintf(":10%04X00", address); sum = 16 + int(address / 256) + address % 256
+    for (i = 0; i < 16; i++) { line = line "A5"; sum += 165 }
+    print line sprintf("%02X", (256 - sum % 256) % 256)
+  }
+  print ":00000001FF" }' >long.ufw
+rm -f inpout.bin mark.txt
+# With job control the program is in a process group of its own, and does
+# not ignore SIGINT as a script's background commands do.
+set -m
+WINEPATH="$(winepath_of dll)" KAVRO_FAKE_INPOUT="state=$(winepath_of .)\\inpout.bin,mark=$(winepath_of .)\\mark.txt" \
+  "${wine[@]}" "$exe" --trace interrupted.txt upgrade long.ufw >out 2>err </dev/null &
+program=$!
+set +m
+for ((tries = 0; tries < 3000; tries++)); do
+  [ -e mark.txt ] && break
+  sleep 0.01
+done
+kill -INT "$program"
+wait "$program"
+status=$?
+expect_status "Ctrl+C during an upgrade" 130
+expect_text "Ctrl+C during an upgrade" out "Interrupted"
+[ "$(tail -n 2 interrupted.txt | cut -d' ' -f2-)" = $'W 378 8F\nW 378 10' ] ||
+  fail "Ctrl+C during an upgrade: the trace does not end in the release of the target"
+[ "$(lock_byte_of inpout.bin)" = ff ] || fail "Ctrl+C during an upgrade: the chip was locked"
+
 # Beside the program, with nothing on the PATH.
 mkdir beside && cp "$exe" "$fake_dll" beside/
 "${wine[@]}" beside/"$(basename "$exe")" check >out 2>err </dev/null
