@@ -1,22 +1,27 @@
 #include "cable/cable.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "cable/simulator_faults.h"
-#include "device/io/direct_io_backend.h"
 #include "device/io/file_lock.h"
 #include "device/io/gpio_backend.h"
+#include "device/io/hardware_port.h"
 #include "device/io/installation.h"
 #include "device/io/paced_backend.h"
-#include "device/io/ppdev_backend.h"
 #include "device/io/trace_backend.h"
 #include "device/io/virtual_clock.h"
 #include "sim/simulated_target.h"
 
 namespace {
+
+PortAccess AccessOf(CableOptions::Kind kind) {
+  switch (kind) {
+    case CableOptions::Kind::DirectIo:
+      return PortAccess::DirectIo;
+    case CableOptions::Kind::InpOut:
+      return PortAccess::InpOut;
+    default:
+      return PortAccess::Ppdev;
+  }
+}
 
 std::unique_ptr<SimulatedTarget> MakeSimulator(Clock& clock) {
   // On a virtual clock every access costs simulated time, as on hardware.
@@ -26,15 +31,13 @@ std::unique_ptr<SimulatedTarget> MakeSimulator(Clock& clock) {
   return std::make_unique<SimulatedTarget>(clock);
 }
 
+// A real port: a parallel port the system's way, or GPIO lines.
 Opening<PortBackend> OpenPort(const CableOptions& options) {
-  switch (options.kind) {
-    case CableOptions::Kind::DirectIo:
-      return OpenDirectIoPort();
-    case CableOptions::Kind::Gpio:
-      return OpenGpioPort(options.gpio);
-    default:
-      return OpenPpdevPort(options.port_path, options.wait_for_cable);
+  if (options.kind == CableOptions::Kind::Gpio) {
+    return OpenGpioPort(options.gpio);
   }
+  return OpenHardwarePort(
+      {AccessOf(options.kind), options.port_path, options.port_address, options.wait_for_cable});
 }
 
 // An output that would overwrite an input is refused before anything is
@@ -68,16 +71,12 @@ Opening<FileDescriptor> LockState(const CableOptions& options) {
   if (!lock.error || options.writes_chip || lock.error->kind == Error::Kind::ChipInUse) {
     return lock;
   }
-  auto state = std::make_unique<FileDescriptor>(
-      open(options.state_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!state->IsOpen()) {
+  Opening<FileDescriptor> state =
+      LockItself(options.state_path, options.wait_for_cable, "the simulated chip " + options.state_path);
+  if (state.error && state.error->kind != Error::Kind::ChipInUse) {
     return lock;
   }
-  if (std::optional<Error> error = LockExclusively(*state, options.wait_for_cable,
-                                                   "the simulated chip " + options.state_path)) {
-    return {nullptr, std::move(error)};
-  }
-  return {std::move(state), std::nullopt};
+  return state;
 }
 
 }  // namespace
@@ -100,7 +99,7 @@ Opening<Cable> Cable::Open(const CableOptions& options, const std::vector<std::s
           return {nullptr, std::move(lock.error)};
         }
         cable->lock_ = std::move(*lock.opened);
-        cable->state_file_existed_ = access(options.state_path.c_str(), F_OK) == 0;
+        cable->state_file_existed_ = PathExists(options.state_path);
         if (std::optional<Error> error = cable->simulator_->LoadStateFile(options.state_path)) {
           return {nullptr, std::move(error)};
         }
@@ -109,9 +108,10 @@ Opening<Cable> Cable::Open(const CableOptions& options, const std::vector<std::s
       outermost = cable->simulator_.get();
       break;
     }
+    case CableOptions::Kind::Ppdev:
     case CableOptions::Kind::DirectIo:
-    case CableOptions::Kind::Gpio:
-    case CableOptions::Kind::Ppdev: {
+    case CableOptions::Kind::InpOut:
+    case CableOptions::Kind::Gpio: {
       Opening<PortBackend> port = OpenPort(options);
       if (port.error) {
         return {nullptr, std::move(port.error)};

@@ -10,8 +10,21 @@
 namespace {
 
 constexpr std::uint32_t kMaxPaceMicroseconds = 1'000'000;
-constexpr const char* kCableGroup =
-    "Cable options (one of the first four; the parallel-port driver is the default)";
+// The heading of the cable options, as this system offers them.
+std::string CableGroup() {
+  return SystemOffers(PortAccess::Ppdev)
+             ? "Cable options (one of the first four; the parallel-port driver is the default)"
+             : "Cable options (the InpOut driver, inpoutx64.dll, is the default)";
+}
+
+// Where the system lacks a way to the port, its option is hidden and refused.
+std::string GroupIfOffered(PortAccess access) { return SystemOffers(access) ? CableGroup() : ""; }
+
+void RefuseUnlessOffered(PortAccess access, const std::string& name) {
+  if (!SystemOffers(access)) {
+    throw CLI::ValidationError(name, "is not available on this system");
+  }
+}
 constexpr const char* kSimulatorGroup = "Simulator options (with --simulate)";
 
 // A validator whose failure reads "NAME takes ...", with the text after NAME.
@@ -42,17 +55,44 @@ std::optional<std::string> PaceProblem(const std::string& text) {
 }  // namespace
 
 void AddCableOptions(CLI::App& app, CableOptions& options) {
+  const std::string cable_group = CableGroup();
   CLI::Option* port =
-      app.add_option("--port", options.port_path,
-                     "the parallel port's device node (default " + std::string(kDefaultPpdevPath) + ")")
+      app.add_option_function<std::string>(
+             "--port",
+             [&options](const std::string& path) {
+               RefuseUnlessOffered(PortAccess::Ppdev, "--port");
+               options.port_path = path;
+               options.kind = CableOptions::Kind::Ppdev;
+             },
+             "the parallel port's device node (default " + std::string(kDefaultPpdevPath) + ")")
           ->option_text("DEVICE")
           ->check(Takes(NeedsValue))
-          ->group(kCableGroup);
+          ->group(GroupIfOffered(PortAccess::Ppdev));
   CLI::Option* direct_io =
       app.add_flag_callback(
-             "--direct-io", [&options] { options.kind = CableOptions::Kind::DirectIo; },
-             "raw port I/O at 0x378 (x86, needs root or CAP_SYS_RAWIO)")
-          ->group(kCableGroup);
+             "--direct-io",
+             [&options] {
+               RefuseUnlessOffered(PortAccess::DirectIo, "--direct-io");
+               options.kind = CableOptions::Kind::DirectIo;
+             },
+             "raw port I/O at the --port-address (x86, needs root or CAP_SYS_RAWIO)")
+          ->group(GroupIfOffered(PortAccess::DirectIo));
+  CLI::Option* port_address =
+      app.add_option_function<std::string>(
+             "--port-address",
+             [&options](const std::string& text) {
+               if (const std::optional<Error> error = ParsePortAddress(text, options.port_address)) {
+                 const std::string name = "--port-address ";
+                 throw CLI::ValidationError("--port-address", error->reason.substr(name.size()));
+               }
+             },
+             SystemOffers(PortAccess::InpOut)
+                 ? "the data register for inpoutx64.dll, in hexadecimal (default 0x378); the\n"
+                   "status register is the next"
+                 : "the data register for --direct-io, in hexadecimal (default 0x378); the\n"
+                   "status register is the next")
+          ->option_text("ADDR")
+          ->group(cable_group);
   CLI::Option* gpio =
       app.add_option_function<std::string>(
              "--gpio",
@@ -66,18 +106,25 @@ void AddCableOptions(CLI::App& app, CableOptions& options) {
              "GPIO lines through the kernel's GPIO device, for example gpiochip0:25,10,11,9\n"
              "(mind the levels: the README says how)")
           ->option_text("CHIP:RES,MOSI,SCK,MISO")
-          ->group(kCableGroup);
+          ->group(cable_group);
   // A flag, so that its value comes only as --simulate=STATE and the
   // argument after a bare --simulate stays the command.
   CLI::Option* simulate =
       app.add_flag("--simulate{}", options.state_path,
                    "a simulated ATmega103; STATE keeps its memories in a file")
           ->option_text("[=STATE]")
-          ->group(kCableGroup);
+          ->group(cable_group);
   // A bare flag's empty value reaches no validator or callback of its own.
-  app.parse_complete_callback([&options, simulate] {
+  app.parse_complete_callback([&options, simulate, port_address] {
     if (simulate->count() > 0) {
       options.kind = CableOptions::Kind::Simulated;
+    }
+    const bool registers = options.kind == CableOptions::Kind::DirectIo ||
+                           options.kind == CableOptions::Kind::InpOut;
+    if (port_address->count() > 0 && !registers) {
+      throw CLI::ValidationError("--port-address", SystemOffers(PortAccess::DirectIo)
+                                                       ? "goes with --direct-io"
+                                                       : "goes with the InpOut driver, not --simulate");
     }
   });
   port->excludes(direct_io)->excludes(simulate)->excludes(gpio);
@@ -86,16 +133,16 @@ void AddCableOptions(CLI::App& app, CableOptions& options) {
   app.add_option("--trace", options.trace_path, "record every port access in FILE")
       ->option_text("FILE")
       ->check(Takes(NeedsValue))
-      ->group(kCableGroup);
+      ->group(cable_group);
   app.add_option("--pace", options.pace_microseconds,
                  "wait after every port access, for slow targets (default 0)")
       ->option_text("MICROSECONDS")
       ->check(Takes(PaceProblem))
-      ->group(kCableGroup);
+      ->group(cable_group);
   app.add_flag("--wait", options.wait_for_cable,
                "wait while another program uses the port or the simulated chip, instead of\n"
                "stopping")
-      ->group(kCableGroup);
+      ->group(cable_group);
 
   app.add_option_function<std::vector<std::string>>(
          "--simulate-fault",
@@ -141,7 +188,12 @@ std::string DescribeCable(const CableOptions& options) {
       described = "the parallel port " + options.port_path + " through the kernel's driver";
       break;
     case CableOptions::Kind::DirectIo:
-      described = "the parallel port's registers at 0x378, by direct I/O";
+      described = "the parallel port's registers at " + PortAddressText(options.port_address) +
+                  ", by direct I/O";
+      break;
+    case CableOptions::Kind::InpOut:
+      described = "the parallel port's registers at " + PortAddressText(options.port_address) +
+                  ", through inpoutx64.dll";
       break;
     case CableOptions::Kind::Gpio:
       described = "GPIO lines " + std::to_string(options.gpio.reset) + " (RES), " +

@@ -7,6 +7,7 @@
 
 #include "device/io/error.h"
 #include "device/io/gpio_backend.h"
+#include "device/io/hardware_port.h"
 #include "device/io/ppdev_backend.h"
 
 // How long the simulated chip stays busy after each self-timed operation,
@@ -33,10 +34,15 @@ struct SimulatorFaults {
 
 // Which cable the programs drive, as chosen on their command lines.
 struct CableOptions {
-  enum class Kind { Ppdev, DirectIo, Gpio, Simulated };
+  enum class Kind { Ppdev, DirectIo, InpOut, Gpio, Simulated };
 
-  Kind kind = Kind::Ppdev;
+  // The system's own way to the port: the parallel-port driver on Linux,
+  // InpOut on Windows.
+  static Kind DefaultKind();
+
+  Kind kind = DefaultKind();
   std::string port_path = kDefaultPpdevPath;
+  std::uint16_t port_address = kDefaultPortAddress;  // the data register, for DirectIo and InpOut
   GpioLines gpio;          // the chip and lines of the GPIO cable
   std::string state_path;  // the simulator's state file; empty: a fresh chip, not kept
   std::string trace_path;  // empty: no trace
@@ -49,3 +55,8 @@ struct CableOptions {
 
   bool operator==(const CableOptions&) const = default;
 };
+
+// Reads the value of --port-address: a hexadecimal data register address,
+// with or without 0x ("0x378", "D010"), from 0x1 to 0xFFFD so that the
+// status and control registers above it exist. A Usage error otherwise.
+std::optional<Error> ParsePortAddress(const std::string& text, std::uint16_t& address);

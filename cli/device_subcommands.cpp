@@ -1,7 +1,5 @@
 #include "cli/device_subcommands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,8 +15,9 @@
 #include "commands/exit_codes.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
-#include "device/io/installation.h"
+#include "device/io/console.h"
 #include "device/io/file_lock.h"
+#include "device/io/installation.h"
 #include "device/memory_images.h"
 
 namespace {
@@ -107,7 +106,7 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
   }
   CommandOutcome outcome;
   {
-    TerminalPanel panel(out, err, arguments.verbosity, isatty(STDERR_FILENO) == 1, InstalledClock());
+    TerminalPanel panel(out, err, arguments.verbosity, ErrorStreamIsTerminal(), InstalledClock());
     panel.Note("Cable: " + DescribeCable(arguments.cable));
     outcome = work(panel);
     panel.Finish();

@@ -1,17 +1,17 @@
-#include <unistd.h>
-
 #include <iostream>
 
 #include "cli/run_cli.h"
 #include "commands/exit_codes.h"
+#include "device/io/console.h"
 #include "device/io/descriptor_output.h"
+#include "device/io/file_descriptor.h"
 #include "device/io/interruption.h"
 
 int main(int argc, char** argv) {
   CatchInterruptions();
-  DescriptorOutput standard_output(STDOUT_FILENO);
+  DescriptorOutput standard_output(kStandardOutput);
   std::ostream out(&standard_output);
-  int status = RunCli({argv + 1, argv + argc}, out, std::cerr);
+  int status = RunCli(ProgramArguments(argc, argv), out, std::cerr);
   if (const std::optional<Error> error = standard_output.Finish()) {
     std::cerr << Sentence(*error) << '\n';
     status = kExitUsageOrFileError;

@@ -1,9 +1,5 @@
 #include "sim/state_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -18,51 +14,28 @@ Error ReadFailure(const std::string& path, int error_number, std::string reason 
   return {Error::Kind::ReadStateFile, path, error_number, std::move(reason)};
 }
 
-bool ReadAll(int fd, std::uint8_t* destination, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::read(fd, destination + done, size - done);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      return false;
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
 bool IsLockByte(std::uint8_t byte) { return (byte | kLockBitsMask) == kLockBitsUnprogrammed; }
 
 }  // namespace
 
 std::optional<Error> ReadStateFile(const std::string& path, ChipMemories& memories) {
-  // Non-blocking: a pipe in its place is refused below, not waited on.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.IsOpen()) {
-    if (errno == ENOENT) {
-      memories.Erase();
-      return std::nullopt;
-    }
-    return ReadFailure(path, errno);
+  const Opening<RegularFile> opened = OpenRegularFile(path, Error::Kind::ReadStateFile);
+  if (opened.error && opened.error->error_number == ENOENT) {
+    memories.Erase();
+    return std::nullopt;
   }
-  struct stat status {};
-  if (::fstat(file.Get(), &status) != 0) {
-    return ReadFailure(path, errno);
+  if (opened.error) {
+    return opened.error;
   }
-  if (!S_ISREG(status.st_mode)) {
-    return ReadFailure(path, 0, "it is not a regular file");
-  }
-  if (static_cast<std::uint64_t>(status.st_size) != kStateFileBytes) {
+  if (opened.opened->size != kStateFileBytes) {
     return ReadFailure(path, 0,
-                       "it is " + std::to_string(status.st_size) +
+                       "it is " + std::to_string(opened.opened->size) +
                            " bytes long, but a state file holds exactly " +
                            std::to_string(kStateFileBytes) + " bytes: flash, EEPROM, lock byte");
   }
   std::vector<std::uint8_t> bytes(kStateFileBytes);
   errno = 0;
-  if (!ReadAll(file.Get(), bytes.data(), bytes.size())) {
+  if (!ReadFully(opened.opened->file.Get(), bytes.data(), bytes.size())) {
     return errno != 0 ? ReadFailure(path, errno)
                       : ReadFailure(path, 0, "it became shorter while being read");
   }

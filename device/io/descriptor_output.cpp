@@ -1,8 +1,6 @@
 #include "device/io/descriptor_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "device/io/file_descriptor.h"
 
 namespace {
 
@@ -46,16 +44,8 @@ void DescriptorOutput::Put(const char* text, std::size_t count) {
 // A failed write drops the rest: the stream's user reads on, and learns of
 // the failure from Finish().
 void DescriptorOutput::Flush() {
-  std::size_t done = 0;
-  while (done < pending_.size() && error_number_ == 0) {
-    const ssize_t written = ::write(fd_, pending_.data() + done, pending_.size() - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-    } else if (written == 0) {
-      error_number_ = ENOSPC;
-    } else if (errno != EINTR) {
-      error_number_ = errno;
-    }
+  if (error_number_ == 0) {
+    error_number_ = WriteFully(fd_, pending_.data(), pending_.size());
   }
   pending_.clear();
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 #include "device/io/opening.h"
 #include "device/io/port_backend.h"
 
-// The registers at 0x378-0x37A reached with raw port instructions: Linux on
-// x86 only, and only for root or a holder of CAP_SYS_RAWIO.
-Opening<PortBackend> OpenDirectIoPort();
+// The registers from `base_address` (the data register; 0x378 on the first
+// port) to the control register two above it, reached with raw port
+// instructions: Linux on x86 only, and only for root or a holder of
+// CAP_SYS_RAWIO.
+Opening<PortBackend> OpenDirectIoPort(std::uint16_t base_address);

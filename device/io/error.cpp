@@ -17,6 +17,10 @@ std::string Lead(const Error& error) {
       return "Can't reach the port registers at " + object + " directly";
     case Error::Kind::OpenGpio:
       return "Can't use the GPIO lines of " + object;
+    case Error::Kind::LoadInpOut:
+      return "Can't load the port driver's DLL " + object;
+    case Error::Kind::InpOutDriver:
+      return "Can't reach the parallel port through " + object;
     case Error::Kind::CreateTrace:
       return "Can't create the trace file " + object;
     case Error::Kind::WriteTrace:
@@ -207,6 +211,12 @@ std::string Hint(const Error& error) {
       return "This system does not allow direct port access, even to root (" +
              ErrnoName(error.error_number) +
              "): a container without CAP_SYS_RAWIO, or a kernel without port I/O. " + kUseTheDriver;
+    case Error::Kind::LoadInpOut:
+      return "Put the 64-bit " + error.object +
+             " beside the program or in a folder on the PATH, then try again.";
+    case Error::Kind::InpOutDriver:
+      return "Run the program once as administrator, so that " + error.object +
+             " installs its driver, then try again.";
     case Error::Kind::NoMemory:
       return "Close other programs and try again.";
     case Error::Kind::OutputIsInput:

@@ -12,6 +12,8 @@ struct Error {
     OpenGpio,         // a GPIO chip and the cable's lines on it
     DirectIo,         // the port registers reached with raw I/O
     DirectIoAsRoot,   // the same, refused although the user is root
+    LoadInpOut,       // the InpOut driver's DLL, when it is loaded (Windows)
+    InpOutDriver,     // the driver behind that DLL (Windows)
     CreateTrace,      // the trace file, when it is opened
     WriteTrace,       // the trace file, while it is written
     OutputIsInput,    // an output named after an input, by whatever path

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -32,6 +33,19 @@ Opening<FileDescriptor> LockBeside(const std::string& path, bool wait) {
   }
   return {std::move(lock), std::nullopt};
 }
+
+Opening<FileDescriptor> LockItself(const std::string& path, bool wait, const std::string& what) {
+  auto file = std::make_unique<FileDescriptor>(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file->IsOpen()) {
+    return {nullptr, Error{Error::Kind::ReadStateFile, path, errno, {}}};
+  }
+  if (std::optional<Error> error = LockExclusively(*file, wait, what)) {
+    return {nullptr, std::move(error)};
+  }
+  return {std::move(file), std::nullopt};
+}
+
+bool PathExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 bool SameFile(const std::string& first, const std::string& second) {
   struct stat a {};

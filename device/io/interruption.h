@@ -1,6 +1,7 @@
 #pragma once
 
-// SIGINT, SIGTERM and SIGHUP, turned into a request to stop: the handler
+// SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl+C, Ctrl+Break and closing
+// the console, each as SIGINT), turned into a request to stop: the handler
 // only notes the signal; the running command sees the request at its next
 // instruction boundary, ends as interrupted and releases the target, and
 // the program then dies of the signal as the shell expects (128 + n).
@@ -11,7 +12,7 @@ int InterruptingSignal();
 bool InterruptRequested();
 
 // Restores the signal's default action and raises it again. Returns only if
-// the signal does not end the process.
+// the signal does not end the process. On Windows: exits with 128 + n.
 void DieOfInterruption(int signal_number);
 
 // For tests: as if `signal_number` had arrived (0 withdraws the request).

@@ -12,21 +12,6 @@
 
 namespace {
 
-bool WriteAll(int fd, const std::uint8_t* source, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = ::write(fd, source + done, size - done);
-    if (put < 0 && errno == EINTR) {
-      continue;
-    }
-    if (put <= 0) {
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 // The mode the file has, or the one a new file would get.
 mode_t ModeFor(const std::string& path) {
   struct stat status {};
@@ -53,14 +38,16 @@ std::optional<Error> WriteReplacingFile(const std::string& path, const std::uint
   if (!file.IsOpen()) {
     return Error{kind, path, errno, {}};
   }
-  errno = 0;
-  const bool written = ::fchmod(file.Get(), ModeFor(path)) == 0 &&
-                       WriteAll(file.Get(), data, size) && ::fsync(file.Get()) == 0;
-  const int write_error = errno;
+  int write_error = ::fchmod(file.Get(), ModeFor(path)) == 0 ? 0 : errno;
+  if (write_error == 0) {
+    write_error = WriteFully(file.Get(), data, size);
+  }
+  if (write_error == 0 && ::fsync(file.Get()) != 0) {
+    write_error = errno;
+  }
   std::optional<Error> error;
-  if (!written) {
-    error = write_error != 0 ? Error{kind, path, write_error, {}}
-                             : Error{kind, path, 0, "the disk took no more data"};
+  if (write_error != 0) {
+    error = Error{kind, path, write_error, {}};
   } else if (!file.Close()) {
     error = Error{kind, path, errno, {}};
   } else if (::rename(temporary.data(), path.c_str()) != 0) {

@@ -1,19 +1,28 @@
 #include "device/io/steady_clock.h"
 
+#include <chrono>
 #include <thread>
 
-SteadyClock::SteadyClock() : start_(std::chrono::steady_clock::now()) {}
+namespace {
+
+using Host = std::chrono::steady_clock;
+
+std::int64_t Now() { return Host::now().time_since_epoch().count(); }
+
+Host::duration SinceStart(std::int64_t start) { return Host::duration(Now() - start); }
+
+}  // namespace
+
+SteadyClock::SteadyClock() : start_(Now()) {}
 
 std::uint32_t SteadyClock::Milliseconds() {
-  const auto since_start = std::chrono::steady_clock::now() - start_;
   return static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(SinceStart(start_)).count());
 }
 
 std::uint64_t SteadyClock::Microseconds() {
-  const auto since_start = std::chrono::steady_clock::now() - start_;
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(since_start).count());
+      std::chrono::duration_cast<std::chrono::microseconds>(SinceStart(start_)).count());
 }
 
 void SteadyClock::WaitMicroseconds(std::uint32_t microseconds) {

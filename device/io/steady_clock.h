@@ -1,6 +1,6 @@
 #pragma once
 
-#include <chrono>
+#include <cstdint>
 
 #include "device/io/clock.h"
 
@@ -16,5 +16,6 @@ class SteadyClock final : public Clock {
   void Sleep(std::uint32_t milliseconds) override;
 
  private:
-  std::chrono::steady_clock::time_point start_;
+  // The reading at the start, in the host clock's own units.
+  std::int64_t start_;
 };

@@ -1,8 +1,5 @@
 #include "device/io/trace_backend.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <utility>
@@ -55,19 +52,10 @@ void TraceBackend::Record(char direction, std::uint16_t address, std::uint8_t va
 }
 
 void TraceBackend::Flush() {
-  const char* pending = buffer_.get();
-  const char* const end = pending + used_;
-  used_ = 0;
-  while (pending < end && write_error_ == 0 && trace_.IsOpen()) {
-    const ssize_t written = ::write(trace_.Get(), pending, static_cast<std::size_t>(end - pending));
-    if (written > 0) {
-      pending += written;
-    } else if (written == 0) {
-      write_error_ = ENOSPC;
-    } else if (errno != EINTR) {
-      write_error_ = errno;
-    }
+  if (write_error_ == 0 && trace_.IsOpen()) {
+    write_error_ = WriteFully(trace_.Get(), buffer_.get(), used_);
   }
+  used_ = 0;
 }
 
 std::optional<Error> TraceBackend::Close() {
@@ -82,15 +70,8 @@ std::optional<Error> TraceBackend::Close() {
 }
 
 Opening<TraceBackend> OpenTrace(const std::string& path, PortBackend& inner, Clock& clock) {
-  // Non-blocking, so that a pipe without a reader is refused (ENXIO) rather
-  // than waited for; writes block again once it is open.
-  FileDescriptor trace(
-      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644));
+  FileDescriptor trace = CreateOutputFile(path);
   if (!trace.IsOpen()) {
-    return {nullptr, Error{Error::Kind::CreateTrace, path, errno, {}}};
-  }
-  const int flags = fcntl(trace.Get(), F_GETFL);
-  if (flags < 0 || fcntl(trace.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     return {nullptr, Error{Error::Kind::CreateTrace, path, errno, {}}};
   }
   return {std::make_unique<TraceBackend>(inner, clock, std::move(trace), path), std::nullopt};

@@ -9,9 +9,14 @@ REQUIRED_PACKAGES=(
 
 # Installs what REQUIRED_PACKAGES and the packages given name, if missing.
 install_missing_packages() {
+  install_packages_if_missing "${REQUIRED_PACKAGES[@]}" "$@"
+}
+
+# Installs the packages given that are missing, and only those.
+install_packages_if_missing() {
   local missing=()
   local package
-  for package in "${REQUIRED_PACKAGES[@]}" "$@"; do
+  for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$package")
     fi

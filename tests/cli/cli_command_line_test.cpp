@@ -75,6 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
                    With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.port_path = "/dev/parport2"; })},
         ParsedCase{"DirectIo", {"--direct-io", "check"},
                    With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.kind = Kind::DirectIo; })},
+        ParsedCase{"DirectIoAtAnotherAddress", {"--direct-io", "check", "--port-address", "0x278"},
+                   With(Command(CliCommand::Check),
+                        [](CliArguments& a) {
+                          a.cable.kind = Kind::DirectIo;
+                          a.cable.port_address = 0x278;
+                        })},
+        ParsedCase{"Gpio", {"--gpio", "gpiochip0:25,10,11,9", "check"},
+                   With(Command(CliCommand::Check),
+                        [](CliArguments& a) {
+                          a.cable.kind = Kind::Gpio;
+                          a.cable.gpio = {"gpiochip0", 25, 10, 11, 9};
+                        })},
+        ParsedCase{"Wait", {"--simulate=chip.bin", "--wait", "check"},
+                   With(Simulated(Command(CliCommand::Check), "chip.bin"),
+                        [](CliArguments& a) { a.cable.wait_for_cable = true; })},
         ParsedCase{"PaceBothForms", {"--pace", "7", "check", "--pace=25"},
                    With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.pace_microseconds = 25; })},
         ParsedCase{"Upgrade", {"upgrade", "fw.ufw"}, kUpgrade},
@@ -131,6 +146,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"NegativePace", {"--pace", "-3", "check"}, kExitUsageOrFileError,
                 "--pace takes a whole number of microseconds from 0 to 1000000, not '-3'"},
         CommandLineEnd{"MissingValue", {"check", "--trace"}, kExitUsageOrFileError, "--trace needs a value"},
+        CommandLineEnd{"PortAddressWithoutDirectIo", {"--port-address", "0x278", "check"},
+                kExitUsageOrFileError, "--port-address goes with --direct-io"},
+        CommandLineEnd{"BadPortAddress", {"--direct-io", "--port-address", "0x0", "check"},
+                kExitUsageOrFileError,
+                "--port-address takes a hexadecimal port address from 0x1 to 0xFFFD, such as 0x378, not "
+                "'0x0'"},
+        CommandLineEnd{"BadGpio", {"--gpio", "gpiochip0:25,10", "check"}, kExitUsageOrFileError,
+                "--gpio takes CHIP:RES,MOSI,SCK,MISO, for example gpiochip0:25,10,11,9, not "
+                "'gpiochip0:25,10'"},
+        CommandLineEnd{"GpioAndSimulator", {"--gpio", "gpiochip0:25,10,11,9", "--simulate", "check"},
+                kExitUsageOrFileError, "Choose one cable: --port, --direct-io, --gpio or --simulate"},
         CommandLineEnd{"TwoCables", {"--direct-io", "--simulate", "check"}, kExitUsageOrFileError,
                 "Choose one cable: --port, --direct-io, --gpio or --simulate"},
         CommandLineEnd{"PortAndSimulator", {"--port", "/dev/parport0", "check", "--simulate"}, kExitUsageOrFileError,

@@ -142,6 +142,12 @@ TEST(ErrorSentenceTest, FailuresWithoutAnErrnoGiveTheirReason) {
       {{Error::Kind::SaveStateFile, "chip.bin", 0, "the disk took no more data"},
        "Can't save the simulator state file chip.bin (the disk took no more data). Check that its "
        "folder exists and is writable, or give another path."},
+      {{Error::Kind::LoadInpOut, "inpoutx64.dll", 0, "it is not a 64-bit DLL"},
+       "Can't load the port driver's DLL inpoutx64.dll (it is not a 64-bit DLL). Put the 64-bit "
+       "inpoutx64.dll beside the program or in a folder on the PATH, then try again."},
+      {{Error::Kind::InpOutDriver, "inpoutx64.dll", 0, "its driver is not running"},
+       "Can't reach the parallel port through inpoutx64.dll (its driver is not running). Run the "
+       "program once as administrator, so that inpoutx64.dll installs its driver, then try again."},
       {{Error::Kind::NoMemory, {}, 0, {}},
        "There is not enough memory for the flash and EEPROM images. Close other programs and try "
        "again."},

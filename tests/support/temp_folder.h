@@ -1,16 +1,18 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <random>
 #include <string>
 
-// A fresh folder under /tmp for one test, removed with all it holds.
+// A fresh folder in the system's temporary folder for one test, removed
+// with all it holds.
 class TempFolder {
  public:
   TempFolder() {
-    char pattern[] = "/tmp/kavro-test-XXXXXX";
-    path_ = mkdtemp(pattern);
+    std::random_device random;
+    do {
+      path_ = std::filesystem::temp_directory_path() / ("kavro-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(path_));
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

@@ -1,0 +1,117 @@
+#include "device/io/inpout_backend.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "device/io/hardware_port.h"
+
+namespace {
+
+// The DLL's exports, declared as it documents them; x64 has one calling
+// convention, so __stdcall only names it.
+using Out32Function = void(__stdcall*)(short port_address, short data);
+using Inp32Function = short(__stdcall*)(short port_address);
+using DriverOpenFunction = BOOL(__stdcall*)();
+
+template <typename Function>
+Function Export(HMODULE dll, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(dll, name)));
+}
+
+// Held for as long as the port is ours: one program drives a port at a time.
+class PortLock {
+ public:
+  explicit PortLock(HANDLE mutex) : mutex_(mutex) {}
+  PortLock(const PortLock&) = delete;
+  PortLock& operator=(const PortLock&) = delete;
+  ~PortLock() {
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
+  }
+
+ private:
+  HANDLE mutex_;
+};
+
+class InpOutBackend final : public PortBackend {
+ public:
+  InpOutBackend(HMODULE dll, std::uint16_t base_address, HANDLE lock)
+      : lock_(lock),
+        dll_(dll),
+        out32_(Export<Out32Function>(dll, "Out32")),
+        inp32_(Export<Inp32Function>(dll, "Inp32")),
+        base_address_(base_address) {}
+  InpOutBackend(const InpOutBackend&) = delete;
+  InpOutBackend& operator=(const InpOutBackend&) = delete;
+  ~InpOutBackend() override { FreeLibrary(dll_); }
+
+  void Write(std::uint16_t address, std::uint8_t value) override {
+    out32_(static_cast<short>(PortRegister(base_address_, address)), value);
+  }
+
+  // The driver reads a byte register into the low half.
+  std::uint8_t Read(std::uint16_t address) override {
+    return static_cast<std::uint8_t>(inp32_(static_cast<short>(PortRegister(base_address_, address))));
+  }
+
+ private:
+  PortLock lock_;
+  HMODULE dll_;
+  Out32Function out32_;
+  Inp32Function inp32_;
+  std::uint16_t base_address_;
+};
+
+Error Unloadable(DWORD windows_error) {
+  std::string reason = "it is neither beside the program nor in a folder on the PATH";
+  if (windows_error == ERROR_BAD_EXE_FORMAT) {
+    reason = "it is not a 64-bit DLL";
+  } else if (windows_error != ERROR_MOD_NOT_FOUND) {
+    reason = "Windows error " + std::to_string(windows_error);
+  }
+  return {Error::Kind::LoadInpOut, kInpOutDll, 0, reason};
+}
+
+// A mutex named after the port, in every session of the machine.
+Opening<HANDLE> LockPort(std::uint16_t base_address, bool wait) {
+  const std::string port = "the parallel port at " + PortAddressText(base_address);
+  const std::wstring name = L"Global\\kavro-upgrade-port-" + std::to_wstring(base_address);
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) {
+    return {nullptr, Error{Error::Kind::ChipInUse, port, 0,
+                           "Windows error " + std::to_string(GetLastError())}};
+  }
+  const DWORD waited = WaitForSingleObject(mutex, wait ? INFINITE : 0);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return {nullptr, Error{Error::Kind::ChipInUse, port, 0, "another program of ours is using it"}};
+  }
+  return {std::make_unique<HANDLE>(mutex), std::nullopt};
+}
+
+}  // namespace
+
+Opening<PortBackend> OpenInpOutPort(std::uint16_t base_address, bool wait) {
+  const HMODULE dll = LoadLibraryW(L"inpoutx64.dll");
+  if (dll == nullptr) {
+    return {nullptr, Unloadable(GetLastError())};
+  }
+  const auto driver_open = Export<DriverOpenFunction>(dll, "IsInpOutDriverOpen");
+  if (driver_open == nullptr || GetProcAddress(dll, "Out32") == nullptr ||
+      GetProcAddress(dll, "Inp32") == nullptr) {
+    FreeLibrary(dll);
+    return {nullptr, Error{Error::Kind::LoadInpOut, kInpOutDll, 0,
+                           "it lacks Out32, Inp32 or IsInpOutDriverOpen"}};
+  }
+  if (!driver_open()) {
+    FreeLibrary(dll);
+    return {nullptr, Error{Error::Kind::InpOutDriver, kInpOutDll, 0, "its driver is not running"}};
+  }
+  Opening<HANDLE> lock = LockPort(base_address, wait);
+  if (lock.error) {
+    FreeLibrary(dll);
+    return {nullptr, std::move(lock.error)};
+  }
+  return {std::make_unique<InpOutBackend>(dll, base_address, *lock.opened), std::nullopt};
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "device/io/opening.h"
+#include "device/io/port_backend.h"
+
+// The InpOut driver's DLL, which reaches the port registers on Windows.
+inline constexpr const char* kInpOutDll = "inpoutx64.dll";
+
+// The port through inpoutx64.dll, loaded now from beside the program or
+// from the PATH; nothing of it is linked. The adapter's registers
+// (port_wiring.h) are moved to `base_address` and the one above it. The
+// port is locked against our other programs first, so that a second one
+// is refused (or, with `wait`, waits).
+Opening<PortBackend> OpenInpOutPort(std::uint16_t base_address, bool wait);

@@ -1,0 +1,58 @@
+#include <windows.h>
+#include <io.h>
+
+#include <cerrno>
+
+#include "device/io/file_descriptor.h"
+#include "device/io/replacing_file.h"
+#include "device/io/win32_file.h"
+
+namespace {
+
+// A name of its own in the same folder, so that the move stays on one
+// volume; CREATE_NEW never opens what someone left at that name.
+FileDescriptor CreateTemporaryBeside(const std::string& path, std::string& temporary) {
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    char suffix[32];
+    snprintf(suffix, sizeof suffix, ".%lx-%llx-%x", GetCurrentProcessId(),
+             static_cast<unsigned long long>(now.QuadPart), ++serial);
+    temporary = path + suffix;
+    FileDescriptor file(OpenDescriptor(temporary, GENERIC_WRITE, CREATE_NEW));
+    if (file.IsOpen() || errno != EEXIST) {
+      return file;
+    }
+  }
+  return FileDescriptor();
+}
+
+}  // namespace
+
+std::optional<Error> WriteReplacingFile(const std::string& path, const std::uint8_t* data,
+                                        std::size_t size, Error::Kind kind) {
+  std::string temporary;
+  FileDescriptor file = CreateTemporaryBeside(path, temporary);
+  if (!file.IsOpen()) {
+    return Error{kind, path, errno, {}};
+  }
+  int write_error = WriteFully(file.Get(), data, size);
+  if (write_error == 0 && _commit(file.Get()) != 0) {
+    write_error = errno;
+  }
+  std::optional<Error> error;
+  if (write_error != 0) {
+    error = Error{kind, path, write_error, {}};
+  } else if (!file.Close()) {
+    error = Error{kind, path, errno, {}};
+  } else if (!MoveFileExW(WideText(temporary).c_str(), WideText(path).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = Error{kind, path, ErrnoOf(GetLastError()), {}};
+  }
+  if (error) {
+    file.Close();
+    DeleteFileW(WideText(temporary).c_str());
+  }
+  return error;
+}

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# kavro-cli.exe under Wine, as a Windows user would run it: the help, the
+# simulated chip, and the InpOut cable on our stand-in inpoutx64.dll at
+# several port addresses. With a Linux kavro-cli given, the state files and
+# traces of the two builds must be the same.
+#
+#   kavro_cli_wine_test.sh EXE FAKE_DLL UPGRADE_FILE HOST_CLI|"" WINE...
+set -uo pipefail
+exe=$1 fake_dll=$2 upgrade_file=$3 host_cli=$4
+shift 4
+wine=("$@")
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+cp "$upgrade_file" fw.ufw
+mkdir dll && cp "$fake_dll" dll/
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Runs kavro-cli.exe with the arguments; its status in $status, its output
+# in out and err.
+run() {
+  "${wine[@]}" "$exe" "$@" >out 2>err </dev/null
+  status=$?
+}
+
+# Runs it with the stand-in DLL on the PATH, set up by $1.
+run_inpout() {
+  local settings=$1
+  shift
+  WINEPATH="$(winepath_of dll)" KAVRO_FAKE_INPOUT=$settings run "$@"
+}
+
+winepath_of() { echo "Z:$(realpath "$1" | tr / '\\')"; }
+
+expect_status() {
+  local what=$1 expected=$2
+  [ "$status" -eq "$expected" ] || fail "$what: exit $status, not $expected; $(cat out err)"
+}
+
+expect_text() {
+  local what=$1 file=$2 text=$3
+  grep -qF -- "$text" "$file" || fail "$what: '$text' not in $file: $(cat "$file")"
+}
+
+# The flash bytes of a state file and the lock byte after them.
+flash_of() { head -c 131072 "$1"; }
+lock_byte_of() { tail -c 1 "$1" | od -An -tx1 | tr -d ' \n'; }
+
+run --help
+expect_status "--help" 0
+expect_text "--help" out "Usage: kavro-cli [CABLE OPTIONS] COMMAND"
+expect_text "--help" out "--port-address ADDR"
+grep -q -- "--port DEVICE" out && fail "--help offers the Linux driver's --port"
+
+run --simulate=chip.bin upgrade fw.ufw
+expect_status "simulated upgrade" 0
+expect_text "simulated upgrade" out "Upgrade done: 5 pages written, device locked."
+[ "$(lock_byte_of chip.bin)" = f9 ] || fail "simulated upgrade: chip not locked"
+
+run --simulate --trace trace.txt check
+expect_status "traced check" 0
+grep -q $'\r' trace.txt && fail "the trace has CR-LF line ends"
+expect_text "traced check" trace.txt " W 378 87"
+
+if [ -n "$host_cli" ]; then
+  "$host_cli" --simulate=host-chip.bin upgrade fw.ufw >/dev/null
+  cmp -s chip.bin host-chip.bin || fail "the state files of the Windows and the Linux build differ"
+  "$host_cli" --simulate --trace host-trace.txt check >/dev/null
+  cmp -s <(cut -d' ' -f2- trace.txt) <(cut -d' ' -f2- host-trace.txt) ||
+    fail "the traces of the Windows and the Linux build differ after the time stamps"
+fi
+
+run check
+expect_status "check without inpoutx64.dll" 2
+expect_text "check without inpoutx64.dll" err "The cable cannot be used: Can't load the port driver's DLL inpoutx64.dll"
+
+run info fw.ufw --image image.bin
+expect_status "info" 0
+
+# The chip at each address, the program told where it is.
+for address in 0x378 0x278 0xD010; do
+  what="InpOut upgrade at $address"
+  rm -f inpout.bin report.txt
+  option=()
+  [ "$address" != 0x378 ] && option=(--port-address "$address")
+  run_inpout "base=${address#0x},state=$(winepath_of .)\\inpout.bin,report=$(winepath_of .)\\report.txt" \
+    "${option[@]}" upgrade fw.ufw
+  expect_status "$what" 0
+  expect_text "$what" out "Upgrade done: 5 pages written, device locked."
+  cmp -s <(flash_of inpout.bin) image.bin || fail "$what: the flash differs from the file's image"
+  [ "$(lock_byte_of inpout.bin)" = f9 ] || fail "$what: the chip is not locked"
+  expect_text "$what" report.txt "timing_violations=0 pages_written=5 stray_accesses=0"
+done
+
+run_inpout "base=278" check
+expect_status "chip at 0x278, program at 0x378" 1
+expect_text "chip at 0x278, program at 0x378" out "Device NOT FOUND !!!"
+
+run_inpout "absent" upgrade fw.ufw
+expect_status "absent target" 1
+expect_text "absent target" out "Can't find device!"
+
+run_inpout "closed" check
+expect_status "driver not running" 2
+expect_text "driver not running" err "inpoutx64.dll (its driver is not running). Run the program once as administrator"
+
+# Ctrl+C in the middle of an upgrade (Wine turns SIGINT into the console's
+# Ctrl+C): the command ends as interrupted, releases the target, writes the
+# rest of the trace and saves the chip, unlocked; the status is 130. The
+# file has pages enough for the upgrade to be still under way when the
+# stand-in's mark appears.
+awk 'BEGIN {
+  for (address = 0; address < 64 * 256; address += 16) {
+    line = sprintf(":10%04X00", address); sum = 16 + int(address / 256) + address % 256
+    for (i = 0; i < 16; i++) { line = line "A5"; sum += 165 }
+    print line sprintf("%02X", (256 - sum % 256) % 256)
+  }
+  print ":00000001FF" }' >long.ufw
+rm -f inpout.bin mark.txt
+# With job control the program is in a process group of its own, and does
+# not ignore SIGINT as a script's background commands do.
+set -m
+WINEPATH="$(winepath_of dll)" KAVRO_FAKE_INPOUT="state=$(winepath_of .)\\inpout.bin,mark=$(winepath_of .)\\mark.txt" \
+  "${wine[@]}" "$exe" --trace interrupted.txt upgrade long.ufw >out 2>err </dev/null &
+program=$!
+set +m
+for ((tries = 0; tries < 3000; tries++)); do
+  [ -e mark.txt ] && break
+  sleep 0.01
+done
+kill -INT "$program"
+wait "$program"
+status=$?
+expect_status "Ctrl+C during an upgrade" 130
+expect_text "Ctrl+C during an upgrade" out "Interrupted"
+[ "$(tail -n 2 interrupted.txt | cut -d' ' -f2-)" = $'W 378 8F\nW 378 10' ] ||
+  fail "Ctrl+C during an upgrade: the trace does not end in the release of the target"
+[ "$(lock_byte_of inpout.bin)" = ff ] || fail "Ctrl+C during an upgrade: the chip was locked"
+
+# Beside the program, with nothing on the PATH.
+mkdir beside && cp "$exe" "$fake_dll" beside/
+"${wine[@]}" beside/"$(basename "$exe")" check >out 2>err </dev/null
+status=$?
+expect_status "inpoutx64.dll beside the program" 0
+expect_text "inpoutx64.dll beside the program" out "Device : Mega103"
+
+[ "$failures" -eq 0 ]

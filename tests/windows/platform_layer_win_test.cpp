@@ -1,0 +1,180 @@
+// The Windows files of the platform layer: the same promises as on Linux,
+// kept with Windows' own means.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "device/io/file_descriptor.h"
+#include "device/io/file_lock.h"
+#include "device/io/inpout_backend.h"
+#include "device/io/input_file.h"
+#include "device/io/replacing_file.h"
+#include "device/io/trace_backend.h"
+#include "device/io/virtual_clock.h"
+#include "sim/state_file.h"
+#include "tests/support/recording_backend.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class PlatformLayerTest : public ::testing::Test {
+ protected:
+  // As the program names files: UTF-8.
+  std::string Path(const std::u8string& name) const {
+    const std::u8string path = (dir_ / name).u8string();
+    return {path.begin(), path.end()};
+  }
+
+  TempFolder folder_;
+  const fs::path& dir_ = folder_.Path();
+};
+
+TEST_F(PlatformLayerTest, LockIsOneHoldersAndTheLockedFileStaysReadable) {
+  const std::string state = Path(u8"chip.bin");
+  std::ofstream(dir_ / "chip.bin", std::ios::binary) << "state";
+  {
+    const Opening<FileDescriptor> first = LockBeside(state, false);
+    ASSERT_FALSE(first.error) << Sentence(*first.error);
+    const Opening<FileDescriptor> second = LockBeside(state, false);
+    ASSERT_TRUE(second.error);
+    EXPECT_EQ(second.error->kind, Error::Kind::ChipInUse);
+    EXPECT_EQ(second.error->reason, "another program of ours is using it");
+
+    const Opening<FileDescriptor> itself = LockItself(state, false, "the simulated chip");
+    ASSERT_FALSE(itself.error) << Sentence(*itself.error);
+    EXPECT_EQ(Contents(dir_ / "chip.bin"), "state") << "the lock leaves the bytes readable";
+    EXPECT_TRUE(LockItself(state, false, "the simulated chip").error);
+  }
+  EXPECT_FALSE(LockBeside(state, false).error) << "free again once the first went";
+}
+
+TEST_F(PlatformLayerTest, SameFileThroughHardLinksCaseAndDots) {
+  std::ofstream(dir_ / "fw.ufw") << "x";
+  std::ofstream(dir_ / "other.ufw") << "x";
+  ASSERT_TRUE(CreateHardLinkW((dir_ / "hard.ufw").c_str(), (dir_ / "fw.ufw").c_str(), nullptr));
+  const struct {
+    std::string first;
+    std::string second;
+    bool same;
+  } cases[] = {
+      {Path(u8"hard.ufw"), Path(u8"fw.ufw"), true},
+      {Path(u8"FW.UFW"), Path(u8"fw.ufw"), true},
+      {Path(u8"./fw.ufw"), Path(u8"fw.ufw"), true},
+      {Path(u8"other.ufw"), Path(u8"fw.ufw"), false},
+      {Path(u8"new.txt"), Path(u8"fw.ufw"), false},
+      {Path(u8"NEW.txt"), Path(u8"new.txt"), true},
+      {Path(u8"new.txt"), Path(u8"new2.txt"), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameFile(c.first, c.second), c.same) << c.first << " and " << c.second;
+  }
+}
+
+TEST_F(PlatformLayerTest, ReplacingKeepsBytesUnchangedUnderAnyNameAndLeavesNothingBehind) {
+  const std::u8string name = u8"Z\u00e4hler \u0436.bin";
+  const std::string bytes = "line\nnext\r\n\x1A end";
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_FALSE(WriteReplacingFile(Path(name), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                    bytes.size(), Error::Kind::WriteImage));
+  }
+  EXPECT_EQ(Contents(dir_ / name), bytes) << "binary: no CR added, no end at Ctrl+Z";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+      << "no temporary file left";
+  EXPECT_TRUE(PathExists(Path(name)));
+  const std::optional<Error> error = WriteReplacingFile(
+      Path(u8"no-such-folder/x.bin"), reinterpret_cast<const std::uint8_t*>("x"), 1,
+      Error::Kind::WriteImage);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->error_number, ENOENT);
+}
+
+TEST_F(PlatformLayerTest, StateFileRoundTripsByteForByte) {
+  ChipMemories memories;
+  memories.Erase();
+  memories.flash[0] = 0x0A;
+  memories.flash[1] = 0x0D;
+  memories.lock_bits = 0xF9;
+  ASSERT_FALSE(WriteStateFile(Path(u8"chip.bin"), memories));
+  EXPECT_EQ(fs::file_size(dir_ / "chip.bin"), kStateFileBytes);
+  ChipMemories read;
+  ASSERT_FALSE(ReadStateFile(Path(u8"chip.bin"), read));
+  EXPECT_EQ(read.flash, memories.flash);
+  EXPECT_EQ(read.lock_bits, 0xF9);
+  ChipMemories missing;
+  EXPECT_FALSE(ReadStateFile(Path(u8"none.bin"), missing)) << "a missing file is an erased chip";
+}
+
+TEST_F(PlatformLayerTest, InputsThatAreNoFilesAreRefused) {
+  const auto sink = [](std::string_view) {};
+  const struct {
+    std::string path;
+    Error::Kind kind;
+    int error_number;
+    const char* reason;
+  } cases[] = {
+      {Path(u8""), Error::Kind::OpenUpgradeFile, EISDIR, ""},
+      {"NUL", Error::Kind::ReadUpgradeFile, 0, "it is a device, not a file"},
+      {Path(u8"missing.ufw"), Error::Kind::OpenUpgradeFile, ENOENT, ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Error> error = ReadInput(c.path, 1 << 20, sink);
+    ASSERT_TRUE(error) << c.path;
+    EXPECT_EQ(error->kind, c.kind) << c.path;
+    EXPECT_EQ(error->error_number, c.error_number) << c.path;
+    EXPECT_EQ(error->reason, c.reason) << c.path;
+  }
+  const Opening<RegularFile> device = OpenRegularFile("NUL", Error::Kind::ReadStateFile);
+  ASSERT_TRUE(device.error);
+  EXPECT_EQ(device.error->reason, "it is not a regular file");
+}
+
+TEST_F(PlatformLayerTest, InputIsReadWholeUpToTheLimit) {
+  std::ofstream(dir_ / "fw.ufw", std::ios::binary) << ":00000001FF\r\n";
+  std::string read;
+  EXPECT_FALSE(ReadInput(Path(u8"fw.ufw"), 100, [&read](std::string_view block) { read += block; }));
+  EXPECT_EQ(read, ":00000001FF\r\n");
+  const std::optional<Error> error = ReadInput(Path(u8"fw.ufw"), 4, [](std::string_view) {});
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind, Error::Kind::ReadUpgradeFile);
+}
+
+TEST_F(PlatformLayerTest, TraceLinesEndInLineFeedsAlone) {
+  RecordingBackend inner;
+  VirtualClock clock;
+  Opening<TraceBackend> trace = OpenTrace(Path(u8"trace.txt"), inner, clock);
+  ASSERT_FALSE(trace.error) << Sentence(*trace.error);
+  trace.opened->Write(kDataRegister, 0x87);
+  EXPECT_EQ(trace.opened->Read(kStatusRegister), 0x00);
+  EXPECT_FALSE(trace.opened->Close());
+  EXPECT_EQ(Contents(dir_ / "trace.txt"), "0 W 378 87\n0 R 379 00\n");
+}
+
+TEST(WriteFullyTest, AClosedDescriptorGivesItsErrno) {
+  EXPECT_EQ(WriteFully(-1, "x", 1), EBADF);
+}
+
+// The test's own folder holds no inpoutx64.dll, nor does the PATH.
+TEST(InpOutBackendTest, AMissingDllIsNamedWithWhatToDo) {
+  const Opening<PortBackend> port = OpenInpOutPort(0x378, false);
+  ASSERT_TRUE(port.error);
+  EXPECT_EQ(port.error->kind, Error::Kind::LoadInpOut);
+  EXPECT_EQ(Sentence(*port.error),
+            "Can't load the port driver's DLL inpoutx64.dll (it is neither beside the program nor "
+            "in a folder on the PATH). Put the 64-bit inpoutx64.dll beside the program or in a "
+            "folder on the PATH, then try again.");
+}
+
+}  // namespace
