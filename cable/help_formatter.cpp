@@ -7,6 +7,9 @@ namespace {
 
 constexpr std::size_t kOptionColumn = 26;
 constexpr std::size_t kCommandIndent = 6;
+// A command's own options stand deeper than its description, so that
+// help2man reads them as options of their own, not as part of its text.
+constexpr std::size_t kCommandOptionIndent = kCommandIndent + 2;
 
 // "-h, --help", "--port DEVICE", "--simulate[=STATE]".
 std::string OptionName(const CLI::Option* option, const std::string& separator) {
@@ -91,7 +94,7 @@ std::string HelpFormatter::make_help(const CLI::App* app, std::string, CLI::AppF
     PrintIndented(out, command->get_description(), kCommandIndent);
     for (const std::string& group : command->get_groups()) {
       for (const CLI::Option* option : Options(command, false, group)) {
-        PrintOption(out, option, kCommandIndent);
+        PrintOption(out, option, kCommandOptionIndent);
       }
     }
   }

@@ -66,15 +66,17 @@ constexpr std::array kCommands{
 void AddCommandOptions(CliCommand command, CLI::App& app, CliArguments& arguments) {
   if (command == CliCommand::Upgrade) {
     app.add_flag("--verify,!--no-verify", arguments.verify,
-                 "read every written page back whole before locking (the default),\n"
-                 "or not (each page is still confirmed by one read)");
+                 "read every written page back whole before\n"
+                 "locking (the default), or not (each page is\n"
+                 "still confirmed by one read)");
     app.add_flag("--ignore-checksums", arguments.ignore_checksums,
                  "program a file whose checksums are wrong");
   }
   if (command == CliCommand::Info) {
     app.add_option("--image", arguments.image,
-                   "also write the 131072-byte image to OUT.bin, even when a\n"
-                   "bad record stops the load part way")
+                   "also write the 131072-byte image to\n"
+                   "OUT.bin, even when a bad record stops the\n"
+                   "load part way")
         ->option_text("OUT.bin")
         ->check(CLI::Validator(
             [](std::string& name) { return name.empty() ? std::string("needs a value") : std::string(); },

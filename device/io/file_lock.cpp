@@ -9,8 +9,17 @@
 #include <filesystem>
 #include <utility>
 
+#include "device/io/interruption.h"
+
 std::optional<Error> LockExclusively(const FileDescriptor& file, bool wait, const std::string& what) {
-  while (flock(file.Get(), LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+  for (;;) {
+    // Ctrl+C while waiting for the other program ends the wait.
+    if (wait && InterruptRequested()) {
+      return Error{Error::Kind::ChipInUse, what, EINTR, {}};
+    }
+    if (flock(file.Get(), LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) {
+      return std::nullopt;
+    }
     if (errno == EWOULDBLOCK) {
       return Error{Error::Kind::ChipInUse, what, 0, "another program of ours is using it"};
     }
@@ -18,7 +27,6 @@ std::optional<Error> LockExclusively(const FileDescriptor& file, bool wait, cons
       return Error{Error::Kind::ChipInUse, what, errno, {}};
     }
   }
-  return std::nullopt;
 }
 
 Opening<FileDescriptor> LockBeside(const std::string& path, bool wait) {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
+#include "device/io/interruption.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -32,6 +35,16 @@ TEST_F(FileLockTest, OneHolderAtATimeAndTheLockGoesWithTheDescriptor) {
     EXPECT_EQ(second.error->object, "the simulated chip " + Path("chip.bin"));
   }
   EXPECT_FALSE(LockBeside(Path("chip.bin"), false).error) << "free again once the first went";
+}
+
+TEST_F(FileLockTest, AnInterruptionEndsTheWaitForTheOtherProgram) {
+  const Opening<FileDescriptor> held = LockBeside(Path("chip.bin"), false);
+  ASSERT_FALSE(held.error);
+  RequestInterruption(SIGINT);
+  const Opening<FileDescriptor> waiting = LockBeside(Path("chip.bin"), true);
+  RequestInterruption(0);
+  ASSERT_TRUE(waiting.error) << "it must not wait on";
+  EXPECT_EQ(waiting.error->error_number, EINTR);
 }
 
 TEST_F(FileLockTest, SameFileThroughEveryKindOfPath) {
