@@ -64,7 +64,7 @@ void AddCableOptions(CLI::App& app, CableOptions& options) {
                options.port_path = path;
                options.kind = CableOptions::Kind::Ppdev;
              },
-             "the parallel port's device node (default " + std::string(kDefaultPpdevPath) + ")")
+             "the parallel port's device node\n(default " + std::string(kDefaultPpdevPath) + ")")
           ->option_text("DEVICE")
           ->check(Takes(NeedsValue))
           ->group(GroupIfOffered(PortAccess::Ppdev));
@@ -75,7 +75,7 @@ void AddCableOptions(CLI::App& app, CableOptions& options) {
                RefuseUnlessOffered(PortAccess::DirectIo, "--direct-io");
                options.kind = CableOptions::Kind::DirectIo;
              },
-             "raw port I/O at the --port-address (x86, needs root or CAP_SYS_RAWIO)")
+             "raw port I/O at the --port-address (x86, needs\nroot or CAP_SYS_RAWIO)")
           ->group(GroupIfOffered(PortAccess::DirectIo));
   CLI::Option* port_address =
       app.add_option_function<std::string>(
@@ -87,10 +87,10 @@ void AddCableOptions(CLI::App& app, CableOptions& options) {
                }
              },
              SystemOffers(PortAccess::InpOut)
-                 ? "the data register for inpoutx64.dll, in hexadecimal (default 0x378); the\n"
-                   "status register is the next"
-                 : "the data register for --direct-io, in hexadecimal (default 0x378); the\n"
-                   "status register is the next")
+                 ? "the data register for inpoutx64.dll, in hexadecimal\n"
+                   "(default 0x378); the status register is the next"
+                 : "the data register for --direct-io, in hexadecimal\n"
+                   "(default 0x378); the status register is the next")
           ->option_text("ADDR")
           ->group(cable_group);
   CLI::Option* gpio =
@@ -103,15 +103,16 @@ void AddCableOptions(CLI::App& app, CableOptions& options) {
                }
                options.kind = CableOptions::Kind::Gpio;
              },
-             "GPIO lines through the kernel's GPIO device, for example gpiochip0:25,10,11,9\n"
-             "(mind the levels: the README says how)")
+             "GPIO lines through the kernel's GPIO device, for\n"
+             "example gpiochip0:25,10,11,9 (mind the levels: the\n"
+             "README says how)")
           ->option_text("CHIP:RES,MOSI,SCK,MISO")
           ->group(cable_group);
   // A flag, so that its value comes only as --simulate=STATE and the
   // argument after a bare --simulate stays the command.
   CLI::Option* simulate =
       app.add_flag("--simulate{}", options.state_path,
-                   "a simulated ATmega103; STATE keeps its memories in a file")
+                   "a simulated ATmega103; STATE keeps its memories in\na file")
           ->option_text("[=STATE]")
           ->group(cable_group);
   // A bare flag's empty value reaches no validator or callback of its own.
@@ -135,13 +136,13 @@ void AddCableOptions(CLI::App& app, CableOptions& options) {
       ->check(Takes(NeedsValue))
       ->group(cable_group);
   app.add_option("--pace", options.pace_microseconds,
-                 "wait after every port access, for slow targets (default 0)")
+                 "wait after every port access, for slow targets\n(default 0)")
       ->option_text("MICROSECONDS")
       ->check(Takes(PaceProblem))
       ->group(cable_group);
   app.add_flag("--wait", options.wait_for_cable,
-               "wait while another program uses the port or the simulated chip, instead of\n"
-               "stopping")
+               "wait while another program uses the port or the\n"
+               "simulated chip, instead of stopping")
       ->group(cable_group);
 
   app.add_option_function<std::vector<std::string>>(
@@ -153,11 +154,15 @@ void AddCableOptions(CLI::App& app, CableOptions& options) {
              }
            }
          },
-         "break the simulated chip; give it again for more faults:\n"
+         "break the simulated chip; give it again for more\n"
+         "faults:\n"
          "absent            no chip on the cable\n"
-         "signature=XXXXXX  the chip answers with these three bytes (1E9601)\n"
-         "unplug-after=N    the cable drops after N complete instructions\n"
-         "stuck-miso=0|1    MISO reads that level whatever the chip sends")
+         "signature=XXXXXX  the chip answers with these three\n"
+         "                  bytes (1E9601)\n"
+         "unplug-after=N    the cable drops after N complete\n"
+         "                  instructions\n"
+         "stuck-miso=0|1    MISO reads that level whatever the\n"
+         "                  chip sends")
       ->option_text("FAULT")
       ->expected(1)
       ->allow_extra_args(false)
@@ -172,8 +177,10 @@ void AddCableOptions(CLI::App& app, CableOptions& options) {
              throw CLI::ValidationError("--simulate-busy", *problem);
            }
          },
-         "how long the simulated chip stays busy after a page write, the erase and the\n"
-         "lock-bit write, in milliseconds, for a chip slower or faster than published\n"
+         "how long the simulated chip stays busy after a page\n"
+         "write, the erase and the lock-bit write, in\n"
+         "milliseconds, for a chip slower or faster than\n"
+         "published\n"
          "(its own: page=" + std::to_string(own.flash_ms) + ",erase=" + std::to_string(own.erase_ms) +
              ",lock=" + std::to_string(own.lock_ms) + ")")
       ->option_text("page=MS,erase=MS,lock=MS")

@@ -119,8 +119,9 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostre
                          "print the result line alone, nothing on stderr")
       ->trigger_on_parse();
   app->add_flag_callback("-v,--verbose", [&parsed] { parsed.verbosity = Verbosity::Verbose; },
-                         "also show on stderr the cable, the signature, each phase with\n"
-                         "its duration, and the pages written and confirmed")
+                         "also show on stderr the cable, the signature, each\n"
+                         "phase with its duration, and the pages written and\n"
+                         "confirmed")
       ->trigger_on_parse();
 
   ParsedCommandLine result = ParseCommandLine(*app, arguments, out);
