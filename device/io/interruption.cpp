@@ -16,6 +16,12 @@ void CatchInterruptions() {
   sigset_t signals;
   sigemptyset(&signals);
   for (const int signal_number : kSignals) {
+    // A signal the parent ignores stays ignored, as `nohup` and a shell's
+    // background jobs expect.
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+      continue;
+    }
     sigaddset(&signals, signal_number);
     // No SA_RESTART: a blocked read or sleep returns, so the request is
     // seen at once.

@@ -5,6 +5,7 @@
 // only notes the signal; the running command sees the request at its next
 // instruction boundary, ends as interrupted and releases the target, and
 // the program then dies of the signal as the shell expects (128 + n).
+// A signal that the program was started with ignored (nohup) stays ignored.
 void CatchInterruptions();
 
 // The signal that asked to stop, or 0.
