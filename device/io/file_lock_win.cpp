@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "device/io/file_lock.h"
+#include "device/io/interruption.h"
 #include "device/io/win32_file.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 // another handle: the lock covers one byte far past the end of any file we
 // hold, so that the state file itself can still be read while it is locked.
 constexpr DWORD kLockedByteHigh = 0x7FFFFFFF;
+constexpr DWORD kRetryMs = 50;
 
 HANDLE HandleOf(const FileDescriptor& file) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(file.Get()));
@@ -36,18 +38,28 @@ bool Identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) 
 
 }  // namespace
 
+// A wait tries again every so often rather than blocking in LockFileEx, so
+// that Ctrl+C ends it.
 std::optional<Error> LockExclusively(const FileDescriptor& file, bool wait, const std::string& what) {
-  OVERLAPPED place{};
-  place.OffsetHigh = kLockedByteHigh;
-  const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
-  if (LockFileEx(HandleOf(file), flags, 0, 1, 0, &place)) {
-    return std::nullopt;
+  for (;;) {
+    OVERLAPPED place{};
+    place.OffsetHigh = kLockedByteHigh;
+    if (LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &place)) {
+      return std::nullopt;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+      return Error{Error::Kind::ChipInUse, what, ErrnoOf(error), {}};
+    }
+    if (!wait) {
+      return Error{Error::Kind::ChipInUse, what, 0, "another program of ours is using it"};
+    }
+    if (InterruptRequested()) {
+      return Error{Error::Kind::ChipInUse, what, EINTR, {}};
+    }
+    Sleep(kRetryMs);
   }
-  const DWORD error = GetLastError();
-  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
-    return Error{Error::Kind::ChipInUse, what, 0, "another program of ours is using it"};
-  }
-  return Error{Error::Kind::ChipInUse, what, ErrnoOf(error), {}};
 }
 
 Opening<FileDescriptor> LockBeside(const std::string& path, bool wait) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "device/io/file_lock.h"
 #include "device/io/inpout_backend.h"
 #include "device/io/input_file.h"
+#include "device/io/interruption.h"
 #include "device/io/replacing_file.h"
 #include "device/io/trace_backend.h"
 #include "device/io/virtual_clock.h"
@@ -59,6 +61,17 @@ TEST_F(PlatformLayerTest, LockIsOneHoldersAndTheLockedFileStaysReadable) {
     EXPECT_TRUE(LockItself(state, false, "the simulated chip").error);
   }
   EXPECT_FALSE(LockBeside(state, false).error) << "free again once the first went";
+}
+
+TEST_F(PlatformLayerTest, AnInterruptionEndsTheWaitForTheOtherProgram) {
+  const std::string state = Path(u8"chip.bin");
+  const Opening<FileDescriptor> held = LockBeside(state, false);
+  ASSERT_FALSE(held.error);
+  RequestInterruption(SIGINT);
+  const Opening<FileDescriptor> waiting = LockBeside(state, true);
+  RequestInterruption(0);
+  ASSERT_TRUE(waiting.error) << "it must not wait on";
+  EXPECT_EQ(waiting.error->error_number, EINTR);
 }
 
 TEST_F(PlatformLayerTest, SameFileThroughHardLinksCaseAndDots) {
