@@ -18,9 +18,11 @@ constexpr std::uint8_t kSecondPageOfPair = 0x80;
 constexpr std::uint8_t kLockBits = kLockBitLB1 | kLockBitLB2;
 constexpr const char* kNotLocked = " The device is not locked.";
 
-const std::uint8_t* Page(int page_number) {
-  return FlashImage + kPageSize * static_cast<std::uint32_t>(page_number);
+std::uint32_t PageAddress(int page_number) {
+  return kPageSize * static_cast<std::uint32_t>(page_number);
 }
+
+const std::uint8_t* Page(int page_number) { return FlashImage + PageAddress(page_number); }
 
 std::uint8_t ReadFlashByte(std::uint32_t address) {
   return ReadProgramMemory(static_cast<std::uint16_t>(address / 2), (address & 1) != 0);
@@ -52,7 +54,7 @@ std::optional<Unconfirmed> CheckErased() {
     if (InterruptRequested()) {
       return Unconfirmed{CommandOutcome::Interrupted, {}, {}};
     }
-    const std::uint32_t first = kPageSize * static_cast<std::uint32_t>(page);
+    const std::uint32_t first = PageAddress(page);
     if (ReadFlashByte(first) != kErasedByte || ReadFlashByte(first + 1) != kErasedByte) {
       return Unconfirmed{CommandOutcome::EraseFailed,
                          "Page " + std::to_string(page) + " is not blank after the erase.",
@@ -70,12 +72,12 @@ std::optional<Unconfirmed> CheckPageWritten(int page_number) {
   while (page[offset] == kErasedByte) {
     --offset;
   }
-  const std::uint32_t address = kPageSize * static_cast<std::uint32_t>(page_number) + offset;
+  const std::uint32_t address = PageAddress(page_number) + offset;
   if (ReadFlashByte(address) == page[offset]) {
     return std::nullopt;
   }
   const std::string page_name = "page " + std::to_string(page_number) + " (" +
-                                Hex(kPageSize * static_cast<std::uint32_t>(page_number), 5) + ")";
+                                Hex(PageAddress(page_number), 5) + ")";
   return Unconfirmed{CommandOutcome::PageNotConfirmed,
                      "The chip does not hold " + page_name + " as sent; nothing more was written." +
                          kNotLocked,
@@ -84,7 +86,7 @@ std::optional<Unconfirmed> CheckPageWritten(int page_number) {
 
 std::optional<Unconfirmed> CheckPageReadsBack(int page_number) {
   const std::uint8_t* page = Page(page_number);
-  const std::uint32_t first = kPageSize * static_cast<std::uint32_t>(page_number);
+  const std::uint32_t first = PageAddress(page_number);
   for (std::uint32_t offset = 0; offset < kPageSize; ++offset) {
     const std::uint8_t held = ReadFlashByte(first + offset);
     if (held != page[offset]) {
