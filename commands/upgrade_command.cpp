@@ -123,6 +123,7 @@ class Upgrade {
       return Fail(CommandOutcome::Interrupted, {});
     }
     panel_.SetPhase(Panel::Phase::Erasing);
+    erase_sent_ = true;
     ChipErase();
     if (!ConnectDevice(kAtmega103Kind)) {
       return Fail(CommandOutcome::WrongDevice, {});
@@ -217,20 +218,31 @@ class Upgrade {
   }
 
   // Whatever failed after an interruption was asked for failed because of it:
-  // the waits end early then.
+  // the waits end early then, and only what the chip was left with matters.
   UpgradeReport Fail(CommandOutcome outcome, const std::string& detail) {
     if (InterruptRequested()) {
       outcome = CommandOutcome::Interrupted;
     }
-    panel_.ShowOutcome(outcome, outcome == CommandOutcome::Interrupted ? std::string() : detail);
     report_.outcome = outcome;
-    report_.detail = outcome == CommandOutcome::Interrupted ? std::string() : detail;
+    report_.detail = outcome == CommandOutcome::Interrupted ? InterruptedDetail() : detail;
+    panel_.ShowOutcome(outcome, report_.detail);
     return report_;
+  }
+
+  std::string InterruptedDetail() const {
+    if (!erase_sent_) {
+      return "(nothing on the chip was changed)";
+    }
+    const int pages = report_.pages_confirmed;
+    return "(the chip was erased and " + std::to_string(pages) +
+           (pages == 1 ? " page was" : " pages were") +
+           " written to it; it is not locked: run the upgrade again before using the device)";
   }
 
   Panel& panel_;
   const UpgradeOptions& options_;
   TargetIdentity target_;
+  bool erase_sent_ = false;
   UpgradeReport report_;
 };
 

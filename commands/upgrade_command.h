@@ -15,7 +15,7 @@ struct UpgradeReport {
   CommandOutcome outcome = CommandOutcome::Upgraded;
   int pages_written = 0;
   int pages_confirmed = 0;  // written and found on the chip by the read after the write
-  std::string detail;  // what exactly was not confirmed, for the message
+  std::string detail;  // what exactly was not confirmed, or what an interruption left
 };
 
 // True when FlashImage holds a page that is not blank. Without one an

@@ -315,10 +315,26 @@ TEST_F(UpgradeTest, InterruptionStopsAtTheNextPageReleasesAndNeverLocks) {
   EXPECT_EQ(report.outcome, Interrupted);
   EXPECT_EQ(interrupting.outcomes, std::vector{Interrupted});
   EXPECT_EQ(report.pages_written, 22) << "pairs 0 to 10 were written, nothing after";
+  EXPECT_EQ(report.detail,
+            "(the chip was erased and 22 pages were written to it; it is not locked: run the "
+            "upgrade again before using the device)");
   EXPECT_EQ(recorder.last_write(), 0x10);
   EXPECT_FALSE(Locked());
   EXPECT_EQ(target.Flash()[21 * 256], 0x3C) << "what was written stays written";
   EXPECT_EQ(target.Flash()[22 * 256], 0xFF);
+}
+
+TEST_F(UpgradeTest, InterruptionBeforeTheEraseLeavesTheChipAsItWas) {
+  target.Flash()[0] = 0x42;
+  FlashImage[0] = 0x3C;
+  RequestInterruption(SIGINT);
+  const UpgradeReport report = UpgradeDevice(panel);
+  RequestInterruption(0);
+  EXPECT_EQ(report.outcome, Interrupted);
+  EXPECT_EQ(report.detail, "(nothing on the chip was changed)");
+  EXPECT_EQ(target.Counters().instructions.chip_erases, 0U);
+  EXPECT_EQ(target.Flash()[0], 0x42);
+  EXPECT_EQ(recorder.last_write(), 0x10);
 }
 
 // The cable drops at each instruction of the last stretch of a one-page
