@@ -12,12 +12,7 @@
 
 namespace {
 
-// The mode the file has, or the one a new file would get.
-mode_t ModeFor(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
-    return status.st_mode & 07777;
-  }
+mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
@@ -27,6 +22,17 @@ mode_t ModeFor(const std::string& path) {
 
 std::optional<Error> WriteReplacingFile(const std::string& path, const std::uint8_t* data,
                                         std::size_t size, Error::Kind kind) {
+  // Only a regular file may be replaced: the rename would put a file in the
+  // place of a device node or a pipe (for root, even /dev/null).
+  struct stat status {};
+  const bool exists = ::stat(path.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) {
+    return Error{kind, path, EISDIR, {}};
+  }
+  if (exists && !S_ISREG(status.st_mode)) {
+    return Error{kind, path, ENODEV, "it is not a regular file"};
+  }
+  const mode_t mode = exists ? status.st_mode & 07777 : NewFileMode();
   // A name of its own in the same folder, so that the rename stays on one
   // file system and nothing at a fixed name (a link someone left) is used.
   std::vector<char> temporary(path.begin(), path.end());
@@ -38,7 +44,7 @@ std::optional<Error> WriteReplacingFile(const std::string& path, const std::uint
   if (!file.IsOpen()) {
     return Error{kind, path, errno, {}};
   }
-  int write_error = ::fchmod(file.Get(), ModeFor(path)) == 0 ? 0 : errno;
+  int write_error = ::fchmod(file.Get(), mode) == 0 ? 0 : errno;
   if (write_error == 0) {
     write_error = WriteFully(file.Get(), data, size);
   }

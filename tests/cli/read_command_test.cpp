@@ -1,6 +1,7 @@
 // kavro-cli read against the simulator: the file it writes, and the file it
 // leaves unwritten when the read fails.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -119,6 +120,21 @@ TEST_F(ReadCommandTest, UnwritableFileIsAFileError) {
   EXPECT_EQ(run.err,
             "Can't write the image to /nonexistent-dir/chip.hex (No such file or directory). Check "
             "that the folder exists, or give another path.\n");
+}
+
+// A rename over a pipe or a device node would put a file in its place.
+TEST_F(ReadCommandTest, OnlyARegularFileIsReplaced) {
+  const std::string pipe = Scratch(".hex");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const CliRun run = RunKavroCli({"--simulate", "read", pipe});
+  EXPECT_EQ(run.status, kExitUsageOrFileError);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Can't write the image to " + pipe +
+                         " (it is not a regular file). That device cannot be used as a file: give "
+                         "the path of a regular file.\n");
+  struct stat status {};
+  ASSERT_EQ(stat(pipe.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the pipe is still there";
 }
 
 }  // namespace
