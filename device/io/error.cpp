@@ -54,12 +54,20 @@ bool PortCannotDriveLines(const Error& error) {
          (error.error_number == ENOTTY || error.error_number == EINVAL);
 }
 
+// Ctrl+C during --wait: the lock was never taken.
+bool WaitWasInterrupted(const Error& error) {
+  return error.kind == Error::Kind::ChipInUse && error.error_number == EINTR;
+}
+
 std::string Reason(const Error& error) {
   if (!error.reason.empty()) {
     return error.reason;
   }
   if (PortCannotDriveLines(error)) {
     return "it is not a parallel port that can drive single lines";
+  }
+  if (WaitWasInterrupted(error)) {
+    return "the wait for the other program was interrupted";
   }
   return error.error_number != 0 ? std::strerror(error.error_number) : "";
 }
@@ -222,7 +230,9 @@ std::string Hint(const Error& error) {
     case Error::Kind::OutputIsInput:
       return "Give the output a name of its own; nothing was written.";
     case Error::Kind::ChipInUse:
-      return "Wait until the other program has finished, or give --wait to wait for it.";
+      return WaitWasInterrupted(error)
+                 ? "Nothing was done."
+                 : "Wait until the other program has finished, or give --wait to wait for it.";
     case Error::Kind::Usage:
       return {};
     default:

@@ -151,6 +151,9 @@ TEST(ErrorSentenceTest, FailuresWithoutAnErrnoGiveTheirReason) {
       {{Error::Kind::NoMemory, {}, 0, {}},
        "There is not enough memory for the flash and EEPROM images. Close other programs and try "
        "again."},
+      {{Error::Kind::ChipInUse, "the simulated chip chip.bin", EINTR, {}},
+       "Can't use the simulated chip chip.bin (the wait for the other program was interrupted). "
+       "Nothing was done."},
       {Error::Usage("--pace needs a value"), "--pace needs a value."},
       {{Error::Kind::OpenUpgradeFile, "\x1B[31mfw\xC3\xA9.ufw", ENOENT, {}},
        "Can't open the upgrade file \\x1B[31mfw\\xC3\\xA9.ufw (No such file or directory). Check the "
