@@ -52,14 +52,19 @@ Opening<PortBackend> OpenPpdevPort(const std::string& device_path, bool wait) {
   if (!port.IsOpen()) {
     return Refused(device_path, errno);
   }
+  // Asked before the lock: a node that is no parallel port (/dev/null, a
+  // file) is refused as such, not as "in use" because some other program
+  // holds a lock on it. Reading the mode needs no claim.
+  int mode = 0;
+  if (ioctl(port.Get(), PPGETMODE, &mode) != 0 && errno == ENOTTY) {
+    return Refused(device_path, ENOTTY);
+  }
   if (std::optional<Error> error = LockExclusively(port, wait, "the parallel port " + device_path)) {
     return {nullptr, std::move(error)};
   }
   // Exclusive access keeps other drivers off the lines while we hold them;
   // drivers that do not offer it still let us claim the port.
-  if (ioctl(port.Get(), PPEXCL) != 0 && errno == ENOTTY) {
-    return Refused(device_path, ENOTTY);
-  }
+  ioctl(port.Get(), PPEXCL);
   if (ioctl(port.Get(), PPCLAIM) != 0) {
     return Refused(device_path, errno);
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "device/io/file_descriptor.h"
 #include "device/io/paced_backend.h"
 #include "device/io/ppdev_backend.h"
 #include "device/io/trace_backend.h"
@@ -48,6 +51,20 @@ TEST(PpdevBackendTest, FileThatIsNoParallelPortIsRefused) {
     ASSERT_TRUE(opening.error);
     EXPECT_EQ(opening.error->error_number, ENOTTY) << path;
   }
+}
+
+// /dev/null is shared by the whole machine: whatever else holds a lock on
+// it, it is refused for what it is.
+TEST(PpdevBackendTest, NodeThatIsNoPortIsRefusedBeforeItsLockIsAskedFor) {
+  TempFolder dir;
+  const fs::path file = dir / "locked-elsewhere";
+  std::ofstream(file) << "x";
+  const FileDescriptor other(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(flock(other.Get(), LOCK_EX | LOCK_NB), 0);
+  const Opening<PortBackend> opening = OpenPpdevPort(file.string(), false);
+  ASSERT_TRUE(opening.error);
+  EXPECT_EQ(opening.error->kind, Error::Kind::OpenPort);
+  EXPECT_EQ(opening.error->error_number, ENOTTY);
 }
 
 TEST(TraceBackendTest, RecordsEachAccessWithItsTimeInOrder) {

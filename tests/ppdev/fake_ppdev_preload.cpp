@@ -70,6 +70,9 @@ int ioctl(int fd, unsigned long request, ...) {
     return real_ioctl(fd, request, argument);
   }
   switch (request) {
+    case PPGETMODE:
+      *static_cast<int*>(argument) = IEEE1284_MODE_COMPAT;
+      return 0;
     case PPEXCL:
     case PPCLAIM:
     case PPRELEASE:
