@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <iterator>
 
 #include "cable/help_formatter.h"
 
@@ -50,6 +51,59 @@ std::optional<std::string> Leftover(const CLI::App& app, const std::vector<std::
   return prefix + "unexpected argument '" + first + "'";
 }
 
+// The option of the program or of one of its commands that `argument`
+// names as a whole: --NAME, --NAME=VALUE or -X.
+const CLI::Option* OurOption(const CLI::App& app, const std::string& argument) {
+  const bool long_form = argument.starts_with("--");
+  if (!long_form && (argument.size() != 2 || argument[0] != '-')) {
+    return nullptr;
+  }
+  const std::string name = long_form ? argument.substr(0, argument.find('=')) : argument;
+  std::vector<const CLI::App*> apps = app.get_subcommands({});
+  apps.push_back(&app);
+  for (const CLI::App* each : apps) {
+    if (const CLI::Option* option = each->get_option_no_throw(name)) {
+      return option;
+    }
+  }
+  return nullptr;
+}
+
+// CLI11 reads --NAME= as --NAME, and gives an option that takes a value the
+// next argument whatever it is: a slip would name a file after the option
+// meant to follow and run without it. Before `--`, an option of ours given
+// '=' needs a value after it, and the argument after one that takes its
+// value apart may be neither `--` nor an option of ours (--NAME=VALUE gives
+// any value).
+std::optional<std::string> MissingValue(const CLI::App& app, const std::vector<std::string>& arguments) {
+  const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
+  for (auto argument = arguments.begin(); argument != options_end; ++argument) {
+    const CLI::Option* option = OurOption(app, *argument);
+    if (option == nullptr) {
+      continue;
+    }
+    const std::size_t equals = argument->find('=');
+    if (equals != std::string::npos) {
+      if (equals + 1 == argument->size()) {
+        return argument->substr(0, equals) + " needs a value after '='";
+      }
+      continue;
+    }
+    const bool takes_value = std::min(option->get_type_size_min(), option->get_items_expected_min()) > 0;
+    const auto next = std::next(argument);
+    if (!takes_value || next == arguments.end()) {
+      continue;
+    }
+    if (*next == "--") {
+      return *argument + " needs a value before '--'";
+    }
+    if (OurOption(app, *next) != nullptr) {
+      return *argument + " needs a value, not the option '" + *next + "'";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::unique_ptr<CLI::App> MakeCommandLine(const std::string& program, const std::string& version,
@@ -73,6 +127,9 @@ CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& 
 
 ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>& arguments,
                                    std::ostream& out) {
+  if (const std::optional<std::string> missing = MissingValue(app, arguments)) {
+    return {false, Error::Usage(*missing)};
+  }
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);

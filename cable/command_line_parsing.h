@@ -30,6 +30,8 @@ struct ParsedCommandLine {
 };
 
 // Parses `arguments` (without the program's name) into the options' targets.
+// An option given '=' and nothing after it, or whose value would be `--` or
+// another of the program's options, is a usage error naming it.
 ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>& arguments,
                                    std::ostream& out);
 

@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       a.cable.kind = CableOptions::Kind::Simulated;
                       a.qt_options = {"-platform", "offscreen", "-style=fusion", "-reverse", "-display", ":1"};
                     })},
+        ProgramCase{"ValueBeginningWithADashThatIsNoOption", {"--trace", "-odd.txt"},
+                    With([](ProgramArguments& a) { a.cable.trace_path = "-odd.txt"; })},
         ProgramCase{"SimulatorFaults", {"--simulate", "--simulate-fault", "absent", "--simulate-busy=lock=20"},
                     With([](ProgramArguments& a) {
                       a.cable.kind = CableOptions::Kind::Simulated;
@@ -88,8 +90,23 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"TwoCables", {"--simulate", "--direct-io"}, kExitUsageOrFileError,
                 "Choose one cable: --port, --direct-io, --gpio or --simulate"},
         CommandLineEnd{"FaultWithoutSimulator", {"--simulate-fault=absent"}, kExitUsageOrFileError,
-                "--simulate-fault requires --simulate"}),
+                "--simulate-fault requires --simulate"},
+        CommandLineEnd{"EmptyTraceDoesNotTakeTheSimulator", {"--trace=", "--simulate=sim.bin"},
+                kExitUsageOrFileError, "--trace needs a value after '='"},
+        CommandLineEnd{"EmptySimulateIsNoFreshChip", {"--simulate="}, kExitUsageOrFileError,
+                "--simulate needs a value after '='"},
+        CommandLineEnd{"QtOptionsLeaveTheValueMissing", {"--port", "-platform", "offscreen", "--simulate"},
+                kExitUsageOrFileError, "--port needs a value, not the option '--simulate'"}),
     [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });
+
+class ProgramValueSlipTest : public ::testing::TestWithParam<ValueOption> {};
+
+TEST_P(ProgramValueSlipTest, EndsNamingTheOptionInsteadOfTakingAWrongValue) {
+  ExpectValueSlipsRefused(ParseProgramArguments, "kavro-upgrade", {}, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(CableOptions, ProgramValueSlipTest, ::testing::ValuesIn(kCableValueOptions),
+                         ValueOptionTestName);
 
 TEST(ProgramHelpTest, ListsTheCableAndSimulatorOptions) {
   std::ostringstream out;

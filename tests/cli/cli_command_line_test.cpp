@@ -99,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParsedCase{"IgnoreChecksums", {"upgrade", "fw.ufw", "--ignore-checksums"},
                    With(kUpgrade, [](CliArguments& a) { a.ignore_checksums = true; })},
         ParsedCase{"DashDashEndsTheOptions", {"upgrade", "--", "-odd.ufw"}, Command(CliCommand::Upgrade, "-odd.ufw")},
+        ParsedCase{"ValueBeginningWithADashThatIsNoOption", {"--simulate", "--trace", "-odd.txt", "check"},
+                   With(Simulated(Command(CliCommand::Check)), [](CliArguments& a) { a.cable.trace_path = "-odd.txt"; })},
+        ParsedCase{"AnyValueAfterEquals", {"--simulate", "check", "--trace=-q"},
+                   With(Simulated(Command(CliCommand::Check)), [](CliArguments& a) { a.cable.trace_path = "-q"; })},
+        ParsedCase{"AnOptionsNameAfterTheEndOfOptions", {"upgrade", "--", "--trace="},
+                   Command(CliCommand::Upgrade, "--trace=")},
         ParsedCase{"Verify", {"verify", "fw.ufw"}, Command(CliCommand::Verify, "fw.ufw")},
         ParsedCase{"InfoWithImage", {"info", "fw.ufw", "--image", "out.bin"},
                    With(Command(CliCommand::Info, "fw.ufw"), [](CliArguments& a) { a.image = "out.bin"; })},
@@ -146,6 +152,18 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"NegativePace", {"--pace", "-3", "check"}, kExitUsageOrFileError,
                 "--pace takes a whole number of microseconds from 0 to 1000000, not '-3'"},
         CommandLineEnd{"MissingValue", {"check", "--trace"}, kExitUsageOrFileError, "--trace needs a value"},
+        CommandLineEnd{"EmptyTraceDoesNotTakeTheSimulator", {"--trace=", "--simulate=sim.bin", "upgrade", "f.ufw"},
+                kExitUsageOrFileError, "--trace needs a value after '='"},
+        CommandLineEnd{"EmptyPortDoesNotTakeTheCommand", {"--port=", "check"}, kExitUsageOrFileError,
+                "--port needs a value after '='"},
+        CommandLineEnd{"EmptySimulateIsNoFreshChip", {"--simulate=", "check"}, kExitUsageOrFileError,
+                "--simulate needs a value after '='"},
+        CommandLineEnd{"FlagWithEmptyEquals", {"--simulate", "--wait=", "check"}, kExitUsageOrFileError,
+                "--wait needs a value after '='"},
+        CommandLineEnd{"QuietIsNoTraceFile", {"--simulate", "--trace", "-q", "check"}, kExitUsageOrFileError,
+                "--trace needs a value, not the option '-q'"},
+        CommandLineEnd{"ACommandsOptionIsNoFaultEither", {"--simulate", "upgrade", "--simulate-fault", "--no-verify", "f.ufw"},
+                kExitUsageOrFileError, "--simulate-fault needs a value, not the option '--no-verify'"},
         CommandLineEnd{"PortAddressWithoutDirectIo", {"--port-address", "0x278", "check"},
                 kExitUsageOrFileError, "--port-address goes with --direct-io"},
         CommandLineEnd{"BadPortAddress", {"--direct-io", "--port-address", "0x0", "check"},
@@ -188,6 +206,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"UpgradeWithTwoFiles", {"upgrade", "a.ufw", "b.ufw"}, kExitUsageOrFileError,
                 "upgrade: unexpected argument 'b.ufw'"}),
     [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });
+
+class CliValueSlipTest : public ::testing::TestWithParam<ValueOption> {};
+
+TEST_P(CliValueSlipTest, EndsNamingTheOptionInsteadOfTakingAWrongValue) {
+  ExpectValueSlipsRefused(ParseCliArguments, "kavro-cli", {"info", "fw.ufw"}, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(CableOptions, CliValueSlipTest, ::testing::ValuesIn(kCableValueOptions), ValueOptionTestName);
+INSTANTIATE_TEST_SUITE_P(CommandOptions, CliValueSlipTest, ::testing::Values(ValueOption{"--image", true}),
+                         ValueOptionTestName);
 
 TEST(CliHelpTest, ListsEveryCommandAndOption) {
   std::ostringstream out;

@@ -190,6 +190,27 @@ TEST_F(CliDeviceTest, TraceRecordsEveryAccessOfACheck) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2 + 4 * 4 * 32 + 2);
 }
 
+TEST_F(CliDeviceTest, AnOptionWithoutItsValueStopsBeforeAnyCable) {
+  WriteState(ErasedState());
+  const std::string file = WriteUpgradeFile(kTwoPages);
+  const std::string simulate = "--simulate=" + State();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string problem;
+  } cases[] = {
+      {{"--trace=", simulate, "upgrade", file}, "--trace needs a value after '='"},
+      {{"--trace", simulate, "upgrade", file}, "--trace needs a value, not the option '" + simulate + "'"},
+      {{"--port=", simulate, "upgrade", file}, "--port needs a value after '='"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunKavroCli(c.arguments);
+    EXPECT_EQ(run.status, kExitUsageOrFileError) << c.problem;
+    EXPECT_EQ(run.out, "") << c.problem;
+    EXPECT_EQ(run.err, "kavro-cli: " + c.problem + ".\nTry 'kavro-cli --help' for more information.\n");
+    EXPECT_EQ(StateFile(), std::string(kStateSize, '\xFF')) << "the chip is untouched";
+  }
+}
+
 TEST_F(CliDeviceTest, UsageErrorsOfTheDeviceCommands) {
   const struct {
     std::vector<std::string> arguments;

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "--image needs a value"},
                       UsageCase{"ImageWithEmptyName",
                                 {"info", "a.ufw", "--image="},
-                                "--image needs a value"},
+                                "--image needs a value after '='"},
                       UsageCase{"UnknownOption",
                                 {"info", "a.ufw", "--verbosity"},
                                 "info: unknown option '--verbosity'"}),

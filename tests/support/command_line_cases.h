@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -50,3 +51,68 @@ void ExpectCommandLineEnd(Parse parse, const std::string& program, const Command
                              " --help' for more information.\n");
   }
 }
+
+// An option that takes a value; `apart`: as the next argument too, not only
+// after '=' (--simulate takes its state only as --simulate=STATE).
+struct ValueOption {
+  const char* name;
+  bool apart;
+};
+
+inline void PrintTo(const ValueOption& o, std::ostream* os) { *os << o.name; }
+
+// "--simulate-fault" as a test's name: "SimulateFault".
+inline std::string ValueOptionTestName(const ::testing::TestParamInfo<ValueOption>& info) {
+  std::string name;
+  bool capital = true;
+  for (const char c : std::string(info.param.name)) {
+    if (c == '-') {
+      capital = true;
+    } else {
+      name += capital ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+      capital = false;
+    }
+  }
+  return name;
+}
+
+// The slips that would hand `option` the wrong value or none: OPT= with
+// nothing after it, at the end or before another option of ours, and OPT
+// before `--` or before an option of ours, long or short. Each ends the
+// program with exit 2 and a sentence naming OPT. `command` comes first.
+template <typename Parse>
+void ExpectValueSlipsRefused(Parse parse, const std::string& program, const std::vector<std::string>& command,
+                             const ValueOption& option) {
+  struct Slip {
+    std::vector<std::string> tail;
+    std::string problem;
+  };
+  const std::string name = option.name;
+  const std::string empty = name + " needs a value after '='";
+  std::vector<Slip> slips{{{name + "="}, empty}};
+  if (option.apart) {
+    slips.push_back({{name, "--"}, name + " needs a value before '--'"});
+  }
+  for (const std::string other : {"--simulate=sim.bin", "--wait", "-h"}) {
+    slips.push_back({{name + "=", other}, empty});
+    if (option.apart) {
+      slips.push_back({{name, other}, name + " needs a value, not the option '" + other + "'"});
+    }
+  }
+  for (const Slip& slip : slips) {
+    std::vector<std::string> line = command;
+    line.insert(line.end(), slip.tail.begin(), slip.tail.end());
+    std::string typed;
+    for (const std::string& argument : line) {
+      typed += " " + argument;
+    }
+    SCOPED_TRACE(program + typed);
+    ExpectCommandLineEnd(parse, program, CommandLineEnd{"", line, kExitUsageOrFileError, slip.problem.c_str()});
+  }
+}
+
+// The options of both programs that take a value.
+inline const std::vector<ValueOption> kCableValueOptions{
+    {"--port", true},  {"--port-address", true},   {"--gpio", true},          {"--simulate", false},
+    {"--trace", true}, {"--pace", true},           {"--simulate-fault", true}, {"--simulate-busy", true},
+};
