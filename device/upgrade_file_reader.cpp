@@ -46,10 +46,22 @@ struct TextLine {
   char At(std::size_t position) const { return position < body.size() ? body[position] : '\n'; }
 };
 
+// Editors that write UTF-8 may put this at the start of a file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlankCharacter(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
 bool IsBlank(std::string_view body) {
-  return std::all_of(body.begin(), body.end(), [](char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-  });
+  return std::all_of(body.begin(), body.end(), IsBlankCharacter);
+}
+
+// A record moved to the right: every field would be taken from the wrong
+// characters.
+bool StartsWithBlanksBeforeMark(std::string_view body) {
+  const auto first = std::find_if_not(body.begin(), body.end(), IsBlankCharacter);
+  return first != body.begin() && first != body.end() && *first == ':';
 }
 
 // Converts "0x", the line's characters of the field and `suffix`.
@@ -67,15 +79,29 @@ std::int32_t ConvertField(const TextLine& line, std::size_t first, std::size_t l
   return StrToInt(std::string_view(text, size));
 }
 
-// A data byte: two digits within the line read directly, anything else
+// "The record has 12 data bytes, its count says 16": the record's digits
+// end before data byte `missing`; of the pairs before it, the last is the
+// checksum.
+std::string ShortRecordMessage(std::size_t missing, std::int32_t count) {
+  const std::size_t data_bytes = std::max<std::size_t>(missing, 1) - 1;
+  return "The record has " + std::to_string(data_bytes) +
+         (data_bytes == 1 ? " data byte" : " data bytes") + ", its count says " +
+         std::to_string(count);
+}
+
+// A data byte: two digits within the line read directly; digits that run
+// into the line's end mean the count is too large; anything else goes
 // through the conversion and its error.
-std::int32_t ConvertByte(const TextLine& line, std::size_t first) {
+std::int32_t ConvertByte(const TextLine& line, std::size_t first, std::size_t k,
+                         std::int32_t count) {
   if (first + 1 < line.body.size()) {
     const int high = HexDigitValue(line.body[first]);
     const int low = HexDigitValue(line.body[first + 1]);
     if (high >= 0 && low >= 0) {
       return high * 16 + low;
     }
+  } else if (first >= line.body.size() || HexDigitValue(line.body[first]) >= 0) {
+    throw Exception(ShortRecordMessage(k, count));
   }
   return ConvertField(line, first, kByteLength);
 }
@@ -133,8 +159,9 @@ void StoreData(const TextLine& record, std::uint64_t base) {
   const TextLine line = record;
   std::uint8_t* const image = FlashImage;
   for (std::int32_t k = 0; k < count; ++k) {
+    const auto index = static_cast<std::size_t>(k);
     const std::int32_t value =
-        ConvertByte(line, kFieldPosition + kByteLength * static_cast<std::size_t>(k));
+        ConvertByte(line, kFieldPosition + kByteLength * index, index, count);
     const std::uint64_t address = start + static_cast<std::uint64_t>(k);
     if (address >= FlashSize) {
       throw Exception(OutsideFlashMessage(address));
@@ -169,6 +196,9 @@ void UpgradeTextReader::ReadLine(std::string_view body, bool line_end) {
 
 void UpgradeTextReader::ReadRecord(std::string_view body, bool line_end) {
   const TextLine line{body, line_end};
+  if (StartsWithBlanksBeforeMark(body)) {
+    throw Exception("The record must start with ':' in the first column, not after blanks");
+  }
   if (line.Length() <= kKindPosition) {
     throw Exception("The line is too short to be a record");
   }
@@ -195,6 +225,25 @@ void UpgradeTextReader::ReadRecord(std::string_view body, bool line_end) {
 }
 
 void UpgradeTextReader::Feed(std::string_view piece) {
+  if (at_text_start_) {
+    while (!piece.empty() && mark_matched_ < kByteOrderMark.size() &&
+           piece.front() == kByteOrderMark[mark_matched_]) {
+      ++mark_matched_;
+      piece.remove_prefix(1);
+    }
+    if (mark_matched_ < kByteOrderMark.size() && piece.empty()) {
+      return;
+    }
+    at_text_start_ = false;
+    if (mark_matched_ < kByteOrderMark.size()) {
+      // Not a byte order mark after all: its first bytes are text.
+      FeedLines(kByteOrderMark.substr(0, mark_matched_));
+    }
+  }
+  FeedLines(piece);
+}
+
+void UpgradeTextReader::FeedLines(std::string_view piece) {
   while (!piece.empty()) {
     if (std::exchange(after_cr_, false) && piece.front() == '\n') {
       piece.remove_prefix(1);
@@ -221,6 +270,9 @@ void UpgradeTextReader::Feed(std::string_view piece) {
 }
 
 void UpgradeTextReader::Finish() {
+  if (std::exchange(at_text_start_, false) && mark_matched_ < kByteOrderMark.size()) {
+    FeedLines(kByteOrderMark.substr(0, mark_matched_));
+  }
   if (partial_length_ > 0) {
     partial_length_ = 0;
     ReadLine(partial_, false);

@@ -18,17 +18,23 @@
 //   "03", "05" start addresses: skipped, they hold no flash data;
 //   anything else: a data record, byte k stored at base + offset + k, with
 //   no wrap at 64 KiB. The base is 0 when a read begins.
+// A UTF-8 byte order mark at the very start of the text is skipped.
 // A line ends at a line feed, a CR-LF or a lone CR; the line end belongs to
-// the line as one line feed, so a field that reaches into it fails. Lines
+// the line as one line feed, so a field that reaches into it fails (a data
+// byte is refused with the record's length instead, see below). Lines
 // of blanks only, empty ones included, are skipped; other lines too short to
-// have a position 8 are refused. The record mark is not checked.
+// have a position 8 are refused, as are records that start with blanks
+// before their ':'. The record mark is not checked otherwise.
 //
 // Each field is converted just before its value is used, so whatever was
 // stored before a failure stays stored. Failures throw, with the line they
 // arose in (Exception::Line()):
 //   EConvertError  a field that is not a hexadecimal number;
 //   Exception      a byte whose address lies outside FlashImage (nothing is
-//                  stored outside it) or a line too short to be a record.
+//                  stored outside it), a data record whose digits end before
+//                  its count does (a count one larger takes the checksum as
+//                  its last byte), a line too short to be a record, or one
+//                  with blanks before its ':'.
 //
 // A record whose checksum does not hold is stored all the same and noted:
 // whether to trust such a file is the caller's decision.
@@ -65,6 +71,7 @@ class UpgradeTextReader {
   const ReadNotes& Notes() const { return notes_; }
 
  private:
+  void FeedLines(std::string_view piece);
   void ReadLine(std::string_view body, bool line_end);
   void ReadRecord(std::string_view body, bool line_end);
 
@@ -73,5 +80,9 @@ class UpgradeTextReader {
   std::string partial_;
   std::size_t partial_length_ = 0;
   bool after_cr_ = false;  // a line feed that comes next ends no line
+  // Until the text's first bytes have shown whether they are a UTF-8 byte
+  // order mark, which is skipped; how many of its bytes have come so far.
+  bool at_text_start_ = true;
+  std::size_t mark_matched_ = 0;
   ReadNotes notes_;
 };

@@ -117,6 +117,12 @@ TEST_F(CliDeviceTest, UpgradeRefusesFilesThatWouldProgramNothingOrWrongly) {
        "stands.\n"},
       {"ControlByte", ":01003000\x1B\x1B" "7A\n", {}, kExitUsageOrFileError, "",
        ":1: '0x\\x1B\\x1B' is not a valid integer value.\n"},
+      {"CountLargerThanTheData",
+       ":020000021000EC\n:01007000AAE5\n:100090000104070A0D101316191C1F2292\n", {},
+       kExitUsageOrFileError, "",
+       ":3: The record has 12 data bytes, its count says 16.\n"},
+      {"BlanksBeforeTheMark", "  :01007000AAE5\n", {}, kExitUsageOrFileError, "",
+       ":1: The record must start with ':' in the first column, not after blanks.\n"},
   };
   for (const auto& c : cases) {
     const std::string file = WriteUpgradeFile(c.text);

@@ -76,6 +76,10 @@ const std::vector<ReadCase>& ReadCases() {
        {}},
       {"Type12CountsAsSegmentRecord", ":020000121000DC\n:01008000552A\n", {{0x10080, {0x55}}}},
       {"OtherTypesAreDataRecords", ":0100700699F0\n", {{0x70, {0x99}}}},
+      {"TypesEndingIn1AreEndOfFileRecords", ":0100701199E5\n:010071F19805\n", {}},
+      {"Types13To15AndFFAreDataRecords",
+       ":01007213AAD0\n:01007314BBBD\n:01007415CCAA\n:010075FFDDAE\n",
+       {{0x72, {0xAA, 0xBB, 0xCC, 0xDD}}}},
       {"DataAfterTheEndOfFileRecordIsStored", ":00000001FF\n:01002000449B\n", {{0x20, {0x44}}}},
       {"WrongChecksumLoadsAndIsNoted", ":0100300055FF\n", {{0x30, {0x55}}}, {}, false, 0, 1, 1},
       {"ChecksumFaultsAreCountedFromTheFirst",
@@ -105,22 +109,48 @@ const std::vector<ReadCase>& ReadCases() {
       {"CountTwoLargerFailsAtTheLineEnd",
        ":0400500011227A\n",
        {{0x50, {0x11, 0x22, 0x7A}}},
-       "'0x\\x0A' is not a valid integer value",
-       true, 1},
+       "The record has 2 data bytes, its count says 4",
+       false, 1},
       {"CountTwoLargerFailsAtACrLfLineEnd",
        ":0400500011227A\r\n",
        {{0x50, {0x11, 0x22, 0x7A}}},
-       "'0x\\x0A' is not a valid integer value",
-       true, 1},
+       "The record has 2 data bytes, its count says 4",
+       false, 1},
       {"CountTwoLargerFailsAtALoneCr",
        ":01003000557A\r:0400500011227A\r",
        {{0x30, {0x55}}, {0x50, {0x11, 0x22, 0x7A}}},
-       "'0x\\x0A' is not a valid integer value",
-       true, 2},
+       "The record has 2 data bytes, its count says 4",
+       false, 2},
       {"CountOneLargerFailsAtTheEndOfTheText",
        ":030040006677",
        {{0x40, {0x66, 0x77}}},
-       "'0x' is not a valid integer value",
+       "The record has 1 data byte, its count says 3",
+       false, 1},
+      {"CountFourLargerSaysHowManyBytesTheRecordHas",
+       ":020000021000EC\n:01007000AAE5\n:100090000104070A0D101316191C1F2292\n",
+       {{0x10070, {0xAA}},
+        {0x10090, {0x01, 0x04, 0x07, 0x0A, 0x0D, 0x10, 0x13, 0x16, 0x19, 0x1C, 0x1F, 0x22, 0x92}}},
+       "The record has 12 data bytes, its count says 16",
+       false, 3},
+      {"RecordEndingInHalfAByteSaysHowManyBytesItHas",
+       ":0400500011227\n",
+       {{0x50, {0x11, 0x22}}},
+       "The record has 1 data byte, its count says 4",
+       false, 1},
+      {"CountWithoutAnyDataSaysNone",
+       ":01005000\n",
+       {},
+       "The record has 0 data bytes, its count says 1",
+       false, 1},
+      {"NonHexAtTheRecordEndIsStillAConversionError",
+       ":0400500011227G\n",
+       {{0x50, {0x11, 0x22}}},
+       "'0x7G' is not a valid integer value",
+       true, 1},
+      {"BlankAtTheRecordEndIsStillAConversionError",
+       ":0400500011227A \n",
+       {{0x50, {0x11, 0x22, 0x7A}}},
+       "'0x \\x0A' is not a valid integer value",
        true, 1},
       {"G7AsSecondByteKeepsTheFirst",
        ":0100100011DE\n:03002000AAG7CC00\n:01003000557A\n",
@@ -158,6 +188,35 @@ const std::vector<ReadCase>& ReadCases() {
        {{0x60, {0x11}}},
        "The line is too short to be a record",
        false, 3},
+      {"BlanksBeforeTheRecordMarkAreRefused",
+       ":01006000118E\n\n  :01006100227C\n:01006200336A\n",
+       {{0x60, {0x11}}},
+       "The record must start with ':' in the first column, not after blanks",
+       false, 3},
+      {"TabBeforeAShortRecordSaysWhereItMustStart",
+       "\t:0100\n",
+       {},
+       "The record must start with ':' in the first column, not after blanks",
+       false, 1},
+      {"ByteOrderMarkAtTheStartIsSkipped",
+       "\xEF\xBB\xBF:01006000118E\r\n:01006100227C\r\n",
+       {{0x60, {0x11}}, {0x61, {0x22}}}},
+      {"ByteOrderMarkAloneIsAnEmptyFile", "\xEF\xBB\xBF", {}},
+      {"ByteOrderMarkAfterTheStartIsText",
+       ":01006000118E\n\xEF\xBB\xBF:01006100227C\n",
+       {{0x60, {0x11}}},
+       "'0x\\xBB\\xBF' is not a valid integer value",
+       true, 2},
+      {"SecondByteOrderMarkIsText",
+       "\xEF\xBB\xBF\xEF\xBB\xBF:01006100227C\n",
+       {},
+       "'0x\\xBB\\xBF' is not a valid integer value",
+       true, 1},
+      {"StartOfAByteOrderMarkIsText",
+       "\xEF\xBB:01006000118E\n",
+       {},
+       "'0x\\xBB:' is not a valid integer value",
+       true, 1},
   };
   return cases;
 }
@@ -286,7 +345,7 @@ TEST_F(ReadUpgradeFileTest, TextInPiecesReadsAsAWholeWhereverItIsCut) {
                            "\r\n\r\n:0300400066778F\r\r:0400500011227A\r\n";
   const std::string_view all = text;
   const PiecesRead whole = ReadInPieces({all});
-  ASSERT_EQ(whole.error, "'0x\\x0A' is not a valid integer value in line 6");
+  ASSERT_EQ(whole.error, "The record has 2 data bytes, its count says 4 in line 6");
   ASSERT_EQ(whole.checksum_faults, 1U);
   ASSERT_EQ(whole.image,
             ExpectedImage(
@@ -305,6 +364,27 @@ TEST_F(ReadUpgradeFileTest, TextInPiecesReadsAsAWholeWhereverItIsCut) {
   const PiecesRead one_by_one = ReadInPieces(characters);
   EXPECT_EQ(one_by_one.error, whole.error);
   EXPECT_TRUE(one_by_one.image == whole.image);
+}
+
+// The byte order mark is told from text by the first bytes of the whole
+// text, however they arrive.
+TEST_F(ReadUpgradeFileTest, ByteOrderMarkInPiecesReadsAsAWholeWhereverItIsCut) {
+  const std::string texts[] = {"\xEF\xBB\xBF:01006000118E\n", "\xEF\xBB:01006000118E\n",
+                               "\xEF:01006000118E\n", "\xEF\xBB\xBF", "\xEF\xBB"};
+  const std::vector<std::uint8_t> skipped = ExpectedImage({{0x60, {0x11}}});
+  ASSERT_TRUE(ReadInPieces({texts[0]}).image == skipped);
+  for (const std::string& text : texts) {
+    const std::string_view all = text;
+    const PiecesRead whole = ReadInPieces({all});
+    for (std::size_t first = 0; first <= all.size(); ++first) {
+      for (std::size_t second = first; second <= all.size(); ++second) {
+        const PiecesRead cut = ReadInPieces(
+            {all.substr(0, first), all.substr(first, second - first), all.substr(second)});
+        ASSERT_EQ(cut.error, whole.error) << "cut at " << first << " and " << second;
+        ASSERT_TRUE(cut.image == whole.image) << "cut at " << first << " and " << second;
+      }
+    }
+  }
 }
 
 TEST(ExceptionTest, ConversionErrorIsAnExceptionAndAStandardOne) {
