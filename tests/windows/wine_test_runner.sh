@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs one Windows test program under Wine:  wine_test_runner.sh WINE... EXE ARGS
+#
+# Wine itself now and then fails a program that did all it had to: glibc's
+# loader aborts Wine's exit while Wine's own threads still load or unload
+# modules ("Inconsistency detected by ld.so"), or the connection to the Wine
+# server breaks ("wine client error"). Such a run, and only such a run, is
+# tried once more; the test's own failures are never retried.
+set -uo pipefail
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2; do
+  "$@" >"$out" 2>"$err"
+  status=$?
+  cat "$out"
+  cat "$err" >&2
+  if [ "$status" -eq 0 ] || ! grep -qE '^(Inconsistency detected by ld\.so|wine client error)' "$err"; then
+    exit "$status"
+  fi
+  [ "$attempt" -eq 1 ] && echo "(Wine failed on its own, status $status: the run is tried again)" >&2
+done
+exit "$status"
