@@ -159,9 +159,9 @@ TEST_F(ProgrammAfterLoadTest, APartlyReadFileIsNotProgrammed) {
     const char* what;
     const char* file;
   };
-  for (const Case& failed : {Case{"a field that is not a number", ":02000000AAG7FF\n"},
-                             Case{"a byte outside the flash",
-                                  ":020000021000EC\n:04FFFE00A1A2A3A475\n"}}) {
+  for (const Case& failed :
+       {Case{"a field that is not a number", ":02000000AAG7FF\n"},
+        Case{"a byte outside the flash", ":020000021000EC\n:04FFFE00A1A2A3A475\n"}}) {
     SCOPED_TRACE(failed.what);
     Load(kGoodFile);
     Load(failed.file);
