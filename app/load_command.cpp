@@ -15,9 +15,8 @@ namespace {
 
 // Clears FlashImage and reads the file into it. A file that cannot be
 // opened leaves the image as it was: the earlier load stays usable. Until
-// the read has reached the file's end the image counts as incomplete, so a
-// read that a bad record ends, its exception on the way to the report,
-// leaves it so.
+// the read reaches the file's end the image counts as incomplete: a bad
+// record's exception, on its way to the report, leaves it so.
 bool ReadIntoClearedFlashImage(const QString& file_name, LoadedImage& loaded) {
   const std::vector<std::uint8_t> before(FlashImage, FlashImage + FlashSize);
   const LoadedImage loaded_before = loaded;

@@ -7,8 +7,8 @@
 
 #include "device/io/error.h"
 
-// What Qt reads to choose its platform and reach the display: empty when
-// unset, as Qt takes an empty variable.
+// What Qt reads to choose its platform and reach the display. Empty counts
+// as unset, as it does for Qt.
 struct DisplayVariables {
   std::string qpa_platform;     // QT_QPA_PLATFORM
   std::string display;          // DISPLAY
