@@ -14,6 +14,8 @@ constexpr QSize kOuterSize(266, 195);
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setupUi(this);
   setAttribute(Qt::WA_QuitOnClose, false);
+  // The version's hint shows whether or not the window is the active one.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   FitLabelsToText(*this);
   resize(ClientSizeForOuterSize(kOuterSize));
   // Centred for the first showing; after that it opens where it was hidden.

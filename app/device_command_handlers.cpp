@@ -30,7 +30,18 @@ void RunDeviceCommand(Tglavna& window, const std::function<void(Panel&)>& comman
 }  // namespace
 
 void Tglavna::SpeedButton3Click() {
-  RunDeviceCommand(*this, [](Panel& panel) { UpgradeDevice(panel); });
+  RunDeviceCommand(*this, [this](Panel& panel) {
+    if (!loaded_image_.complete) {
+      panel.ShowOutcome(CommandOutcome::NothingToProgram, {});
+      return;
+    }
+    if (loaded_image_.notes.checksum_faults > 0 && ImageHasDataToProgram() &&
+        !AskQuestion(QString::fromStdString(loaded_image_.ChecksumFaultLine() +
+                                            ". Program the device with the file as it stands?"))) {
+      return;
+    }
+    UpgradeDevice(panel);
+  });
 }
 
 void Tglavna::CheckDevice1Click() { RunDeviceCommand(*this, CheckDevice); }

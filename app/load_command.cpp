@@ -14,14 +14,21 @@
 namespace {
 
 // Clears FlashImage and reads the file into it. A file that cannot be
-// opened leaves the image as it was: the earlier load stays usable.
-bool ReadIntoClearedFlashImage(const QString& file_name, ReadNotes& notes) {
+// opened leaves the image as it was: the earlier load stays usable. Until
+// the read reaches the file's end the image counts as incomplete: a bad
+// record's exception, on its way to the report, leaves it so.
+bool ReadIntoClearedFlashImage(const QString& file_name, LoadedImage& loaded) {
   const std::vector<std::uint8_t> before(FlashImage, FlashImage + FlashSize);
+  const LoadedImage loaded_before = loaded;
   ClearFlashImage();
+  loaded = {.complete = false, .notes = {}};
+  ReadNotes notes;
   if (!ReadUpgradeFile(QFile::encodeName(file_name).toStdString(), notes)) {
+    loaded = {.complete = true, .notes = notes};
     return true;
   }
   std::copy(before.begin(), before.end(), FlashImage);
+  loaded = loaded_before;
   return false;
 }
 
@@ -34,13 +41,12 @@ void Tglavna::SpeedButton1Click() {
   }
   CGauge1->SetMaxValue(100);
   SetFileLoadLamp(Panel::Lamp::Busy);
-  ReadNotes notes;
-  if (OpenDialog1->Execute() && ReadIntoClearedFlashImage(OpenDialog1->FileName(), notes)) {
+  if (OpenDialog1->Execute() && ReadIntoClearedFlashImage(OpenDialog1->FileName(), loaded_image_)) {
     CGauge1->SetProgress(100);
-    if (notes.checksum_faults > 0) {
+    if (loaded_image_.notes.checksum_faults > 0) {
       ShowMessage(QString::fromStdString(
-          "Line " + std::to_string(notes.first_fault_line) + " of the upgrade file: " +
-          notes.Describe() + ". The file was loaded as it stands: check it before programming."));
+          loaded_image_.ChecksumFaultLine() +
+          ". The file was loaded as it stands: check it before programming."));
     }
   } else {
     CGauge1->SetProgress(0);

@@ -12,7 +12,9 @@
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "app/program_arguments.h"
+#include "app/window_platform.h"
 #include "cable/cable.h"
+#include "commands/exit_codes.h"
 #include "device/exception.h"
 #include "device/io/interruption.h"
 #include "kavro_version.h"
@@ -25,6 +27,12 @@ int main(int argc, char* argv[]) {
     return parse.exit_status;
   }
   const ProgramArguments& arguments = *parse.arguments;
+  // Without a display Qt would abort the program: say so instead.
+  if (const std::optional<Error> error =
+          MissingDisplay(arguments.qt_options, CurrentDisplayVariables())) {
+    ReportNoWindow(*error);
+    return kExitUsageOrFileError;
+  }
 
   // Qt sees its own options alone; it keeps the pointers for the whole run.
   std::vector<std::string> qt_arguments{argc > 0 ? argv[0] : "kavro-upgrade"};
@@ -36,7 +44,11 @@ int main(int argc, char* argv[]) {
   qt_argv.push_back(nullptr);
   int qt_argc = static_cast<int>(qt_arguments.size());
   CatchInterruptions();
+  // A platform that fails to start all the same ends the program with the
+  // reason, not with Qt's abort; only while the application object is made.
+  std::optional<PlatformStartWatch> start_watch(std::in_place);
   Application application(qt_argc, qt_argv.data());
+  start_watch.reset();
   QApplication::setApplicationVersion(QString::fromUtf8(kKavroVersion));
   const std::string program_name = std::filesystem::path(qt_arguments.front()).filename().string();
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/loaded_image.h"
 #include "commands/panel.h"
 #include "device/io/error.h"
 #include "ui_main_window.h"
@@ -38,6 +39,8 @@ class Tglavna : public QMainWindow, public Ui::Tglavna {
   void Sch1Click();
 
   // Device commands, run on the cable the program was started with.
+  // Programm Device refuses an image that a failed Load left part-way, and
+  // asks before it programs one whose file has checksum faults.
   void SpeedButton3Click();
   void CheckDevice1Click();
   void SpeedButton2Click();
@@ -66,6 +69,7 @@ class Tglavna : public QMainWindow, public Ui::Tglavna {
 
  private:
   std::optional<Error> cable_error_;
+  LoadedImage loaded_image_;
 };
 
 // The main window, from its creation at start-up to the end of the program.

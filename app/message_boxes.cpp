@@ -11,6 +11,11 @@ ModalBoxes& InstalledBoxes() {
   return boxes;
 }
 
+QuestionBoxes& InstalledQuestions() {
+  static QuestionBoxes questions;
+  return questions;
+}
+
 }  // namespace
 
 void ShowBox(BoxKind kind, const QString& text) {
@@ -27,6 +32,16 @@ void ShowBox(BoxKind kind, const QString& text) {
   box.exec();
 }
 
+bool AskQuestion(const QString& text) {
+  if (const QuestionBoxes& questions = InstalledQuestions()) {
+    return questions(text);
+  }
+  QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                  QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 void ShowCableUnusable(const Error& error) {
   ShowBox(Describe(CommandOutcome::CableUnusable).box,
           QString::fromStdString(CableUnusableMessage(error)));
@@ -38,4 +53,8 @@ void ShowErrorBox(const QString& text) { ShowBox(BoxKind::Error, text); }
 
 ModalBoxes ReplaceModalBoxes(ModalBoxes boxes) {
   return std::exchange(InstalledBoxes(), std::move(boxes));
+}
+
+QuestionBoxes ReplaceQuestionBoxes(QuestionBoxes questions) {
+  return std::exchange(InstalledQuestions(), std::move(questions));
 }

@@ -6,14 +6,17 @@
 #include "commands/command_outcome.h"
 #include "device/io/error.h"
 
-// The program's modal boxes, each with a fixed text and one OK button,
-// captioned with the application's name: the message box of the commands
-// (ShowMessage) and the error box of the exception report. They return
-// once the user has closed the box.
+// The program's modal boxes, captioned with the application's name: the
+// message box of the commands (ShowMessage) and the error box of the
+// exception report, each with a fixed text and one OK button, and the
+// question box. They return once the user has closed the box.
 void ShowMessage(const QString& text);
 void ShowErrorBox(const QString& text);
 // The box of that kind; BoxKind::None shows nothing.
 void ShowBox(BoxKind kind, const QString& text);
+// A question with Yes and No buttons, No the default: true once the user
+// has chosen Yes.
+bool AskQuestion(const QString& text);
 // What a device command shows instead of touching a cable that could not be
 // opened, and what start-up shows once: the reason and what to do.
 void ShowCableUnusable(const Error& error);
@@ -24,3 +27,7 @@ using ModalBoxes = std::function<void(BoxKind kind, const QString& text)>;
 // user); an empty function brings the real ones back. Returns what was
 // installed before.
 ModalBoxes ReplaceModalBoxes(ModalBoxes boxes);
+
+// The same for the question box: `questions` gives the answer.
+using QuestionBoxes = std::function<bool(const QString& text)>;
+QuestionBoxes ReplaceQuestionBoxes(QuestionBoxes questions);

@@ -43,6 +43,8 @@ std::string Lead(const Error& error) {
       return "Can't use " + object;
     case Error::Kind::NoMemory:
       return "There is not enough memory for the flash and EEPROM images";
+    case Error::Kind::NoDisplay:
+      return "Can't open the window";
     case Error::Kind::Usage:
       break;
   }
@@ -227,6 +229,8 @@ std::string Hint(const Error& error) {
              " installs its driver, then try again.";
     case Error::Kind::NoMemory:
       return "Close other programs and try again.";
+    case Error::Kind::NoDisplay:
+      return "Run it in a graphical session, or use kavro-cli, which needs no display.";
     case Error::Kind::OutputIsInput:
       return "Give the output a name of its own; nothing was written.";
     case Error::Kind::ChipInUse:

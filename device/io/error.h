@@ -25,6 +25,7 @@ struct Error {
     WriteOutput,      // standard output
     ChipInUse,        // a state file or port that another of our programs holds
     NoMemory,         // the flash and EEPROM images
+    NoDisplay,        // the display the window program opens its windows on
     Usage,            // the command line
   };
 

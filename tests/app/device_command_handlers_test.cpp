@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
-
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
 #include "app/pending_events.h"
+#include "commands/upgrade_command.h"
 #include "device/memory_images.h"
 #include "sim/simulated_target.h"
+#include "tests/support/temp_folder.h"
 #include "forms_fixture.h"
 
 namespace {
@@ -120,6 +123,121 @@ TEST_F(DeviceCommandsTest, UnusablePortIsShownInsteadOfTouchingThePort) {
   const ShownBox refusal{BoxKind::Message, "The cable cannot be used: " + Sentence(error)};
   EXPECT_EQ(boxes, (std::vector<ShownBox>{refusal, refusal}));
   EXPECT_EQ(target.Counters().port_writes, writes_at_start_up);
+}
+
+// Programm Device after a Load, with the file chosen in the open dialog.
+class ProgrammAfterLoadTest : public DeviceCommandsTest {
+ protected:
+  void Load(const std::string& text) {
+    const std::filesystem::path path = folder_ / ("file" + std::to_string(++files_) + ".ufw");
+    std::ofstream(path, std::ios::binary) << text;
+    dialog_answers.push_back(QString::fromStdString(path.string()));
+    glavna->SpeedButton1->click();
+  }
+
+  // Nothing was sent to the chip since `writes`, no erase, no page, no
+  // lock, and the programming lamp never turned red.
+  void ExpectChipUntouchedSince(std::uint64_t writes) {
+    EXPECT_EQ(std::count(processing_lamps.begin(), processing_lamps.end(), "red"), 0);
+    EXPECT_EQ(target.Counters().port_writes, writes);
+    EXPECT_EQ(target.Counters().instructions.chip_erases, 0U);
+    EXPECT_EQ(target.LockBits(), 0xFF);
+  }
+
+  static constexpr const char* kGoodFile = ":01003000557A\n:00000001FF\n";
+
+ private:
+  TempFolder folder_;
+  int files_ = 0;
+};
+
+// A Load that a bad record ends leaves the records before it in the image:
+// that is not the file, and Programm Device treats it as no file at all,
+// as long as no later Load has read a whole file.
+TEST_F(ProgrammAfterLoadTest, APartlyReadFileIsNotProgrammed) {
+  struct Case {
+    const char* what;
+    const char* file;
+  };
+  for (const Case& failed :
+       {Case{"a field that is not a number", ":02000000AAG7FF\n"},
+        Case{"a byte outside the flash", ":020000021000EC\n:04FFFE00A1A2A3A475\n"}}) {
+    SCOPED_TRACE(failed.what);
+    Load(kGoodFile);
+    Load(failed.file);
+    ASSERT_EQ(boxes.size(), 1U);
+    ASSERT_EQ(boxes.front().kind, BoxKind::Error);
+    ASSERT_TRUE(ImageHasDataToProgram()) << "the records before the failure were stored";
+    boxes.clear();
+    const std::uint64_t writes = target.Counters().port_writes;
+
+    glavna->SpeedButton3->click();
+    // A cancelled Load keeps the image as it was, part-way.
+    glavna->SpeedButton1->click();
+    glavna->SpeedButton3->click();
+
+    EXPECT_EQ(boxes, (std::vector<ShownBox>{{BoxKind::Message, "No data to program!"},
+                                            {BoxKind::Message, "Can't open file!"},
+                                            {BoxKind::Message, "No data to program!"}}));
+    EXPECT_TRUE(questions.empty());
+    ExpectChipUntouchedSince(writes);
+    boxes.clear();
+  }
+
+  Load(kGoodFile);
+  glavna->SpeedButton3->click();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(target.Flash()[0x30], 0x55);
+  EXPECT_EQ(target.LockBits(), 0xF9);
+}
+
+constexpr const char* kChecksumFaultFile = ":020000021000EC\n:0100300055FF\n:00000001FF\n";
+constexpr const char* kChecksumQuestion =
+    "Line 2 of the upgrade file: wrong checksum (the checksum is 0xFF, but the record's bytes "
+    "need 0x7A). Program the device with the file as it stands?";
+
+TEST_F(ProgrammAfterLoadTest, AFileWithChecksumFaultsIsProgrammedOnlyAfterYes) {
+  Load(kChecksumFaultFile);
+  boxes.clear();
+  const std::uint64_t writes = target.Counters().port_writes;
+
+  glavna->SpeedButton3->click();
+  EXPECT_EQ(questions, std::vector<std::string>{kChecksumQuestion});
+  EXPECT_TRUE(boxes.empty()) << "No ends the command without a message";
+  ExpectChipUntouchedSince(writes);
+
+  // Asked again at every Programm Device, until the user says Yes.
+  question_answers.push_back(true);
+  glavna->SpeedButton3->click();
+  EXPECT_EQ(questions, (std::vector<std::string>{kChecksumQuestion, kChecksumQuestion}));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(target.Flash()[0x10030], 0x55);
+  EXPECT_EQ(target.LockBits(), 0xF9);
+}
+
+TEST_F(ProgrammAfterLoadTest, OnlyTheFileNowInTheImageIsAskedAbout) {
+  // A fault in a file with nothing to program: nothing to ask about.
+  Load(":00000001FE\n");
+  glavna->SpeedButton3->click();
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(boxes.back(), (ShownBox{BoxKind::Message, "No data to program!"}));
+
+  // A cancelled Load, or a file that cannot be opened, keeps the faulty image.
+  Load(kChecksumFaultFile);
+  glavna->SpeedButton1->click();
+  dialog_answers.push_back(QStringLiteral("/nonexistent/kavro.ufw"));
+  glavna->SpeedButton1->click();
+  glavna->SpeedButton3->click();
+  EXPECT_EQ(questions, std::vector<std::string>{kChecksumQuestion});
+
+  // A sound file replaces it.
+  Load(kGoodFile);
+  boxes.clear();
+  glavna->SpeedButton3->click();
+  EXPECT_EQ(questions.size(), 1U);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(target.Flash()[0x30], 0x55);
+  EXPECT_EQ(target.Flash()[0x10030], 0xFF);
 }
 
 }  // namespace

@@ -28,13 +28,23 @@ inline void PrintTo(const ShownBox& box, std::ostream* os) {
 }
 
 // The three windows as start-up creates them, on a recorded port. Modal
-// boxes are recorded instead of shown, and the open dialog answers from
-// `dialog_answers` (a cancel when none is left).
+// boxes are recorded instead of shown; the question box answers from
+// `question_answers` (No, its default, when none is left) and the open
+// dialog from `dialog_answers` (a cancel when none is left).
 class FormsTest : public testing::Test {
  protected:
   void SetUp() override {
     previous_boxes_ = ReplaceModalBoxes([this](BoxKind kind, const QString& text) {
       boxes.push_back({kind, text.toStdString()});
+    });
+    previous_questions_ = ReplaceQuestionBoxes([this](const QString& text) {
+      questions.push_back(text.toStdString());
+      if (question_answers.empty()) {
+        return false;
+      }
+      const bool yes = question_answers.front();
+      question_answers.pop_front();
+      return yes;
     });
     previous_chooser_ = OpenDialog::ReplaceChooser([this](const QString& filter) {
       dialog_filters.push_back(filter.toStdString());
@@ -51,6 +61,7 @@ class FormsTest : public testing::Test {
   void TearDown() override {
     DestroyForms();
     OpenDialog::ReplaceChooser(previous_chooser_);
+    ReplaceQuestionBoxes(previous_questions_);
     ReplaceModalBoxes(previous_boxes_);
   }
 
@@ -58,10 +69,13 @@ class FormsTest : public testing::Test {
   VirtualClock clock;
   InstalledPort installed{port, clock};
   std::vector<ShownBox> boxes;
+  std::vector<std::string> questions;
+  std::deque<bool> question_answers;  // true for Yes
   std::deque<std::optional<QString>> dialog_answers;
   std::vector<std::string> dialog_filters;
 
  private:
   ModalBoxes previous_boxes_;
+  QuestionBoxes previous_questions_;
   OpenDialog::Chooser previous_chooser_;
 };

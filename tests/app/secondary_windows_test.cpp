@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QTest>
+#include <QToolTip>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,19 @@
 namespace {
 
 using SecondaryWindowsTest = FormsTest;
+
+// Wakes the tooltip at once and lets it fall asleep at once, so that a
+// hover shows it within the events already pending, the next hover too.
+class ImmediateToolTips : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_ToolTip_WakeUpDelay || hint == SH_ToolTip_FallAsleepDelay) {
+      return 0;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
 
 TEST_F(SecondaryWindowsTest, AboutShowsItsTexts) {
   struct Text {
@@ -50,6 +65,43 @@ TEST_F(SecondaryWindowsTest, AboutShowsItsTexts) {
             "This version supports only writting and verifying data !!!");
   EXPECT_EQ(Form1->Button1->text().toStdString(), "Back");
   EXPECT_EQ(Form1->Button1->geometry(), QRect(96, 128, 75, 25));
+}
+
+// Qt shows the tooltip of a resting mouse only in the active window unless
+// the window asks for them always: the hints show whatever the window's
+// state. The mouse rests on each hint as a user's would.
+TEST_F(SecondaryWindowsTest, HintsShowWhetherOrNotTheWindowIsActive) {
+  struct Hint {
+    QWidget* window;
+    QWidget* control;
+    std::string text;
+  };
+  glavna->show();
+  glavna->Help1->trigger();
+  glavna->Sch1->trigger();
+  QWidget elsewhere;
+  elsewhere.show();
+  for (const Hint& hint :
+       {Hint{Form1, Form1->Label2, "This version supports only writting and verifying data !!!"},
+        Hint{shemav, shemav->Image1, "http://orlind.example.com/"},
+        Hint{glavna, glavna->SpeedButton3, "Programm Device"}}) {
+    SCOPED_TRACE(hint.text);
+    elsewhere.activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(elsewhere.isActiveWindow());
+    ImmediateToolTips style;
+    QStyle* const own_style = hint.control->style();
+    hint.control->setStyle(&style);
+    const QPoint rest = hint.control->rect().center();
+    QTest::mouseMove(hint.window->windowHandle(), hint.control->mapTo(hint.window, rest));
+    for (int round = 0; round < 3 && QToolTip::text().toStdString() != hint.text; ++round) {
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(QToolTip::text().toStdString(), hint.text);
+    QToolTip::hideText();
+    QApplication::processEvents();
+    hint.control->setStyle(own_style);
+  }
 }
 
 TEST_F(SecondaryWindowsTest, BackHidesAboutAndTheMenuShowsItAgainWhereItWas) {

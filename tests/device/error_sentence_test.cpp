@@ -154,6 +154,9 @@ TEST(ErrorSentenceTest, FailuresWithoutAnErrnoGiveTheirReason) {
       {{Error::Kind::ChipInUse, "the simulated chip chip.bin", EINTR, {}},
        "Can't use the simulated chip chip.bin (the wait for the other program was interrupted). "
        "Nothing was done."},
+      {{Error::Kind::NoDisplay, {}, 0, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+       "Can't open the window (neither DISPLAY nor WAYLAND_DISPLAY is set). Run it in a graphical "
+       "session, or use kavro-cli, which needs no display."},
       {Error::Usage("--pace needs a value"), "--pace needs a value."},
       {{Error::Kind::OpenUpgradeFile, "\x1B[31mfw\xC3\xA9.ufw", ENOENT, {}},
        "Can't open the upgrade file \\x1B[31mfw\\xC3\\xA9.ufw (No such file or directory). Check the "

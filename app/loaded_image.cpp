@@ -1,0 +1,6 @@
+#include "app/loaded_image.h"
+
+std::string LoadedImage::ChecksumFaultLine() const {
+  return "Line " + std::to_string(notes.first_fault_line) + " of the upgrade file: " +
+         notes.Describe();
+}
