@@ -44,11 +44,6 @@ int ExitStatus(CommandOutcome outcome) { return Describe(outcome).exit_code; }
 
 bool Quiet(const CliArguments& arguments) { return arguments.verbosity == Verbosity::Quiet; }
 
-// Every outcome but an unanswered enable comes after a signature read.
-bool SignatureWasRead(CommandOutcome outcome) {
-  return outcome != CommandOutcome::TargetNotFound && outcome != CommandOutcome::DeviceNotFound;
-}
-
 std::string SignatureLine() {
   char text[64];
   std::snprintf(text, sizeof text, "Signature read from the chip: %02X %02X %02X", SignatureBytes[0],
@@ -110,7 +105,7 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
     panel.Note("Cable: " + DescribeCable(arguments.cable));
     outcome = work(panel);
     panel.Finish();
-    if (!shape.prints_signature && SignatureWasRead(outcome)) {
+    if (!shape.prints_signature && SignatureRead()) {
       panel.Note(SignatureLine());
     }
   }
@@ -169,9 +164,9 @@ int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostre
     if (Quiet(arguments)) {
       return outcome;
     }
-    if (SignatureWasRead(outcome)) {
+    if (SignatureRead()) {
       PrintSignature(out);
-    } else {
+    } else if (outcome == CommandOutcome::DeviceNotFound) {
       out << "Hint: the target did not answer Programming Enable: check that it is powered and "
              "that the cable is wired as the connection scheme shows.\n";
     }

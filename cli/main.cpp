@@ -1,4 +1,4 @@
-#include <iostream>
+#include <ostream>
 
 #include "cli/run_cli.h"
 #include "commands/exit_codes.h"
@@ -10,10 +10,19 @@
 int main(int argc, char** argv) {
   CatchInterruptions();
   DescriptorOutput standard_output(kStandardOutput);
+  DescriptorOutput standard_error(kStandardError);
   std::ostream out(&standard_output);
-  int status = RunCli(ProgramArguments(argc, argv), out, std::cerr);
+  // Unbuffered, as std::cerr: progress and notes show as they come.
+  std::ostream err(&standard_error);
+  err << std::unitbuf;
+  int status = RunCli(ProgramArguments(argc, argv), out, err);
+  // An output that failed fails the run, once the command has ended; the
+  // reason goes to stderr while stderr still takes it.
   if (const std::optional<Error> error = standard_output.Finish()) {
-    std::cerr << Sentence(*error) << '\n';
+    err << Sentence(*error) << '\n';
+    status = kExitUsageOrFileError;
+  }
+  if (standard_error.Finish()) {
     status = kExitUsageOrFileError;
   }
   // Everything is released and saved by now: die of the signal, so that

@@ -100,6 +100,10 @@ CommandOutcome ReadDevice(Panel& panel) {
   }
   panel.SetPhase(Panel::Phase::Reading);
   ReadFlash(panel, FlashImage, FlashSize);
+  // The walk stopped part-way: what it read is no flash to keep.
+  if (InterruptRequested()) {
+    return Finish(panel, CommandOutcome::Interrupted);
+  }
   const CommandOutcome outcome = target.UnlessLost(CommandOutcome::FlashRead);
   if (outcome != CommandOutcome::FlashRead) {
     panel.ShowOutcome(outcome, {});

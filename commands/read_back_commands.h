@@ -17,5 +17,6 @@ CommandOutcome BlankCheck(Panel& panel);
 CommandOutcome VerifyDevice(Panel& panel);
 // Reads the whole flash into FlashImage. Like the upgrade, it shows nothing
 // when it succeeds (FlashRead): what was read is for the caller to keep.
-// Whatever else it ends in, FlashImage is not what the chip holds.
+// Whatever else it ends in (an interruption is shown as Interrupted),
+// FlashImage is not what the chip holds.
 CommandOutcome ReadDevice(Panel& panel);

@@ -12,13 +12,15 @@ namespace {
 
 constexpr std::size_t kSignatureBufferSize = 4;
 
+bool signature_read = false;
+
 }  // namespace
 
 bool AllocImages() {
   FreeImages();
   FlashImage = new (std::nothrow) std::uint8_t[FlashSize];
   EepromImage = new (std::nothrow) std::uint8_t[EepromSize];
-  SignatureBytes = new (std::nothrow) std::uint8_t[kSignatureBufferSize];
+  SignatureBytes = new (std::nothrow) std::uint8_t[kSignatureBufferSize]();
   if (FlashImage == nullptr || EepromImage == nullptr || SignatureBytes == nullptr) {
     FreeImages();
     return false;
@@ -33,7 +35,12 @@ void FreeImages() {
   FlashImage = nullptr;
   EepromImage = nullptr;
   SignatureBytes = nullptr;
+  signature_read = false;
 }
+
+bool SignatureRead() { return signature_read; }
+
+void NoteSignatureRead() { signature_read = true; }
 
 void ClearFlashImage() {
   if (FlashImage != nullptr) {

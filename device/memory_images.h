@@ -19,10 +19,17 @@ extern std::uint8_t* FlashImage;
 extern std::uint8_t* EepromImage;
 extern std::uint8_t* SignatureBytes;
 
-// Allocates the three buffers, contents undefined. False when memory could
-// not be had; nothing is then allocated.
+// Allocates the three buffers: the images' contents undefined, the
+// signature all zero and not read. False when memory could not be had;
+// nothing is then allocated.
 [[nodiscard]] bool AllocImages();
 void FreeImages();
+
+// Whether SignatureBytes holds a signature read from the chip since the
+// buffers were allocated (MatchSignature notes it): a command that ended
+// before names none.
+bool SignatureRead();
+void NoteSignatureRead();
 
 void ClearFlashImage();
 void ClearEepromImage();

@@ -67,6 +67,7 @@ void ReadSignature(std::uint8_t* destination) {
 
 bool MatchSignature(DeviceKind kind) {
   ReadSignature(SignatureBytes);
+  NoteSignatureRead();
   if (kind == kAtmega603Kind) {
     return std::equal(kAtmega603Signature.begin(), kAtmega603Signature.end(), SignatureBytes);
   }

@@ -10,7 +10,8 @@ class Clock {
 
   virtual std::uint32_t Milliseconds() = 0;
   virtual std::uint64_t Microseconds() = 0;
-  // Lets the given time pass before returning; used to pace slow targets.
+  // Lets at least the given time pass before returning; used to pace slow
+  // targets.
   virtual void WaitMicroseconds(std::uint32_t microseconds) = 0;
   // Gives up the processor for about that long; it may return earlier (a
   // signal), never much later.

@@ -6,9 +6,10 @@
 
 #include "device/io/error.h"
 
-// A stream buffer that writes to a file descriptor (standard output) and
-// keeps the first write that failed, so that a full disk or a closed
-// descriptor is reported with its reason once the result has been printed.
+// A stream buffer that writes to a file descriptor (standard output or
+// standard error) and keeps the first write that failed, so that a full
+// disk, a closed descriptor or a pipe whose reader has gone is reported
+// with its reason once the command has ended.
 class DescriptorOutput final : public std::streambuf {
  public:
   explicit DescriptorOutput(int fd) : fd_(fd) {}

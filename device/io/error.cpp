@@ -204,6 +204,9 @@ std::string FileHint(Error::Kind kind, int error_number) {
       return "Another program is using it: close that program and try again.";
     case EBADF:
       return "It is closed: run the command with somewhere to write to.";
+    case EPIPE:
+      return "The program reading it ended first: give it to one that reads everything, or "
+             "write to a file.";
     default:
       return FileKindHint(kind);
   }

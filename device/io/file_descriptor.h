@@ -35,8 +35,10 @@ class FileDescriptor {
   int fd_;
 };
 
-// The descriptor of standard output, the same on every system.
+// The descriptors of standard output and standard error, the same on
+// every system.
 inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
 
 // Writes all `size` bytes, going on after an interruption: 0, or the errno
 // of the first failure (ENOSPC when the file takes no more).

@@ -36,6 +36,10 @@ int WriteFully(int fd, const void* data, std::size_t size) {
       pending += written;
     } else if (written == 0) {
       return ENOSPC;
+    } else if (errno == EINVAL && GetLastError() == ERROR_NO_DATA) {
+      // A pipe whose reader has gone: the run-time says EINVAL, Linux and
+      // the user's hint EPIPE.
+      return EPIPE;
     } else {
       return errno;
     }

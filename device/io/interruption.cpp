@@ -30,6 +30,10 @@ void CatchInterruptions() {
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, nullptr);
   }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
   // A parent may have left them blocked; one that arrived meanwhile is
   // taken now, before any work starts.
   sigprocmask(SIG_UNBLOCK, &signals, nullptr);

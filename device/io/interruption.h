@@ -6,6 +6,10 @@
 // instruction boundary, ends as interrupted and releases the target, and
 // the program then dies of the signal as the shell expects (128 + n).
 // A signal that the program was started with ignored (nohup) stays ignored.
+// SIGPIPE is ignored (Windows has none): a write to a pipe whose reader has
+// gone fails with EPIPE and is reported once the command has ended and
+// released the target, as a full disk is, instead of killing the program
+// half-way through the command.
 void CatchInterruptions();
 
 // The signal that asked to stop, or 0.

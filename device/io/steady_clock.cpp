@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "device/io/pace_wait.h"
+
 namespace {
 
 using Host = std::chrono::steady_clock;
@@ -26,9 +28,9 @@ std::uint64_t SteadyClock::Microseconds() {
 }
 
 void SteadyClock::WaitMicroseconds(std::uint32_t microseconds) {
-  const std::uint64_t until = Microseconds() + microseconds;
-  while (Microseconds() < until) {
-  }
+  WaitPace(
+      microseconds, [this] { return Microseconds(); },
+      [](std::uint64_t stretch) { std::this_thread::sleep_for(std::chrono::microseconds(stretch)); });
 }
 
 void SteadyClock::Sleep(std::uint32_t milliseconds) {

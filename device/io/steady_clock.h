@@ -4,8 +4,8 @@
 
 #include "device/io/clock.h"
 
-// The host's monotonic clock. Pacing waits spin, being microseconds long;
-// Sleep sleeps.
+// The host's monotonic clock. Sleep sleeps; a pacing wait sleeps when it
+// is a millisecond or longer and spins when it is shorter (pace_wait.h).
 class SteadyClock final : public Clock {
  public:
   SteadyClock();

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <timeapi.h>
 
+#include "device/io/pace_wait.h"
 #include "device/io/steady_clock.h"
 
 // The performance counter: GetTickCount64 moves in steps of 10 to 16 ms,
@@ -41,10 +42,12 @@ std::uint32_t SteadyClock::Milliseconds() {
 
 std::uint64_t SteadyClock::Microseconds() { return SinceStart(start_, 1'000'000); }
 
+// A sleep here lasts whole ticks of the 1 ms timer, so a pace of a few
+// milliseconds may last up to one longer: still the least it must be.
 void SteadyClock::WaitMicroseconds(std::uint32_t microseconds) {
-  const std::uint64_t until = Microseconds() + microseconds;
-  while (Microseconds() < until) {
-  }
+  WaitPace(
+      microseconds, [this] { return Microseconds(); },
+      [this](std::uint64_t stretch) { this->Sleep(static_cast<std::uint32_t>(stretch / 1000)); });
 }
 
 // The system's timer ticks every 15.6 ms unless asked for 1 ms, and a

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "device/io/virtual_clock.h"
 #include "device/port_adapter.h"
 #include "cli_fixture.h"
+#include "tests/support/interrupting_clock.h"
 
 namespace {
 
@@ -84,6 +86,41 @@ TEST_F(CliDeviceTest, ChecksOfAFreshChip) {
     EXPECT_EQ(run.status, c.status) << c.arguments[0];
     EXPECT_EQ(run.err, "") << c.arguments[0];
   }
+}
+
+// Ctrl+C 10 ms in cuts the wait before the first enable short, so no
+// signature is read and none may be named; a fifth of a second in, on a
+// paced cable, the signature has been read and -v names it.
+TEST_F(CliDeviceTest, OnlyASignatureReadInThisCommandIsNamed) {
+  const std::string file = WriteUpgradeFile(":00000001FF\n");
+  const struct {
+    std::uint64_t interrupt_at;
+    std::vector<std::string> arguments;
+    const char* err;
+  } cases[] = {
+      {10'000, {"check"}, ""},
+      {10'000, {"-v", "blank-check"}, "Cable: "},
+      {10'000, {"-v", "verify", file}, "Cable: "},
+      {10'000, {"-v", "read", Scratch(".bin")}, "Cable: "},
+      {200'000, {"-v", "--pace", "1", "blank-check"}, "Signature read from the chip: 1E 97 01\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.arguments.back() + " at " + std::to_string(c.interrupt_at);
+    CliRun run;
+    {
+      InterruptingClock interrupting(clock_, c.interrupt_at, SIGINT);
+      InstallClock(&interrupting);
+      run = Run(c.arguments);
+      InstallClock(&clock_);
+    }
+    EXPECT_EQ(run.status, kExitInterrupted) << name;
+    EXPECT_EQ(run.out, "Interrupted\n") << name;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << name << ": " << run.err;
+    if (c.interrupt_at == 10'000) {
+      EXPECT_EQ(run.err.find("Signature read"), std::string::npos) << name << ": " << run.err;
+    }
+  }
+  EXPECT_FALSE(std::ifstream(Scratch(".bin")).good()) << "the interrupted read wrote nothing";
 }
 
 TEST_F(CliDeviceTest, ALockedChipSaysSoOnEveryReadBack) {

@@ -128,6 +128,63 @@ TEST_F(KavroCliProcessTest, InterruptedCommandReleasesSavesFlushesAndDiesOfTheSi
   EXPECT_EQ(static_cast<std::uint8_t>(Contents(state).back()), 0xFF) << "and it was not locked";
 }
 
+// kavro-cli -v upgrade with stdout, stderr or both on a pipe whose reader
+// has gone, as `| head -2` leaves them once it has its two lines: every
+// write there fails, and the upgrade must still run to its end, release
+// the target and save the chip, then exit 2 (the sentence on stderr, while
+// stderr works).
+TEST_F(KavroCliProcessTest, AClosedPipeIsAnOutputErrorAfterTheCommandNotADeathInIt) {
+  const std::string file = WriteUpgradeFile(":0100300055" "7A\r\n");
+  const struct {
+    const char* name;
+    bool stdout_closed;
+    bool stderr_closed;
+  } cases[] = {{"stdout", true, false}, {"stderr", false, true}, {"both", true, true}};
+  for (const auto& c : cases) {
+    const std::string state = Scratch(".state");
+    const std::string trace = Scratch(".trace");
+    const std::string out_file = Scratch(".out");
+    const std::string err_file = Scratch(".err");
+    std::remove(state.c_str());
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);  // before the child exists: its first write fails
+    const std::string simulate = "--simulate=" + state;
+    const char* arguments[] = {KAVRO_CLI_PATH, "-v", simulate.c_str(), "--trace", trace.c_str(),
+                               "upgrade", file.c_str(), nullptr};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+      const int out = c.stdout_closed ? ends[1] : open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = c.stderr_closed ? ends[1] : open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, STDOUT_FILENO);
+      dup2(err, STDERR_FILENO);
+      execv(KAVRO_CLI_PATH, const_cast<char* const*>(arguments));
+      _exit(127);
+    }
+    close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << c.name << ": killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.name;
+    EXPECT_TRUE(Contents(trace).ends_with(" W 378 10\n")) << c.name << ": the target was released last";
+    const std::string chip = Contents(state);
+    ASSERT_EQ(chip.size(), 131072U + 4096U + 1U) << c.name << ": the chip's state was saved";
+    EXPECT_EQ(chip[0x30], '\x55') << c.name;
+    EXPECT_EQ(static_cast<std::uint8_t>(chip.back()), 0xF9) << c.name << ": the upgrade ran to its end";
+    if (!c.stdout_closed) {
+      EXPECT_EQ(Contents(out_file), "Upgrade done: 1 page written, device locked.\n") << c.name;
+    }
+    if (!c.stderr_closed) {
+      EXPECT_TRUE(Contents(err_file).ends_with(
+          "Can't write the result to standard output (Broken pipe). The program reading it ended "
+          "first: give it to one that reads everything, or write to a file.\n"))
+          << c.name << ": " << Contents(err_file);
+    }
+  }
+}
+
 // As a user types them: options after the command, a bare --simulate
 // before it, and a file whose name begins with a dash after --.
 TEST_F(KavroCliProcessTest, StandardFormsAsTyped) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "commands/exit_codes.h"
 #include "device/memory_images.h"
 #include "device/upgrade_file_reader.h"
+#include "tests/support/interrupting_clock.h"
 
 namespace {
 
@@ -111,6 +113,28 @@ TEST_F(ReadCommandTest, FailedReadsWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(file)) << c.name;
     EXPECT_FALSE(std::filesystem::exists(file + ".tmp")) << c.name;
   }
+}
+
+// Ctrl+C a fifth of a second in, while the flash is being read: the file
+// from before stays as it was.
+TEST_F(ReadCommandTest, InterruptedReadKeepsTheOldFile) {
+  const std::string file = Scratch(".bin");
+  const std::string before = "the flash of another chip\n";
+  std::ofstream(file, std::ios::binary) << before;
+  const std::string state = State(ChipState());
+  CliRun run;
+  {
+    InterruptingClock interrupting(clock_, 200'000, SIGINT);
+    InstallClock(&interrupting);
+    run = RunKavroCli({"--simulate=" + state, "--pace", "1", "read", file});
+    InstallClock(&clock_);
+    EXPECT_TRUE(interrupting.Interrupted());
+  }
+  EXPECT_EQ(run.status, kExitInterrupted);
+  EXPECT_EQ(run.out, "Interrupted\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Contents(file) == before) << "the old file was replaced";
+  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
 }
 
 TEST_F(ReadCommandTest, UnwritableFileIsAFileError) {

@@ -10,8 +10,10 @@
 #include "device/port_adapter.h"
 #include "device/io/installation.h"
 #include "device/io/interruption.h"
+#include "device/io/paced_backend.h"
 #include "device/serial_instructions.h"
 #include "simulated_target_fixture.h"
+#include "tests/support/interrupting_clock.h"
 
 namespace {
 
@@ -79,6 +81,22 @@ TEST_F(ReadBackTest, InterruptedReadBackIsNoPassWhateverItReadSoFar) {
     EXPECT_EQ(FlashReads(), 2 * 401) << "the fifth step is word 400; no word after it";
     EXPECT_EQ(recorder.last_write(), 0x10);
   }
+}
+
+// Ctrl+C a fifth of a second in, on a cable paced at 1 us an access: the
+// connection is made, the flash read has begun, and the read must end
+// within the page it was in, as an interruption and not as a read flash.
+TEST_F(ReadBackTest, ReadInterruptedPartWayIsNoReadFlash) {
+  constexpr std::uint64_t kPageOfReadsMicroseconds = kWordsPerPage * 2 * 4 * 32;
+  InterruptingClock interrupting(clock, 200'000, SIGINT);
+  PacedBackend paced(recorder, interrupting, 1);
+  InstalledPort on_paced(paced, interrupting);
+  EXPECT_EQ(ReadDevice(panel), CommandOutcome::Interrupted);
+  EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::Interrupted});
+  ASSERT_TRUE(interrupting.Interrupted());
+  EXPECT_GT(FlashReads(), 0) << "the interruption came during the read";
+  EXPECT_LT(clock.Microseconds() - interrupting.InterruptedAt(), kPageOfReadsMicroseconds);
+  EXPECT_EQ(recorder.last_write(), 0x10);
 }
 
 TEST_F(ReadBackTest, ReadProtectedChipIsSaidToBeLockedInsteadOfCompared) {

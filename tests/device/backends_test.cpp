@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "device/io/ppdev_backend.h"
 #include "device/io/trace_backend.h"
 #include "device/io/virtual_clock.h"
+#include "tests/support/interrupting_clock.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/temp_folder.h"
 
@@ -149,6 +151,28 @@ TEST(PacedBackendTest, WaitsAfterEveryAccessAndPassesThemOnUnchanged) {
   EXPECT_EQ(clock.Microseconds(), 50U);
   EXPECT_EQ(inner.accesses(), (std::vector<RecordingBackend::Access>{
                                   {'W', kDataRegister, 0xA7}, {'R', kStatusRegister, 0x40}}));
+}
+
+// A pace of a second an access, and Ctrl+C half a second into the second
+// access: the wait under way ends within a slice, well inside a tenth of a
+// second, and the accesses after it go through unpaced, so that the command
+// reaches its next check for the request at once.
+TEST(PacedBackendTest, AnInterruptionEndsTheWaitUnderWayAndDropsTheRest) {
+  RecordingBackend inner;
+  VirtualClock time;
+  constexpr std::uint64_t kCtrlC = 1'500'000;
+  InterruptingClock clock(time, kCtrlC, SIGINT);
+  PacedBackend paced(inner, clock, 1'000'000);
+  paced.Write(kDataRegister, 0x87);
+  EXPECT_EQ(time.Microseconds(), 1'000'000U) << "the whole pace, through the clock";
+  paced.Write(kDataRegister, 0xC7);
+  ASSERT_TRUE(clock.Interrupted());
+  EXPECT_LT(time.Microseconds(), kCtrlC + 100'000);
+  const std::uint64_t stopped = time.Microseconds();
+  paced.Write(kDataRegister, 0x87);
+  EXPECT_EQ(paced.Read(kStatusRegister), 0x00);
+  EXPECT_EQ(time.Microseconds(), stopped);
+  EXPECT_EQ(inner.accesses().size(), 4U) << "the accesses themselves still go through";
 }
 
 }  // namespace

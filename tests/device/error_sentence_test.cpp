@@ -120,6 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
                      kRead,
                      "Give a file that the simulator saved, or remove this one to start with an "
                      "erased chip."},
+        SentenceCase{"OutputToAPipeWhoseReaderHasGone", File(Error::Kind::WriteOutput, "", EPIPE),
+                     "Can't write the result to standard output",
+                     "The program reading it ended first: give it to one that reads everything, "
+                     "or write to a file."},
         SentenceCase{"ImageThroughAFile", File(Error::Kind::WriteImage, "a.ufw/out.bin", ENOTDIR),
                      "Can't write the image to a.ufw/out.bin",
                      "A part of the path is not a folder: check the path."}),

@@ -50,6 +50,20 @@ TEST_F(MemoryImagesTest, ClearImagesClearsBothButNotTheSignature) {
   EXPECT_EQ(SignatureBytes[1], 0x97);
 }
 
+// A command that ends before the chip has given its signature names none,
+// and what a front end prints from the buffer is never left-over memory.
+TEST(MemoryImagesLifetimeTest, EveryAllocationStartsWithAZeroSignatureNotRead) {
+  ASSERT_TRUE(AllocImages());
+  std::fill(SignatureBytes, SignatureBytes + 4, 0xAB);
+  NoteSignatureRead();
+  EXPECT_TRUE(SignatureRead());
+  ASSERT_TRUE(AllocImages());
+  EXPECT_FALSE(SignatureRead());
+  EXPECT_TRUE(std::all_of(SignatureBytes, SignatureBytes + 4, [](std::uint8_t b) { return b == 0; }));
+  FreeImages();
+  EXPECT_FALSE(SignatureRead());
+}
+
 TEST(MemoryImagesLifetimeTest, FreeLeavesNoDanglingPointersAndClearingThenIsHarmless) {
   ASSERT_TRUE(AllocImages());
   FreeImages();

@@ -164,7 +164,9 @@ class MatchSignatureTest : public SerialInstructionsTest,
 TEST_P(MatchSignatureTest, ComparesTheSignatureReadFromTheTarget) {
   TargetAnswersSignature(GetParam().signature);
   SignatureBytes[3] = 0x77;
+  ASSERT_FALSE(SignatureRead());
   EXPECT_EQ(MatchSignature(GetParam().kind), GetParam().matches);
+  EXPECT_TRUE(SignatureRead()) << "whether it matched or not";
   EXPECT_EQ(HexBytes({SignatureBytes[0], SignatureBytes[1], SignatureBytes[2]}),
             HexBytes(GetParam().signature));
   EXPECT_EQ(SignatureBytes[3], 0x77) << "the fourth byte is never written";

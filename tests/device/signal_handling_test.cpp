@@ -1,7 +1,9 @@
 #include "device/io/interruption.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 namespace {
@@ -29,6 +31,26 @@ TEST(InterruptionTest, AnIgnoredSignalStaysIgnoredAndTheOthersAreCaught) {
   RequestInterruption(0);
   sigaction(SIGHUP, &before_hup, nullptr);
   sigaction(SIGTERM, &before_term, nullptr);
+}
+
+// Both programs: a write to a pipe whose reader has gone fails with EPIPE,
+// for the output layer to report, instead of killing the program half-way
+// through a command.
+TEST(InterruptionTest, APipeWithoutAReaderIsAWriteErrorNotADeath) {
+  struct sigaction before {};
+  sigaction(SIGPIPE, nullptr, &before);
+  std::signal(SIGPIPE, SIG_DFL);
+
+  CatchInterruptions();
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  errno = 0;
+  EXPECT_EQ(write(ends[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  close(ends[1]);
+  EXPECT_EQ(InterruptingSignal(), 0) << "nor is it a request to stop";
+  sigaction(SIGPIPE, &before, nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The Windows files of the platform layer: the same promises as on Linux,
 // kept with Windows' own means.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,19 @@ TEST_F(PlatformLayerTest, AnInterruptionEndsTheWaitForTheOtherProgram) {
   RequestInterruption(0);
   ASSERT_TRUE(waiting.error) << "it must not wait on";
   EXPECT_EQ(waiting.error->error_number, EINTR);
+}
+
+// `kavro-cli ... | more` once the reader has gone: the output layer hears
+// EPIPE, as on Linux, and the user the hint for it.
+TEST_F(PlatformLayerTest, APipeWithoutAReaderIsABrokenPipe) {
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+  CloseHandle(read_end);
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_BINARY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(WriteFully(fd, "Device Blank\n", 13), EPIPE);
+  _close(fd);
 }
 
 TEST_F(PlatformLayerTest, SameFileThroughHardLinksCaseAndDots) {
