@@ -31,6 +31,8 @@ std::string Lead(const Error& error) {
       return "Can't read the simulator state file " + object;
     case Error::Kind::SaveStateFile:
       return "Can't save the simulator state file " + object;
+    case Error::Kind::CreateLockFile:
+      return "Can't create the lock file " + object;
     case Error::Kind::OpenUpgradeFile:
       return "Can't open the upgrade file " + object;
     case Error::Kind::ReadUpgradeFile:
@@ -152,7 +154,8 @@ std::string DirectIoHint(int error_number) {
 
 bool WritesTheFile(Error::Kind kind) {
   return kind == Error::Kind::CreateTrace || kind == Error::Kind::WriteTrace ||
-         kind == Error::Kind::SaveStateFile || kind == Error::Kind::WriteImage ||
+         kind == Error::Kind::SaveStateFile || kind == Error::Kind::CreateLockFile ||
+         kind == Error::Kind::WriteImage ||
          kind == Error::Kind::WriteOutput;
 }
 
@@ -164,6 +167,9 @@ std::string FileKindHint(Error::Kind kind) {
              "chip.";
     case Error::Kind::SaveStateFile:
       return "Check that its folder exists and is writable, or give another path.";
+    case Error::Kind::CreateLockFile:
+      return "It is made beside the simulator state file: check that that folder is writable, or "
+             "give the state file another path.";
     case Error::Kind::OpenUpgradeFile:
     case Error::Kind::ReadUpgradeFile:
       return "Check the path and try again.";
@@ -202,6 +208,8 @@ std::string FileHint(Error::Kind kind, int error_number) {
       return "Another program is using it: close that program and try again.";
     case EBADF:
       return "It is closed: run the command with somewhere to write to.";
+    case EINVAL:
+      return "That name cannot be a file's: give another one.";
     default:
       return FileKindHint(kind);
   }
