@@ -1,5 +1,8 @@
 #include "device/io/files_in_use.h"
 
+#include <cerrno>
+
+#include "device/io/file_descriptor.h"
 #include "device/io/file_identity.h"
 #include "device/io/replacing_file.h"
 
@@ -15,7 +18,17 @@ std::optional<Error> PlaceRefused(const FileInUse& file) {
   switch (file.use) {
     case FileInUse::Use::Replaced:
       return ReplacementRefused(file.path, file.kind);
-    case FileInUse::Use::Kept:
+    case FileInUse::Use::Kept: {
+      // A folder or a device is no state file, and gets no lock file beside it.
+      if (std::optional<Error> unusable = UnusableName(file.path, file.kind)) {
+        return unusable;
+      }
+      Opening<RegularFile> kept = OpenRegularFile(file.path, file.kind);
+      if (kept.error && kept.error->error_number != ENOENT) {
+        return kept.error;
+      }
+      return std::nullopt;
+    }
     case FileInUse::Use::Written:
       return UnusableName(file.path, file.kind);
     default:

@@ -82,13 +82,19 @@ TEST_F(FilesInUseTest, AnOutputMayBeNoOtherFileOfTheCommand) {
   }
 }
 
-TEST_F(FilesInUseTest, AReplacedOutputMustBeReplaceable) {
+TEST_F(FilesInUseTest, WhatWeWriteOrKeepMustBeARegularFile) {
   fs::create_directory(Path("folder"));
   const std::optional<Error> refused =
       RefuseOutputs({File(Use::Input, "fw.ufw", "the upgrade file"), File(Use::Replaced, "folder", "the image")});
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->kind, Error::Kind::WriteImage);
   EXPECT_EQ(refused->error_number, EISDIR);
+  const std::optional<Error> kept = RefuseOutputs(
+      {{Use::Kept, "/dev/null", "the state file /dev/null", {}, Error::Kind::ReadStateFile}});
+  ASSERT_TRUE(kept) << "no lock file may be made beside a device";
+  EXPECT_EQ(kept->kind, Error::Kind::ReadStateFile);
+  EXPECT_EQ(kept->reason, "it is not a regular file");
+  EXPECT_FALSE(RefuseOutputs({File(Use::Kept, "chip.bin", "the state file")}));
   EXPECT_FALSE(RefuseOutputs({File(Use::Input, "folder", "the upgrade file")}))
       << "an input is the reader's to refuse";
 }
