@@ -27,7 +27,8 @@ struct FileInUse {
 
 // Decides, before anything is opened, whether every output of a command may
 // be written where it is: no output may be another of the files, by
-// whatever path (a hard link, a symbolic link, ./); a replaced one only
-// where ReplacementRefused lets it; a kept one only where a regular file is. The first refusal, in the order of
-// `files`: an OutputIsInput Error naming both files, or the file's own.
+// whatever path (a hard link, a symbolic link, ./); a replaced one goes
+// only where ReplacementRefused lets it, and a kept one only where a
+// regular file is. The first refusal, in the order of `files`: an
+// OutputIsInput Error naming both files, or the file's own.
 std::optional<Error> RefuseOutputs(const std::vector<FileInUse>& files);
