@@ -1,6 +1,7 @@
 #include "cable/cable.h"
 
 #include "cable/simulator_faults.h"
+#include "device/io/file_identity.h"
 #include "device/io/file_lock.h"
 #include "device/io/gpio_backend.h"
 #include "device/io/hardware_port.h"
@@ -40,49 +41,63 @@ Opening<PortBackend> OpenPort(const CableOptions& options) {
       {AccessOf(options.kind), options.port_path, options.port_address, options.wait_for_cable});
 }
 
-// An output that would overwrite an input is refused before anything is
-// opened for writing: opening it would already have emptied the input.
-std::optional<Error> OutputOverInput(const CableOptions& options,
-                                     const std::vector<std::string>& inputs) {
-  if (options.trace_path.empty()) {
-    return std::nullopt;
+// A simulated chip's two locks: the lock file, which every link to the
+// state file shares, and the state file itself, which its hard links share.
+// Where the lock file cannot be made (a read-only folder), a command that
+// only reads runs with the second alone.
+struct StateLocks {
+  FileDescriptor beside;
+  FileDescriptor itself;
+};
+
+std::optional<Error> LockState(const CableOptions& options, StateLocks& locks) {
+  const std::string& path = options.state_path;
+  Opening<FileDescriptor> beside = LockBeside(path, options.wait_for_cable);
+  if (beside.error && (options.writes_chip || beside.error->kind == Error::Kind::ChipInUse)) {
+    return beside.error;
   }
-  std::vector<std::pair<std::string, std::string>> named = {};
-  for (const std::string& input : inputs) {
-    named.emplace_back(input, "the upgrade file " + input);
+  Opening<FileDescriptor> itself = LockItself(path, options.wait_for_cable, "the simulated chip " + path);
+  if (itself.error && itself.error->kind == Error::Kind::ChipInUse) {
+    return itself.error;
   }
-  if (options.kind == CableOptions::Kind::Simulated && !options.state_path.empty()) {
-    named.emplace_back(options.state_path, "the simulator state file " + options.state_path);
+  if (itself.error && beside.error) {
+    return beside.error;
   }
-  for (const auto& [path, name] : named) {
-    if (SameFile(options.trace_path, path)) {
-      return Error{Error::Kind::OutputIsInput, "the trace to " + options.trace_path, 0,
-                   "it is " + name};
-    }
+  // Without the file's own lock, there is no file yet, or one that the load
+  // will refuse with the reason: the lock file is enough.
+  if (beside.opened) {
+    locks.beside = std::move(*beside.opened);
+  }
+  if (itself.opened) {
+    locks.itself = std::move(*itself.opened);
   }
   return std::nullopt;
 }
 
-// The lock beside the state file; where it cannot be made (a read-only
-// folder), a command that only reads locks the state file itself, which it
-// never replaces.
-Opening<FileDescriptor> LockState(const CableOptions& options) {
-  Opening<FileDescriptor> lock = LockBeside(options.state_path, options.wait_for_cable);
-  if (!lock.error || options.writes_chip || lock.error->kind == Error::Kind::ChipInUse) {
-    return lock;
-  }
-  Opening<FileDescriptor> state =
-      LockItself(options.state_path, options.wait_for_cable, "the simulated chip " + options.state_path);
-  if (state.error && state.error->kind != Error::Kind::ChipInUse) {
-    return lock;
-  }
-  return state;
-}
-
 }  // namespace
 
-Opening<Cable> Cable::Open(const CableOptions& options, const std::vector<std::string>& inputs) {
-  if (std::optional<Error> error = OutputOverInput(options, inputs)) {
+std::vector<FileInUse> CableFiles(const CableOptions& options) {
+  std::vector<FileInUse> files;
+  const std::string& trace = options.trace_path;
+  if (!trace.empty()) {
+    files.push_back({FileInUse::Use::Written, trace, "the trace " + trace, "the trace to " + trace,
+                     Error::Kind::CreateTrace});
+  }
+  const std::string& state = options.state_path;
+  if (options.kind == CableOptions::Kind::Simulated && !state.empty()) {
+    const bool saved = options.writes_chip || !PathExists(state);
+    files.push_back({saved ? FileInUse::Use::Replaced : FileInUse::Use::Kept, state,
+                     "the simulator state file " + state, "the simulator state to " + state,
+                     saved ? Error::Kind::SaveStateFile : Error::Kind::ReadStateFile});
+    const std::string lock = LockPathBeside(state);
+    files.push_back({FileInUse::Use::Held, lock, "the lock file " + lock, {},
+                     Error::Kind::CreateLockFile});
+  }
+  return files;
+}
+
+Opening<Cable> Cable::Open(const CableOptions& options) {
+  if (std::optional<Error> error = RefuseOutputs(CableFiles(options))) {
     return {nullptr, std::move(error)};
   }
   std::unique_ptr<Cable> cable(new Cable());
@@ -94,11 +109,12 @@ Opening<Cable> Cable::Open(const CableOptions& options, const std::vector<std::s
       cable->simulator_ = MakeSimulator(clock);
       cable->state_path_ = options.state_path;
       if (!options.state_path.empty()) {
-        Opening<FileDescriptor> lock = LockState(options);
-        if (lock.error) {
-          return {nullptr, std::move(lock.error)};
+        StateLocks locks;
+        if (std::optional<Error> error = LockState(options, locks)) {
+          return {nullptr, std::move(error)};
         }
-        cable->lock_ = std::move(*lock.opened);
+        cable->lock_ = std::move(locks.beside);
+        cable->state_lock_ = std::move(locks.itself);
         cable->state_file_existed_ = PathExists(options.state_path);
         if (std::optional<Error> error = cable->simulator_->LoadStateFile(options.state_path)) {
           return {nullptr, std::move(error)};
@@ -152,6 +168,7 @@ std::optional<Error> Cable::SaveState() {
       (state_file_existed_ && !simulator_->Changed())) {
     return std::nullopt;
   }
+  state_lock_.Close();
   return simulator_->SaveStateFile(state_path_);
 }
 

@@ -9,6 +9,7 @@
 
 #include "cable/cable.h"
 #include "cable/cable_command_line.h"
+#include "cli/command_files.h"
 #include "cli/flash_file.h"
 #include "cli/flash_image_session.h"
 #include "cli/terminal_panel.h"
@@ -16,7 +17,6 @@
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
 #include "device/io/console.h"
-#include "device/io/file_lock.h"
 #include "device/io/installation.h"
 #include "device/memory_images.h"
 
@@ -27,6 +27,7 @@ enum class FileUse {
   None,     // takes none
   Upgrade,  // loads it, and refuses one with nothing to program or a wrong checksum
   Compare,  // loads it, and only warns about a wrong checksum
+  Output,   // writes the flash to it
 };
 
 // What a command takes besides the cable, and what it prints itself.
@@ -39,6 +40,7 @@ constexpr CommandShape kUpgrade{FileUse::Upgrade, false};
 constexpr CommandShape kCompare{FileUse::Compare, false};
 constexpr CommandShape kDeviceOnly{FileUse::None, false};
 constexpr CommandShape kCheck{FileUse::None, true};
+constexpr CommandShape kRead{FileUse::Output, false};
 
 int ExitStatus(CommandOutcome outcome) { return Describe(outcome).exit_code; }
 
@@ -81,7 +83,8 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
     ReportNoMemory(err);
     return kExitUsageOrFileError;
   }
-  if (shape.file != FileUse::None && !LoadFile(arguments, shape.file, err)) {
+  const bool loads = shape.file == FileUse::Upgrade || shape.file == FileUse::Compare;
+  if (loads && !LoadFile(arguments, shape.file, err)) {
     return kExitUsageOrFileError;
   }
   if (shape.file == FileUse::Upgrade && !ImageHasDataToProgram()) {
@@ -90,11 +93,17 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
   }
   CableOptions options = arguments.cable;
   options.writes_chip = shape.file == FileUse::Upgrade;
-  std::vector<std::string> inputs;
-  if (shape.file != FileUse::None) {
-    inputs.push_back(arguments.file);
+  std::vector<FileInUse> files;
+  if (loads) {
+    files.push_back(UpgradeFileInUse(arguments.file));
+  } else if (shape.file == FileUse::Output) {
+    files.push_back(FlashFileInUse(arguments.file));
   }
-  const Opening<Cable> cable = Cable::Open(options, inputs);
+  if (const std::optional<Error> refused = RefuseCommandOutputs(files, options, true)) {
+    err << Sentence(*refused) << '\n';
+    return kExitUsageOrFileError;
+  }
+  const Opening<Cable> cable = Cable::Open(options);
   if (cable.error) {
     err << CableUnusableMessage(*cable.error) << '\n';
     return ExitStatus(CommandOutcome::CableUnusable);
@@ -174,32 +183,9 @@ int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostre
   });
 }
 
-namespace {
-
-// The flash file may not replace the state file or the trace: the rename
-// would put it in their place.
-std::optional<Error> ReadFileOverAnotherFile(const CliArguments& arguments) {
-  const CableOptions& cable = arguments.cable;
-  const std::pair<std::string, std::string> others[] = {
-      {cable.kind == CableOptions::Kind::Simulated ? cable.state_path : "", "the simulator state file "},
-      {cable.trace_path, "the trace "}};
-  for (const auto& [path, name] : others) {
-    if (!path.empty() && SameFile(arguments.file, path)) {
-      return Error{Error::Kind::OutputIsInput, "the flash to " + arguments.file, 0, "it is " + name + path};
-    }
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 int RunReadCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
-  if (const std::optional<Error> error = ReadFileOverAnotherFile(arguments)) {
-    err << Sentence(*error) << '\n';
-    return kExitUsageOrFileError;
-  }
   std::optional<Error> not_written;
-  const int status = RunOnDevice(arguments, kDeviceOnly, out, err, [&](TerminalPanel& panel) {
+  const int status = RunOnDevice(arguments, kRead, out, err, [&](TerminalPanel& panel) {
     const CommandOutcome outcome = ReadDevice(panel);
     if (outcome == CommandOutcome::FlashRead) {
       panel.Finish();

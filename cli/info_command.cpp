@@ -1,7 +1,9 @@
 #include "cli/info_command.h"
 
 #include <optional>
+#include <vector>
 
+#include "cli/command_files.h"
 #include "cli/flash_image_session.h"
 #include "cli/image_summary.h"
 #include "commands/exit_codes.h"
@@ -25,6 +27,14 @@ int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& 
   const FlashImageSession images;
   if (!images.Allocated()) {
     ReportNoMemory(err);
+    return kExitUsageOrFileError;
+  }
+  std::vector<FileInUse> files = {UpgradeFileInUse(parsed.file)};
+  if (!parsed.image.empty()) {
+    files.push_back(ImageInUse(parsed.image));
+  }
+  if (const std::optional<Error> refused = RefuseCommandOutputs(files, parsed.cable, false)) {
+    err << Sentence(*refused) << "\n";
     return kExitUsageOrFileError;
   }
   ReadNotes notes;

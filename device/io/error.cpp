@@ -31,6 +31,8 @@ std::string Lead(const Error& error) {
       return "Can't read the simulator state file " + object;
     case Error::Kind::SaveStateFile:
       return "Can't save the simulator state file " + object;
+    case Error::Kind::CreateLockFile:
+      return "Can't create the lock file " + object;
     case Error::Kind::OpenUpgradeFile:
       return "Can't open the upgrade file " + object;
     case Error::Kind::ReadUpgradeFile:
@@ -154,7 +156,8 @@ std::string DirectIoHint(int error_number) {
 
 bool WritesTheFile(Error::Kind kind) {
   return kind == Error::Kind::CreateTrace || kind == Error::Kind::WriteTrace ||
-         kind == Error::Kind::SaveStateFile || kind == Error::Kind::WriteImage ||
+         kind == Error::Kind::SaveStateFile || kind == Error::Kind::CreateLockFile ||
+         kind == Error::Kind::WriteImage ||
          kind == Error::Kind::WriteOutput;
 }
 
@@ -166,6 +169,9 @@ std::string FileKindHint(Error::Kind kind) {
              "chip.";
     case Error::Kind::SaveStateFile:
       return "Check that its folder exists and is writable, or give another path.";
+    case Error::Kind::CreateLockFile:
+      return "It is made beside the simulator state file: check that that folder is writable, or "
+             "give the state file another path.";
     case Error::Kind::OpenUpgradeFile:
     case Error::Kind::ReadUpgradeFile:
       return "Check the path and try again.";
@@ -207,6 +213,8 @@ std::string FileHint(Error::Kind kind, int error_number) {
     case EPIPE:
       return "The program reading it ended first: give it to one that reads everything, or "
              "write to a file.";
+    case EINVAL:
+      return "That name cannot be a file's: give another one.";
     default:
       return FileKindHint(kind);
   }

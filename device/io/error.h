@@ -16,9 +16,10 @@ struct Error {
     InpOutDriver,     // the driver behind that DLL (Windows)
     CreateTrace,      // the trace file, when it is opened
     WriteTrace,       // the trace file, while it is written
-    OutputIsInput,    // an output named after an input, by whatever path
+    OutputIsInput,    // an output named after another file of the command, by whatever path
     ReadStateFile,    // the simulator's state file, when a command starts
     SaveStateFile,    // the simulator's state file, when a command ends
+    CreateLockFile,   // the lock file beside the simulator's state file
     OpenUpgradeFile,  // the upgrade file, when it is opened
     ReadUpgradeFile,  // the upgrade file, while it is read
     WriteImage,       // the flash image that `info --image` and `read` write

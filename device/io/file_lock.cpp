@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <utility>
 
+#include "device/io/file_identity.h"
 #include "device/io/interruption.h"
 
 std::optional<Error> LockExclusively(const FileDescriptor& file, bool wait, const std::string& what) {
@@ -29,14 +29,20 @@ std::optional<Error> LockExclusively(const FileDescriptor& file, bool wait, cons
   }
 }
 
+std::string LockPathBeside(const std::string& path) { return RealPath(path) + ".lock"; }
+
 Opening<FileDescriptor> LockBeside(const std::string& path, bool wait) {
-  const std::string lock_path = path + ".lock";
+  const std::string lock_path = LockPathBeside(path);
   auto lock = std::make_unique<FileDescriptor>(
       open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
   if (!lock->IsOpen()) {
-    return {nullptr, Error{Error::Kind::SaveStateFile, lock_path, errno, {}}};
+    return {nullptr, Error{Error::Kind::CreateLockFile, lock_path, errno, {}}};
   }
-  if (std::optional<Error> error = LockExclusively(*lock, wait, "the simulated chip " + path)) {
+  std::optional<Error> error = LockExclusively(*lock, wait, "the simulated chip " + path);
+  if (error && error->error_number != 0 && error->error_number != EINTR) {
+    error = Error{Error::Kind::CreateLockFile, lock_path, error->error_number, {}};
+  }
+  if (error) {
     return {nullptr, std::move(error)};
   }
   return {std::move(lock), std::nullopt};
@@ -51,25 +57,4 @@ Opening<FileDescriptor> LockItself(const std::string& path, bool wait, const std
     return {nullptr, std::move(error)};
   }
   return {std::move(file), std::nullopt};
-}
-
-bool PathExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-bool SameFile(const std::string& first, const std::string& second) {
-  struct stat a {};
-  struct stat b {};
-  const bool first_exists = stat(first.c_str(), &a) == 0;
-  const bool second_exists = stat(second.c_str(), &b) == 0;
-  if (first_exists && second_exists) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-  }
-  if (first_exists || second_exists) {
-    return false;
-  }
-  // Neither is there yet: the same place, once the links are followed.
-  std::error_code ignored;
-  const auto place = [&ignored](const std::string& path) {
-    return std::filesystem::weakly_canonical(std::filesystem::absolute(path, ignored), ignored);
-  };
-  return place(first) == place(second);
 }

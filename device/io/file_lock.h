@@ -12,18 +12,18 @@
 // it; without, it is refused at once with ChipInUse naming `what`.
 std::optional<Error> LockExclusively(const FileDescriptor& file, bool wait, const std::string& what);
 
-// Opens (creating it if need be) the lock file beside a state file and
-// locks it: the lock file is never replaced, unlike the state file.
+// The lock file of a state file: beside the file that the state really is
+// (RealPath), so that every symbolic link to it shares one lock.
+std::string LockPathBeside(const std::string& path);
+
+// Opens (creating it if need be) the lock file of a state file and locks
+// it: the lock file is never replaced, unlike the state file. One that
+// cannot be made or locked is an Error of CreateLockFile naming it; one that
+// is held, ChipInUse naming the simulated chip.
 Opening<FileDescriptor> LockBeside(const std::string& path, bool wait);
 
 // Opens the file at `path` for reading (never waiting on a pipe) and locks
-// it itself, for where no lock file can be made beside it. A file that
-// cannot be opened is an Error of ReadStateFile; one that is held, ChipInUse.
+// the file itself, which every hard link to it shares. A file that cannot
+// be opened is an Error of ReadStateFile (ENOENT when there is none); one
+// that is held, ChipInUse.
 Opening<FileDescriptor> LockItself(const std::string& path, bool wait, const std::string& what);
-
-// Whether anything is at `path`.
-bool PathExists(const std::string& path);
-
-// Whether two paths name the same file through any link: the same file when
-// both exist, the same place when neither does yet.
-bool SameFile(const std::string& first, const std::string& second);

@@ -2,10 +2,9 @@
 #include <io.h>
 
 #include <cerrno>
-#include <cwchar>
-#include <filesystem>
 #include <utility>
 
+#include "device/io/file_identity.h"
 #include "device/io/file_lock.h"
 #include "device/io/interruption.h"
 #include "device/io/win32_file.h"
@@ -20,20 +19,6 @@ constexpr DWORD kRetryMs = 50;
 
 HANDLE HandleOf(const FileDescriptor& file) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(file.Get()));
-}
-
-// The volume and the file's number on it, as one identity for every path
-// that leads to the file; false when nothing is there.
-bool Identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
-  const HANDLE handle =
-      CreateFileW(WideText(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return false;
-  }
-  const bool known = GetFileInformationByHandle(handle, &information) != 0;
-  CloseHandle(handle);
-  return known;
 }
 
 }  // namespace
@@ -62,14 +47,20 @@ std::optional<Error> LockExclusively(const FileDescriptor& file, bool wait, cons
   }
 }
 
+std::string LockPathBeside(const std::string& path) { return RealPath(path) + ".lock"; }
+
 Opening<FileDescriptor> LockBeside(const std::string& path, bool wait) {
-  const std::string lock_path = path + ".lock";
+  const std::string lock_path = LockPathBeside(path);
   auto lock = std::make_unique<FileDescriptor>(
       OpenDescriptor(lock_path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
   if (!lock->IsOpen()) {
-    return {nullptr, Error{Error::Kind::SaveStateFile, lock_path, errno, {}}};
+    return {nullptr, Error{Error::Kind::CreateLockFile, lock_path, errno, {}}};
   }
-  if (std::optional<Error> error = LockExclusively(*lock, wait, "the simulated chip " + path)) {
+  std::optional<Error> error = LockExclusively(*lock, wait, "the simulated chip " + path);
+  if (error && error->error_number != 0 && error->error_number != EINTR) {
+    error = Error{Error::Kind::CreateLockFile, lock_path, error->error_number, {}};
+  }
+  if (error) {
     return {nullptr, std::move(error)};
   }
   return {std::move(lock), std::nullopt};
@@ -84,30 +75,4 @@ Opening<FileDescriptor> LockItself(const std::string& path, bool wait, const std
     return {nullptr, std::move(error)};
   }
   return {std::move(file), std::nullopt};
-}
-
-bool PathExists(const std::string& path) {
-  return GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool SameFile(const std::string& first, const std::string& second) {
-  BY_HANDLE_FILE_INFORMATION a{};
-  BY_HANDLE_FILE_INFORMATION b{};
-  const bool first_exists = Identity(first, a);
-  const bool second_exists = Identity(second, b);
-  if (first_exists && second_exists) {
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-  }
-  if (first_exists || second_exists) {
-    return false;
-  }
-  // Neither is there yet: the same place, once the links are followed; file
-  // names on Windows do not tell upper from lower case.
-  std::error_code ignored;
-  const auto place = [&ignored](const std::string& path) {
-    return std::filesystem::weakly_canonical(std::filesystem::absolute(WideText(path), ignored),
-                                             ignored);
-  };
-  return _wcsicmp(place(first).c_str(), place(second).c_str()) == 0;
 }

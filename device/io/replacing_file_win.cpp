@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "device/io/file_descriptor.h"
+#include "device/io/file_identity.h"
 #include "device/io/replacing_file.h"
 #include "device/io/win32_file.h"
 
@@ -30,10 +31,32 @@ FileDescriptor CreateTemporaryBeside(const std::string& path, std::string& tempo
 
 }  // namespace
 
+std::optional<Error> ReplacementRefused(const std::string& path, Error::Kind kind) {
+  if (std::optional<Error> unusable = UnusableName(path, kind)) {
+    return unusable;
+  }
+  const DWORD attributes = GetFileAttributesW(WideText(RealPath(path)).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return std::nullopt;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Error{kind, path, EISDIR, {}};
+  }
+  // MoveFileExW would refuse a read-only file after all the work.
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Error{kind, path, EACCES, {}};
+  }
+  return std::nullopt;
+}
+
 std::optional<Error> WriteReplacingFile(const std::string& path, const std::uint8_t* data,
                                         std::size_t size, Error::Kind kind) {
+  if (std::optional<Error> refused = ReplacementRefused(path, kind)) {
+    return refused;
+  }
+  const std::string real = RealPath(path);
   std::string temporary;
-  FileDescriptor file = CreateTemporaryBeside(path, temporary);
+  FileDescriptor file = CreateTemporaryBeside(real, temporary);
   if (!file.IsOpen()) {
     return Error{kind, path, errno, {}};
   }
@@ -46,7 +69,7 @@ std::optional<Error> WriteReplacingFile(const std::string& path, const std::uint
     error = Error{kind, path, write_error, {}};
   } else if (!file.Close()) {
     error = Error{kind, path, errno, {}};
-  } else if (!MoveFileExW(WideText(temporary).c_str(), WideText(path).c_str(),
+  } else if (!MoveFileExW(WideText(temporary).c_str(), WideText(real).c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = Error{kind, path, ErrnoOf(GetLastError()), {}};
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "device/io/virtual_clock.h"
 #include "device/io/installation.h"
@@ -183,8 +184,11 @@ TEST_F(CableTest, WithoutALockFileOnlyReadingCommandsRun) {
 
   const Opening<Cable> writing = Cable::Open(options);
   ASSERT_TRUE(writing.error);
+  EXPECT_EQ(writing.error->kind, Error::Kind::CreateLockFile);
   EXPECT_EQ(writing.error->object, Path("chip.bin.lock"));
   EXPECT_EQ(writing.error->error_number, EISDIR);
+  EXPECT_TRUE(Sentence(*writing.error).starts_with("Can't create the lock file " + Path("chip.bin.lock")))
+      << Sentence(*writing.error);
 
   options.writes_chip = false;
   const Opening<Cable> reading = Cable::Open(options);
@@ -195,6 +199,9 @@ TEST_F(CableTest, WithoutALockFileOnlyReadingCommandsRun) {
   EXPECT_EQ(second.error->kind, Error::Kind::ChipInUse);
 }
 
+// The trace may be neither the upgrade file (the command's file, checked
+// with the cable's) nor the state file (the cable's own, checked when it
+// opens), by whatever path.
 TEST_F(CableTest, TraceNamedAfterAnInputIsRefusedBeforeAnythingIsWritten) {
   const std::string upgrade_file = Path("fw.ufw");
   std::ofstream(upgrade_file) << ":00000001FF\n";
@@ -202,11 +209,23 @@ TEST_F(CableTest, TraceNamedAfterAnInputIsRefusedBeforeAnythingIsWritten) {
   fs::create_symlink(upgrade_file, Path("soft.ufw"));
   std::ofstream(Path("chip.bin")) << "";
   for (const std::string& trace :
-       {upgrade_file, Path("hard.ufw"), Path("soft.ufw"), (dir_ / "." / "fw.ufw").string(),
-        Path("chip.bin")}) {
+       {upgrade_file, Path("hard.ufw"), Path("soft.ufw"), (dir_ / "." / "fw.ufw").string()}) {
     CableOptions options = Simulated(Path("chip.bin"));
     options.trace_path = trace;
-    const Opening<Cable> cable = Cable::Open(options, {upgrade_file});
+    std::vector<FileInUse> files = {
+        {FileInUse::Use::Input, upgrade_file, "the upgrade file " + upgrade_file, {},
+         Error::Kind::OpenUpgradeFile}};
+    const std::vector<FileInUse> cable_files = CableFiles(options);
+    files.insert(files.end(), cable_files.begin(), cable_files.end());
+    const std::optional<Error> refused = RefuseOutputs(files);
+    ASSERT_TRUE(refused) << trace;
+    EXPECT_EQ(refused->kind, Error::Kind::OutputIsInput) << trace;
+    EXPECT_EQ(refused->reason, "it is the upgrade file " + upgrade_file) << trace;
+  }
+  for (const std::string& trace : {Path("chip.bin"), Path("chip.bin.lock")}) {
+    CableOptions options = Simulated(Path("chip.bin"));
+    options.trace_path = trace;
+    const Opening<Cable> cable = Cable::Open(options);
     ASSERT_TRUE(cable.error) << trace;
     EXPECT_EQ(cable.error->kind, Error::Kind::OutputIsInput) << trace;
   }
@@ -215,6 +234,56 @@ TEST_F(CableTest, TraceNamedAfterAnInputIsRefusedBeforeAnythingIsWritten) {
   std::getline(kept, line);
   EXPECT_EQ(line, ":00000001FF");
   EXPECT_EQ(fs::file_size(Path("chip.bin")), 0U);
+  EXPECT_FALSE(fs::exists(Path("chip.bin.lock"))) << "refused before the lock was taken";
+}
+
+// Two programs on one chip, whatever names they give it: one of them is
+// refused, or the other's upgrade would be lost.
+TEST_F(CableTest, OneProgramAtATimeThroughEveryLinkToTheStateFile) {
+  fs::create_directory(dir_ / "real");
+  const CableOptions options = Simulated(Path("real/chip.bin"));
+  {
+    const Opening<Cable> made = Cable::Open(options);
+    ASSERT_FALSE(made.error) << Sentence(*made.error);
+    ASSERT_FALSE(made.opened->SaveState());
+  }
+  fs::create_hard_link(Path("real/chip.bin"), Path("hard.bin"));
+  fs::create_symlink(Path("real/chip.bin"), Path("soft.bin"));
+  fs::create_symlink("real", Path("folder-link"));
+  for (const char* other : {"hard.bin", "soft.bin", "folder-link/chip.bin", "real/./chip.bin"}) {
+    const Opening<Cable> first = Cable::Open(options);
+    ASSERT_FALSE(first.error) << Sentence(*first.error);
+    for (const bool writes : {true, false}) {
+      CableOptions second_options = Simulated(Path(other));
+      second_options.writes_chip = writes;
+      const Opening<Cable> second = Cable::Open(second_options);
+      ASSERT_TRUE(second.error) << other;
+      EXPECT_EQ(second.error->kind, Error::Kind::ChipInUse) << other;
+    }
+  }
+  EXPECT_FALSE(fs::exists(Path("soft.bin.lock"))) << "the link's target has the lock file";
+}
+
+// A state file that is a symbolic link, also to nothing yet, stays one:
+// the chip is saved into what it leads to.
+TEST_F(CableTest, AStateFileThatIsALinkIsSavedThroughIt) {
+  fs::create_directory(dir_ / "real");
+  fs::create_symlink(Path("real/chip.bin"), Path("chip.bin"));
+  for (int round = 0; round < 2; ++round) {
+    const Opening<Cable> cable = Cable::Open(Simulated(Path("chip.bin")));
+    ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+    const Opening<Cable> second = Cable::Open(Simulated(Path("real/chip.bin")));
+    ASSERT_TRUE(second.error) << "one lock for both names, round " << round;
+    cable.opened->Simulator()->Flash()[round] = 0x42;
+    ASSERT_FALSE(cable.opened->SaveState());
+  }
+  EXPECT_TRUE(fs::is_symlink(Path("chip.bin")));
+  ASSERT_EQ(fs::file_size(Path("real/chip.bin")), 131072U + 4096U + 1U);
+  std::ifstream saved(Path("real/chip.bin"), std::ios::binary);
+  char first_bytes[2] = {};
+  saved.read(first_bytes, 2);
+  EXPECT_EQ(first_bytes[0], '\x42');
+  EXPECT_EQ(first_bytes[1], '\x42');
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include "device/memory_images.h"
 #include "cli_fixture.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using InfoCommandTest = CliTest;
@@ -99,6 +102,38 @@ TEST_F(InfoCommandTest, ImageThatCannotBeWrittenFails) {
   EXPECT_EQ(run.err,
             "Can't write the image to /nonexistent-dir/out.bin (No such file or directory). Check "
             "that the folder exists, or give another path.\n");
+}
+
+// The image may replace neither the upgrade file nor the simulated chip's
+// files that the options name, by whatever path; nothing is written then.
+TEST_F(InfoCommandTest, TheImageMayBeNoOtherFileOfTheCommand) {
+  const std::string text = ":0100050033C7\n";
+  const std::string file = WriteUpgradeFile(text);
+  const std::string state = Scratch(".state");
+  std::ofstream(state) << "chip";
+  const std::string link = Scratch(".out");
+  std::filesystem::create_symlink(file, link);
+  const std::string dotted = ::testing::TempDir() + "./" + file.substr(::testing::TempDir().size());
+  const struct {
+    std::string image;
+    std::string other;
+  } cases[] = {
+      {file, "the upgrade file " + file},
+      {link, "the upgrade file " + file},
+      {dotted, "the upgrade file " + file},
+      {state, "the simulator state file " + state},
+      {state + ".lock", "the lock file " + state + ".lock"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunKavroCli({"--simulate=" + state, "info", file, "--image", c.image});
+    EXPECT_EQ(run.status, kExitUsageOrFileError) << c.image;
+    EXPECT_EQ(run.out, "") << c.image;
+    EXPECT_EQ(run.err, "Can't write the image to " + c.image + " (it is " + c.other +
+                           "). Give the output a name of its own; nothing was written.\n");
+  }
+  EXPECT_EQ(Contents(file), text);
+  EXPECT_EQ(Contents(state), "chip");
+  EXPECT_FALSE(std::filesystem::exists(state + ".lock"));
 }
 
 TEST(CliUsageTest, HelpExplainsTheCommands) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
+#include "tests/support/unprivileged_child.h"
 #include "commands/exit_codes.h"
 #include "device/memory_images.h"
 #include "device/upgrade_file_reader.h"
@@ -159,6 +160,62 @@ TEST_F(ReadCommandTest, OnlyARegularFileIsReplaced) {
   struct stat status {};
   ASSERT_EQ(stat(pipe.c_str(), &status), 0);
   EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the pipe is still there";
+}
+
+// The flash file may replace none of the command's other files, by
+// whatever path: the state file, its lock file, the trace.
+TEST_F(ReadCommandTest, TheFlashFileMayBeNoOtherFileOfTheCommand) {
+  const std::string state = State(ChipState());
+  const std::string trace = Scratch(".trace");
+  const std::string lock = state + ".lock";
+  std::ofstream(lock) << "";
+  const std::string hard = Scratch(".hard");
+  const std::string soft = Scratch(".soft");
+  std::filesystem::create_hard_link(state, hard);
+  std::filesystem::create_symlink(lock, soft);
+  const struct {
+    std::string file;
+    std::string other;
+  } cases[] = {
+      {state, "the simulator state file " + state},
+      {hard, "the simulator state file " + state},
+      {lock, "the lock file " + lock},
+      {soft, "the lock file " + lock},
+      {trace, "the trace " + trace},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunKavroCli({"--simulate=" + state, "--trace", trace, "read", c.file});
+    EXPECT_EQ(run.status, kExitUsageOrFileError) << c.file;
+    EXPECT_EQ(run.out, "") << c.file;
+    EXPECT_EQ(run.err, "Can't write the flash to " + c.file + " (it is " + c.other +
+                           "). Give the output a name of its own; nothing was written.\n");
+  }
+  EXPECT_EQ(Contents(lock), "");
+  EXPECT_EQ(Contents(state).size(), kStateSize);
+  EXPECT_FALSE(std::filesystem::exists(trace)) << "refused before the trace was made";
+  for (const std::string& path : {lock, hard, soft}) {
+    std::remove(path.c_str());
+  }
+}
+
+// As cp: a file the user may not write is refused before the chip is read,
+// and left as it is; as root the command runs as another user.
+TEST_F(ReadCommandTest, AWriteProtectedFileIsRefused) {
+  const std::string file = Scratch(".hex");
+  std::ofstream(file) << "keep";
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  const int result = RunUnprivileged([&file] {
+    const CliRun run = RunKavroCli({"--simulate", "read", file});
+    return run.status == kExitUsageOrFileError && run.out.empty() &&
+                   run.err == "Can't write the image to " + file +
+                                  " (Permission denied). Choose a folder you can write to, or "
+                                  "check the file's permissions.\n"
+               ? 0
+               : 1;
+  });
+  ASSERT_NE(result, kCouldNotDropRoot) << "root could not become another user to test this";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Contents(file), "keep");
 }
 
 }  // namespace

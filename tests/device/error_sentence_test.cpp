@@ -124,6 +124,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "Can't write the result to standard output",
                      "The program reading it ended first: give it to one that reads everything, "
                      "or write to a file."},
+        SentenceCase{"LockFileIsAFolder", File(Error::Kind::CreateLockFile, "chip.bin.lock", EISDIR),
+                     "Can't create the lock file chip.bin.lock",
+                     "That is a folder: give the path of a file."},
+        SentenceCase{"LockFolderNotWritable",
+                     File(Error::Kind::CreateLockFile, "chip.bin.lock", EACCES),
+                     "Can't create the lock file chip.bin.lock",
+                     "Choose a folder you can write to, or check the file's permissions."},
+        SentenceCase{"LockFileNotLockable", File(Error::Kind::CreateLockFile, "chip.bin.lock", ENOLCK),
+                     "Can't create the lock file chip.bin.lock",
+                     "It is made beside the simulator state file: check that that folder is "
+                     "writable, or give the state file another path."},
+        SentenceCase{"ImageWriteProtected", File(Error::Kind::WriteImage, "backup.hex", EACCES),
+                     "Can't write the image to backup.hex",
+                     "Choose a folder you can write to, or check the file's permissions."},
         SentenceCase{"ImageThroughAFile", File(Error::Kind::WriteImage, "a.ufw/out.bin", ENOTDIR),
                      "Can't write the image to a.ufw/out.bin",
                      "A part of the path is not a folder: check the path."}),
@@ -162,6 +176,17 @@ TEST(ErrorSentenceTest, FailuresWithoutAnErrnoGiveTheirReason) {
        "Can't open the window (neither DISPLAY nor WAYLAND_DISPLAY is set). Run it in a graphical "
        "session, or use kavro-cli, which needs no display."},
       {Error::Usage("--pace needs a value"), "--pace needs a value."},
+      {{Error::Kind::OutputIsInput, "the flash to chip.bin.lock", 0, "it is the lock file chip.bin.lock"},
+       "Can't write the flash to chip.bin.lock (it is the lock file chip.bin.lock). Give the output "
+       "a name of its own; nothing was written."},
+      {{Error::Kind::WriteImage, "aux.hex", ENODEV,
+        "AUX is the name of a device on Windows, with any extension"},
+       "Can't write the image to aux.hex (AUX is the name of a device on Windows, with any "
+       "extension). That device cannot be used as a file: give the path of a regular file."},
+      {{Error::Kind::ReadStateFile, "chip.", EINVAL,
+        "Windows drops a dot or a space at the end of a file's name"},
+       "Can't read the simulator state file chip. (Windows drops a dot or a space at the end of a "
+       "file's name). That name cannot be a file's: give another one."},
       {{Error::Kind::OpenUpgradeFile, "\x1B[31mfw\xC3\xA9.ufw", ENOENT, {}},
        "Can't open the upgrade file \\x1B[31mfw\\xC3\\xA9.ufw (No such file or directory). Check the "
        "path and the file's name."},

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "device/io/file_identity.h"
 #include "device/io/interruption.h"
 #include "tests/support/temp_folder.h"
 
@@ -52,6 +53,7 @@ TEST_F(FileLockTest, SameFileThroughEveryKindOfPath) {
   std::ofstream(Path("other.ufw")) << "x";
   fs::create_hard_link(Path("fw.ufw"), Path("hard.ufw"));
   fs::create_symlink(Path("fw.ufw"), Path("soft.ufw"));
+  fs::create_symlink(Path("absent.bin"), Path("dangling.bin"));
   const struct {
     std::string first;
     std::string second;
@@ -65,10 +67,50 @@ TEST_F(FileLockTest, SameFileThroughEveryKindOfPath) {
       {Path("new.txt"), Path("fw.ufw"), false},
       {Path("new.txt"), (dir_ / "." / "new.txt").string(), true},
       {Path("new.txt"), Path("new2.txt"), false},
+      {Path("dangling.bin"), Path("absent.bin"), true},
+      {Path("dangling.bin"), Path("new.txt"), false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SameFile(c.first, c.second), c.same) << c.first << " and " << c.second;
   }
+}
+
+// Every link to a state file shares its lock: a symbolic link through the
+// lock file beside the file it leads to (also one that is not there yet),
+// a hard link through the file itself.
+TEST_F(FileLockTest, EveryLinkToAStateFileSharesItsLock) {
+  fs::create_directory(dir_ / "real");
+  fs::create_symlink(Path("real/chip.bin"), Path("soft.bin"));
+  fs::create_symlink("soft.bin", Path("chain.bin"));
+  EXPECT_EQ(LockPathBeside(Path("chain.bin")), Path("real/chip.bin.lock"));
+  {
+    const Opening<FileDescriptor> held = LockBeside(Path("chain.bin"), false);
+    ASSERT_FALSE(held.error) << Sentence(*held.error);
+    EXPECT_TRUE(fs::exists(Path("real/chip.bin.lock")));
+    EXPECT_FALSE(fs::exists(Path("chain.bin.lock")));
+    const Opening<FileDescriptor> second = LockBeside(Path("real/chip.bin"), false);
+    ASSERT_TRUE(second.error);
+    EXPECT_EQ(second.error->kind, Error::Kind::ChipInUse);
+  }
+  std::ofstream(Path("real/chip.bin")) << "state";
+  fs::create_hard_link(Path("real/chip.bin"), Path("hard.bin"));
+  const Opening<FileDescriptor> itself = LockItself(Path("real/chip.bin"), false, "the chip");
+  ASSERT_FALSE(itself.error) << Sentence(*itself.error);
+  const Opening<FileDescriptor> through_hard_link = LockItself(Path("hard.bin"), false, "the chip");
+  ASSERT_TRUE(through_hard_link.error);
+  EXPECT_EQ(through_hard_link.error->kind, Error::Kind::ChipInUse);
+}
+
+TEST_F(FileLockTest, ALockFileThatCannotBeMadeIsNamed) {
+  fs::create_directory(Path("chip.bin.lock"));
+  const Opening<FileDescriptor> lock = LockBeside(Path("chip.bin"), false);
+  ASSERT_TRUE(lock.error);
+  EXPECT_EQ(lock.error->kind, Error::Kind::CreateLockFile);
+  EXPECT_EQ(Sentence(*lock.error), "Can't create the lock file " + Path("chip.bin.lock") +
+                                       " (Is a directory). That is a folder: give the path of a file.");
+  const Opening<FileDescriptor> missing = LockItself(Path("chip.bin"), false, "the chip");
+  ASSERT_TRUE(missing.error);
+  EXPECT_EQ(missing.error->error_number, ENOENT);
 }
 
 }  // namespace

@@ -63,6 +63,38 @@ expect_status "simulated upgrade" 0
 expect_text "simulated upgrade" out "Upgrade done: 5 pages written, device locked."
 [ "$(lock_byte_of chip.bin)" = f9 ] || fail "simulated upgrade: chip not locked"
 
+# Again on the chip it saved: the state file is replaced while its lock
+# file stays.
+run --simulate=chip.bin upgrade fw.ufw
+expect_status "second simulated upgrade" 0
+[ -e chip.bin.lock ] || fail "second simulated upgrade: no lock file beside the state file"
+
+# A device's name, a name Windows would cut, a folder, a read-only file,
+# the lock file: refused with what each is, and nothing written.
+mkdir folder
+# Wine shows a file without write permission as read-only.
+echo keep >read-only.hex
+chmod 444 read-only.hex
+for refusal in "read aux.hex|aux.hex (AUX is the name of a device on Windows" \
+  "read NUL|NUL (NUL is the name of a device on Windows" \
+  "read name.|name. (Windows drops a dot or a space at the end of a file's name)" \
+  "read folder|folder (Is a directory)" \
+  "read read-only.hex|read-only.hex (Permission denied)" \
+  "read chip.bin.lock|the flash to chip.bin.lock (it is the lock file" \
+  "info fw.ufw --image con.bin|con.bin (CON is the name of a device on Windows" \
+  "info fw.ufw --image chip.bin|the image to chip.bin (it is the simulator state file chip.bin)"; do
+  read -r -a words <<<"${refusal%%|*}"
+  run --simulate=chip.bin "${words[@]}"
+  expect_status "${refusal%%|*}" 2
+  expect_text "${refusal%%|*}" err "${refusal#*|}"
+done
+[ "$(cat read-only.hex)" = keep ] || fail "the read-only file was replaced"
+for state in aux.bin NUL chip. folder; do
+  run "--simulate=$state" check
+  expect_status "state file $state" 2
+done
+expect_text "state file folder" err "Is a directory"
+
 run --simulate --trace trace.txt check
 expect_status "traced check" 0
 grep -q $'\r' trace.txt && fail "the trace has CR-LF line ends"

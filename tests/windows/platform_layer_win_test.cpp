@@ -14,7 +14,9 @@
 #include <string>
 
 #include "device/io/file_descriptor.h"
+#include "device/io/file_identity.h"
 #include "device/io/file_lock.h"
+#include "device/io/files_in_use.h"
 #include "device/io/inpout_backend.h"
 #include "device/io/input_file.h"
 #include "device/io/interruption.h"
@@ -63,6 +65,17 @@ TEST_F(PlatformLayerTest, LockIsOneHoldersAndTheLockedFileStaysReadable) {
     EXPECT_TRUE(LockItself(state, false, "the simulated chip").error);
   }
   EXPECT_FALSE(LockBeside(state, false).error) << "free again once the first went";
+}
+
+TEST_F(PlatformLayerTest, AHardLinkSharesTheStateFilesOwnLock) {
+  std::ofstream(dir_ / "chip.bin", std::ios::binary) << "state";
+  ASSERT_TRUE(CreateHardLinkW((dir_ / "hard.bin").c_str(), (dir_ / "chip.bin").c_str(), nullptr));
+  const Opening<FileDescriptor> held = LockItself(Path(u8"chip.bin"), false, "the simulated chip");
+  ASSERT_FALSE(held.error) << Sentence(*held.error);
+  const Opening<FileDescriptor> second = LockItself(Path(u8"hard.bin"), false, "the simulated chip");
+  ASSERT_TRUE(second.error);
+  EXPECT_EQ(second.error->kind, Error::Kind::ChipInUse);
+  EXPECT_EQ(LockPathBeside(Path(u8"chip.bin")), Path(u8"chip.bin.lock"));
 }
 
 TEST_F(PlatformLayerTest, AnInterruptionEndsTheWaitForTheOtherProgram) {
@@ -127,6 +140,60 @@ TEST_F(PlatformLayerTest, ReplacingKeepsBytesUnchangedUnderAnyNameAndLeavesNothi
       Error::Kind::WriteImage);
   ASSERT_TRUE(error);
   EXPECT_EQ(error->error_number, ENOENT);
+}
+
+// Names Windows keeps no file under, a folder and a read-only file: each
+// refused with what it is, before anything is written.
+TEST_F(PlatformLayerTest, WhatAFileWeWriteMayNotReplace) {
+  std::filesystem::create_directory(dir_ / "folder");
+  std::ofstream(dir_ / "read-only.hex") << "keep";
+  ASSERT_TRUE(SetFileAttributesW((dir_ / "read-only.hex").c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::string kDevice = " is the name of a device on Windows, with any extension";
+  const std::string kDot = "Windows drops a dot or a space at the end of a file's name";
+  const struct {
+    std::string path;
+    int error_number;
+    std::string reason;
+  } cases[] = {
+      {"NUL", ENODEV, "NUL" + kDevice},
+      {"con", ENODEV, "CON" + kDevice},
+      {Path(u8"aux.hex"), ENODEV, "AUX" + kDevice},
+      {Path(u8"Com1.tar.gz"), ENODEV, "COM1" + kDevice},
+      {Path(u8"lpt9"), ENODEV, "LPT9" + kDevice},
+      {Path(u8"prn .txt"), ENODEV, "PRN" + kDevice},
+      {Path(u8"name."), EINVAL, kDot},
+      {Path(u8"name "), EINVAL, kDot},
+      {Path(u8"folder"), EISDIR, ""},
+      {Path(u8"read-only.hex"), EACCES, ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Error> refused = ReplacementRefused(c.path, Error::Kind::WriteImage);
+    ASSERT_TRUE(refused) << c.path;
+    EXPECT_EQ(refused->object, c.path);
+    EXPECT_EQ(refused->error_number, c.error_number) << c.path;
+    EXPECT_EQ(refused->reason, c.reason) << c.path;
+    const std::optional<Error> written =
+        WriteReplacingFile(c.path, reinterpret_cast<const std::uint8_t*>("x"), 1, Error::Kind::WriteImage);
+    ASSERT_TRUE(written) << c.path;
+    EXPECT_EQ(written->error_number, c.error_number) << c.path;
+  }
+  EXPECT_EQ(Contents(dir_ / "read-only.hex"), "keep");
+  for (const char8_t* name : {u8"console.txt", u8"com10", u8"nul_x.bin", u8"a.b.c", u8"lpt0"}) {
+    EXPECT_FALSE(ReplacementRefused(Path(name), Error::Kind::WriteImage)) << Path(name);
+  }
+  SetFileAttributesW((dir_ / "read-only.hex").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The state file of a command that only reads it is refused for its name
+// too: a lock file beside NUL would be the device again.
+TEST_F(PlatformLayerTest, AStateFileUnderADevicesNameIsRefused) {
+  for (const FileInUse::Use use : {FileInUse::Use::Kept, FileInUse::Use::Replaced}) {
+    const std::optional<Error> refused =
+        RefuseOutputs({{use, "NUL", "the simulator state file NUL", "the simulator state to NUL",
+                        Error::Kind::ReadStateFile}});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->error_number, ENODEV);
+  }
 }
 
 TEST_F(PlatformLayerTest, StateFileRoundTripsByteForByte) {

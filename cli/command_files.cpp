@@ -1,0 +1,28 @@
+#include "cli/command_files.h"
+
+#include "cable/cable.h"
+
+FileInUse UpgradeFileInUse(const std::string& path) {
+  return {FileInUse::Use::Input, path, "the upgrade file " + path, {}, Error::Kind::OpenUpgradeFile};
+}
+
+FileInUse FlashFileInUse(const std::string& path) {
+  return {FileInUse::Use::Replaced, path, "the flash file " + path, "the flash to " + path,
+          Error::Kind::WriteImage};
+}
+
+FileInUse ImageInUse(const std::string& path) {
+  return {FileInUse::Use::Replaced, path, "the image " + path, "the image to " + path,
+          Error::Kind::WriteImage};
+}
+
+std::optional<Error> RefuseCommandOutputs(std::vector<FileInUse> files, const CableOptions& cable,
+                                          bool opens_cable) {
+  for (FileInUse& file : CableFiles(cable)) {
+    if (!opens_cable) {
+      file.use = FileInUse::Use::Held;
+    }
+    files.push_back(std::move(file));
+  }
+  return RefuseOutputs(files);
+}

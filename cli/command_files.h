@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cable/cable_options.h"
+#include "device/io/files_in_use.h"
+
+// The files of kavro-cli's commands besides the cable's, as RefuseOutputs
+// takes them.
+FileInUse UpgradeFileInUse(const std::string& path);
+// read's FILE.
+FileInUse FlashFileInUse(const std::string& path);
+// info's --image.
+FileInUse ImageInUse(const std::string& path);
+
+// RefuseOutputs over the command's own `files`, then the cable's. A command
+// that opens no cable (info) writes none of the cable's files, but its
+// outputs may not take their names either.
+std::optional<Error> RefuseCommandOutputs(std::vector<FileInUse> files, const CableOptions& cable,
+                                          bool opens_cable);
