@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one Windows test program under Wine:  wine_test_runner.sh WINE... EXE ARGS
 #
-# Wine itself now and then fails a program that did all it had to: glibc's
+# Wine itself now and then fails a run under load: it ends the program
+# before it has printed anything (every test program prints first), glibc's
 # loader aborts Wine's exit while Wine's own threads still load or unload
 # modules ("Inconsistency detected by ld.so"), or the connection to the Wine
 # server breaks ("wine client error"). Such a run, and only such a run, is
@@ -14,7 +15,8 @@ for attempt in 1 2; do
   status=$?
   cat "$out"
   cat "$err" >&2
-  if [ "$status" -eq 0 ] || ! grep -qE '^(Inconsistency detected by ld\.so|wine client error)' "$err"; then
+  if [ "$status" -eq 0 ] ||
+    { [ -s "$out" ] && ! grep -qE '^(Inconsistency detected by ld\.so|wine client error)' "$err"; }; then
     exit "$status"
   fi
   [ "$attempt" -eq 1 ] && echo "(Wine failed on its own, status $status: the run is tried again)" >&2
