@@ -11,14 +11,15 @@ int main(int argc, char** argv) {
   CatchInterruptions();
   DescriptorOutput standard_output(kStandardOutput);
   std::ostream out(&standard_output);
-  int status = RunCli(ProgramArguments(argc, argv), out, std::cerr);
+  const int command_status = RunCli(ProgramArguments(argc, argv), out, std::cerr);
+  int status = command_status;
   if (const std::optional<Error> error = standard_output.Finish()) {
     std::cerr << Sentence(*error) << '\n';
     status = kExitUsageOrFileError;
   }
-  // Everything is released and saved by now: die of the signal, so that
-  // the shell sees what stopped the command.
-  if (const int signal_number = InterruptingSignal()) {
+  // Everything is released and saved by now: a command that a signal
+  // stopped dies of it, so that the shell sees what stopped it.
+  if (const int signal_number = SignalToDieOf(command_status)) {
     DieOfInterruption(signal_number);
   }
   return status;

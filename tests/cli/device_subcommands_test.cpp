@@ -137,7 +137,7 @@ TEST_F(CliDeviceTest, IgnoringChecksumsProgramsTheFileAsItStands) {
   EXPECT_EQ(StateFile().substr(0x30, 2), "\x55\x66");
 }
 
-TEST_F(CliDeviceTest, EveryUpgradeReadsTheWrittenPagesBackUnlessTold) {
+TEST_F(CliDeviceTest, EveryUpgradeReadsTheFlashBackUnlessToldThenTheEraseCheckReadsIt) {
   const auto traced_accesses = [&](const std::vector<std::string>& options) {
     const std::string trace = Scratch(".trace");
     std::vector<std::string> arguments{"--trace", trace, "upgrade"};
@@ -151,8 +151,10 @@ TEST_F(CliDeviceTest, EveryUpgradeReadsTheWrittenPagesBackUnlessTold) {
   };
   const auto by_default = traced_accesses({});
   EXPECT_EQ(traced_accesses({"--verify"}), by_default);
-  // Two pages of 256 bytes, one read instruction each, 128 accesses each.
-  EXPECT_EQ(by_default - traced_accesses({"--no-verify"}), 2 * 256 * 128);
+  // The read-back pass reads every byte of the flash, one instruction of
+  // 128 accesses each; without it the erase check reads them instead of the
+  // first word of each of the 512 pages.
+  EXPECT_EQ(by_default - traced_accesses({"--no-verify"}), 2 * 512 * 128);
 }
 
 TEST_F(CliDeviceTest, VerifyFindsAnEepromByteThatIsNotErased) {
