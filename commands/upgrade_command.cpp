@@ -17,6 +17,8 @@ constexpr std::uint8_t kFirstPageOfPair = 0x00;
 constexpr std::uint8_t kSecondPageOfPair = 0x80;
 constexpr std::uint8_t kLockBits = kLockBitLB1 | kLockBitLB2;
 constexpr const char* kNotLocked = " The device is not locked.";
+// What the erase check reads of a page when the read-back pass follows.
+constexpr std::uint32_t kFirstWordBytes = 2;
 
 std::uint32_t PageAddress(int page_number) {
   return kPageSize * static_cast<std::uint32_t>(page_number);
@@ -195,7 +197,7 @@ class Upgrade {
       if (InterruptRequested()) {
         return Unconfirmed{CommandOutcome::Interrupted, {}, {}};
       }
-      if (auto unconfirmed = CheckPageErased(page, whole ? kPageSize : 2)) {
+      if (auto unconfirmed = CheckPageErased(page, whole ? kPageSize : kFirstWordBytes)) {
         return unconfirmed;
       }
       if (whole && page % 2 == 1) {
