@@ -24,9 +24,12 @@ constexpr std::uint64_t kConnect = kEnterProgramming + 4 * kAccessesPerInstructi
 constexpr std::uint64_t kChipErase = kAccessesPerInstruction + 3;
 // 256 loads, the write and the one read that confirms it.
 constexpr std::uint64_t kPerPage = 258 * kAccessesPerInstruction;
-constexpr std::uint64_t kPerPageReadBack = 256 * kAccessesPerInstruction;
-// The lock bits and the first word of each of 512 pages.
-constexpr std::uint64_t kEraseCheck = (1 + 1024) * kAccessesPerInstruction;
+// The read-back pass: every byte of the flash.
+constexpr std::uint64_t kReadBack = 131072 * kAccessesPerInstruction;
+// The lock bits, then the first word of each of 512 pages, or every byte
+// when no read-back pass follows.
+constexpr std::uint64_t kEraseCheckFirstWords = (1 + 1024) * kAccessesPerInstruction;
+constexpr std::uint64_t kEraseCheckWhole = (1 + 131072) * kAccessesPerInstruction;
 // The lock bits read back and the signature read again.
 constexpr std::uint64_t kLockCheck = 4 * kAccessesPerInstruction;
 
@@ -34,8 +37,8 @@ constexpr std::uint64_t kLockCheck = 4 * kAccessesPerInstruction;
 // read-back pass, the lock and its check, release.
 std::uint64_t UpgradeAccesses(std::uint64_t pages, bool read_back) {
   return kEnterProgramming + kAccessesPerInstruction + kChipErase + kConnect +
-         kAccessesPerInstruction + kEraseCheck + pages * kPerPage +
-         (read_back ? pages * kPerPageReadBack : 0) + kAccessesPerInstruction + kLockCheck +
+         kAccessesPerInstruction + (read_back ? kEraseCheckFirstWords : kEraseCheckWhole) +
+         pages * kPerPage + (read_back ? kReadBack : 0) + kAccessesPerInstruction + kLockCheck +
          kRelease;
 }
 

@@ -66,9 +66,10 @@ constexpr std::array kCommands{
 void AddCommandOptions(CliCommand command, CLI::App& app, CliArguments& arguments) {
   if (command == CliCommand::Upgrade) {
     app.add_flag("--verify,!--no-verify", arguments.verify,
-                 "read every written page back whole before\n"
-                 "locking (the default), or not (each page is\n"
-                 "still confirmed by one read)");
+                 "read the whole flash back before locking\n"
+                 "(the default), or not (each page is then\n"
+                 "confirmed by one read, the erase by reading\n"
+                 "every byte)");
     app.add_flag("--ignore-checksums", arguments.ignore_checksums,
                  "program a file whose checksums are wrong");
   }

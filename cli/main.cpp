@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   // Unbuffered, as std::cerr: progress and notes show as they come.
   std::ostream err(&standard_error);
   err << std::unitbuf;
-  int status = RunCli(ProgramArguments(argc, argv), out, err);
+  const int command_status = RunCli(ProgramArguments(argc, argv), out, err);
+  int status = command_status;
   // An output that failed fails the run, once the command has ended; the
   // reason goes to stderr while stderr still takes it.
   if (const std::optional<Error> error = standard_output.Finish()) {
@@ -25,9 +26,9 @@ int main(int argc, char** argv) {
   if (standard_error.Finish()) {
     status = kExitUsageOrFileError;
   }
-  // Everything is released and saved by now: die of the signal, so that
-  // the shell sees what stopped the command.
-  if (const int signal_number = InterruptingSignal()) {
+  // Everything is released and saved by now: a command that a signal
+  // stopped dies of it, so that the shell sees what stopped it.
+  if (const int signal_number = SignalToDieOf(command_status)) {
     DieOfInterruption(signal_number);
   }
   return status;

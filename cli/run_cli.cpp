@@ -3,6 +3,8 @@
 #include "cli/command.h"
 #include "cli/device_subcommands.h"
 #include "cli/info_command.h"
+#include "commands/exit_codes.h"
+#include "device/io/interruption.h"
 
 namespace {
 
@@ -32,4 +34,11 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     return parse.exit_status;
   }
   return CommandFor(parse.arguments->command)(*parse.arguments, out, err);
+}
+
+int SignalToDieOf(int status) {
+  if (status == kExitSuccess || status == kExitDeviceOrCheckFailed) {
+    return 0;
+  }
+  return InterruptingSignal();
 }

@@ -7,3 +7,10 @@
 // The whole of kavro-cli: picks the command named by the first argument and
 // runs it with the rest. Returns the exit status.
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// The signal to die of once the command has returned `status`, or 0. A
+// command that ran to its end, in success or in a failure it found, is
+// reported by its status even when a signal came meanwhile (during the lock
+// confirmation of an upgrade, say); what a signal stopped dies of it, as the
+// shell expects.
+int SignalToDieOf(int status);

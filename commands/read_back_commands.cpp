@@ -28,10 +28,15 @@ std::optional<CommandOutcome> ConnectFailure() {
   if (!ProgrammingEnable()) {
     return CommandOutcome::TargetNotFound;
   }
-  if (!ConnectDevice(kAtmega103Kind)) {
-    return CommandOutcome::WrongDevice;
+  switch (ConnectAtmega103()) {
+    case Connection::Connected:
+      return std::nullopt;
+    case Connection::Silent:
+      return CommandOutcome::TargetNotFound;
+    case Connection::WrongSignature:
+      return CommandOutcome::WrongDevice;
   }
-  return std::nullopt;
+  return CommandOutcome::WrongDevice;
 }
 
 // A chip with both lock bits programmed reads a fixed value everywhere, so

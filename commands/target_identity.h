@@ -5,6 +5,14 @@
 
 #include "commands/command_outcome.h"
 
+// How ConnectDevice with the ATmega103's kind ended. A chip that stopped
+// answering fails the enable, or, dropped between the enable and the
+// signature, reads FF FF FF or 00 00 00 (MISO floating high or held low),
+// which no chip gives: neither is a wrong device. Only a signature that
+// was really read and is not the ATmega103's is.
+enum class Connection { Connected, Silent, WrongSignature };
+Connection ConnectAtmega103();
+
 // The signature the target gave when it was identified. Reading it again
 // tells whether the same chip still answers: a cable that dropped reads
 // 0xFF or 0x00 everywhere, which can pass for erased flash or programmed

@@ -17,6 +17,8 @@ constexpr std::uint8_t kFirstPageOfPair = 0x00;
 constexpr std::uint8_t kSecondPageOfPair = 0x80;
 constexpr std::uint8_t kLockBits = kLockBitLB1 | kLockBitLB2;
 constexpr const char* kNotLocked = " The device is not locked.";
+// What the erase check reads of a page when the read-back pass follows.
+constexpr std::uint32_t kFirstWordBytes = 2;
 
 std::uint32_t PageAddress(int page_number) {
   return kPageSize * static_cast<std::uint32_t>(page_number);
@@ -42,22 +44,23 @@ struct Unconfirmed {
   std::string lost_detail;  // when it no longer does
 };
 
-// An erased chip has both lock bits unprogrammed and 0xFFFF in the first
-// word of every page.
-std::optional<Unconfirmed> CheckErased() {
+// The lock bits of an erased chip read unprogrammed.
+std::optional<Unconfirmed> CheckLockBitsErased() {
   if (const std::uint8_t lock = ReadLockBits(); (lock & kLockBits) != kLockBits) {
     return Unconfirmed{CommandOutcome::EraseFailed,
                        "The lock bits read " + Hex(lock, 2) + " after the erase.",
                        "The chip stopped answering after the erase."};
   }
-  for (int page = 0; page < kPageCount; ++page) {
-    if (InterruptRequested()) {
-      return Unconfirmed{CommandOutcome::Interrupted, {}, {}};
-    }
-    const std::uint32_t first = PageAddress(page);
-    if (ReadFlashByte(first) != kErasedByte || ReadFlashByte(first + 1) != kErasedByte) {
+  return std::nullopt;
+}
+
+// Reads `bytes` bytes from the start of the page: all of them must be 0xFF.
+std::optional<Unconfirmed> CheckPageErased(int page_number, std::uint32_t bytes) {
+  const std::uint32_t first = PageAddress(page_number);
+  for (std::uint32_t offset = 0; offset < bytes; ++offset) {
+    if (ReadFlashByte(first + offset) != kErasedByte) {
       return Unconfirmed{CommandOutcome::EraseFailed,
-                         "Page " + std::to_string(page) + " is not blank after the erase.",
+                         "Page " + std::to_string(page_number) + " is not blank after the erase.",
                          "The chip stopped answering after the erase."};
     }
   }
@@ -84,6 +87,7 @@ std::optional<Unconfirmed> CheckPageWritten(int page_number) {
                      "The chip stopped answering at " + page_name + "." + kNotLocked};
 }
 
+// The whole page against the image, 0xFF where the file has nothing.
 std::optional<Unconfirmed> CheckPageReadsBack(int page_number) {
   const std::uint8_t* page = Page(page_number);
   const std::uint32_t first = PageAddress(page_number);
@@ -125,16 +129,23 @@ class Upgrade {
     panel_.SetPhase(Panel::Phase::Erasing);
     erase_sent_ = true;
     ChipErase();
-    if (!ConnectDevice(kAtmega103Kind)) {
-      return Fail(CommandOutcome::WrongDevice, {});
+    switch (ConnectAtmega103()) {
+      case Connection::Connected:
+        break;
+      case Connection::Silent:
+        return Fail(CommandOutcome::TargetLost, "The chip stopped answering after the erase.");
+      case Connection::WrongSignature:
+        return Fail(CommandOutcome::WrongDevice, {});
     }
     target_ = TargetIdentity::FromIdentification();
     if (!ProgrammingEnable()) {
-      return Fail(CommandOutcome::EraseFailed, {});
+      return Fail(Unconfirmed{CommandOutcome::EraseFailed, {},
+                              "The chip stopped answering after the erase."});
     }
     if (const auto unconfirmed = CheckErased()) {
       return Fail(*unconfirmed);
     }
+    erase_confirmed_ = true;
     panel_.SetPhase(Panel::Phase::Writing);
     panel_.SetGaugeMaxValue(kPagePairs);
     if (const auto unconfirmed = WritePages()) {
@@ -142,7 +153,7 @@ class Upgrade {
     }
     if (options_.verify_written_pages) {
       panel_.SetPhase(Panel::Phase::Verifying);
-      if (const auto unconfirmed = ReadPagesBack()) {
+      if (const auto unconfirmed = ReadFlashBack()) {
         return Fail(*unconfirmed);
       }
     }
@@ -151,6 +162,10 @@ class Upgrade {
     }
     panel_.SetPhase(Panel::Phase::Locking);
     WriteLockBits(kLockBothBits);
+    // The chip may be locked from here on: the lock and the target are
+    // confirmed whatever interruption arrives, and a confirmed lock is a
+    // finished upgrade.
+    lock_sent_ = true;
     // Programmed lock bits read 0, as does a cable dropped with MISO low:
     // the signature tells them apart.
     const std::optional<Unconfirmed> not_locked = CheckLocked();
@@ -165,6 +180,33 @@ class Upgrade {
   }
 
  private:
+  // With the read-back pass to come, which compares every byte with the
+  // image, the first word of each page is enough to catch an erase that did
+  // not happen before anything is written. Without the pass nothing else
+  // would see old data in a page the file leaves blank, so every byte is
+  // read, on the gauge.
+  std::optional<Unconfirmed> CheckErased() {
+    if (auto unconfirmed = CheckLockBitsErased()) {
+      return unconfirmed;
+    }
+    const bool whole = !options_.verify_written_pages;
+    if (whole) {
+      panel_.SetGaugeMaxValue(kPagePairs);
+    }
+    for (int page = 0; page < kPageCount; ++page) {
+      if (InterruptRequested()) {
+        return Unconfirmed{CommandOutcome::Interrupted, {}, {}};
+      }
+      if (auto unconfirmed = CheckPageErased(page, whole ? kPageSize : kFirstWordBytes)) {
+        return unconfirmed;
+      }
+      if (whole && page % 2 == 1) {
+        panel_.SetGaugeProgress(page / 2);
+      }
+    }
+    return std::nullopt;
+  }
+
   std::optional<Unconfirmed> WritePages() {
     std::uint8_t pair = 0;
     for (int i = 0; i < kPagePairs; ++i, ++pair) {
@@ -189,14 +231,12 @@ class Upgrade {
     return std::nullopt;
   }
 
-  // A second run of the pairs on the gauge; blank pages were covered by the
-  // erase check.
-  std::optional<Unconfirmed> ReadPagesBack() {
+  // A second run of the pairs on the gauge, over the whole flash as verify
+  // compares it: success then means the chip holds exactly the image, also
+  // where an erase that did not finish left old data in a blank page.
+  std::optional<Unconfirmed> ReadFlashBack() {
     for (int i = 0; i < kPagePairs; ++i) {
       for (const int page_number : {2 * i, 2 * i + 1}) {
-        if (PageIsBlank(Page(page_number))) {
-          continue;
-        }
         if (InterruptRequested()) {
           return Unconfirmed{CommandOutcome::Interrupted, {}, {}};
         }
@@ -217,8 +257,9 @@ class Upgrade {
                                   : Fail(CommandOutcome::TargetLost, unconfirmed.lost_detail);
   }
 
-  // Whatever failed after an interruption was asked for failed because of it:
-  // the waits end early then, and only what the chip was left with matters.
+  // Whatever failed after an interruption was asked for is told as the
+  // interruption (the pacing of a slow target stops then, and its reads mean
+  // little): what matters is what the chip was left with.
   UpgradeReport Fail(CommandOutcome outcome, const std::string& detail) {
     if (InterruptRequested()) {
       outcome = CommandOutcome::Interrupted;
@@ -229,20 +270,35 @@ class Upgrade {
     return report_;
   }
 
+  // Only what the chip confirmed.
   std::string InterruptedDetail() const {
+    const std::string run_again = "run the upgrade again before using the device)";
     if (!erase_sent_) {
       return "(nothing on the chip was changed)";
     }
+    if (!erase_confirmed_) {
+      return "(the erase was sent but not confirmed: the chip may be erased or still hold what it "
+             "held; " + run_again;
+    }
     const int pages = report_.pages_confirmed;
-    return "(the chip was erased and " + std::to_string(pages) +
-           (pages == 1 ? " page was" : " pages were") +
-           " written to it; it is not locked: run the upgrade again before using the device)";
+    std::string left = std::string("(the chip was erased and ") + (lock_sent_ ? "the file's " : "") +
+                       std::to_string(pages) + (pages == 1 ? " page was" : " pages were") +
+                       " written to it";
+    if (report_.pages_written > pages) {
+      left += ", and one more was sent but not confirmed";
+    }
+    if (lock_sent_) {
+      return left + "; the lock bits were sent but not confirmed: " + run_again;
+    }
+    return left + "; it is not locked: " + run_again;
   }
 
   Panel& panel_;
   const UpgradeOptions& options_;
   TargetIdentity target_;
   bool erase_sent_ = false;
+  bool erase_confirmed_ = false;
+  bool lock_sent_ = false;
   UpgradeReport report_;
 };
 

@@ -6,8 +6,11 @@
 #include "commands/panel.h"
 
 struct UpgradeOptions {
-  // Read every written page back whole before locking; a difference stops
-  // the upgrade with the chip unlocked.
+  // Read the whole flash back before locking and compare it with the image,
+  // 0xFF where it is blank; a difference stops the upgrade with the chip
+  // unlocked. Without it the erase check reads every byte instead of the
+  // first word of each page, so an erase that did not finish is still
+  // caught; each page is then confirmed by one read.
   bool verify_written_pages = true;
 };
 
@@ -30,5 +33,7 @@ bool ImageHasDataToProgram();
 // lost one. A failure is shown before the target is released and never
 // locks the chip; success shows nothing. An image with nothing to program
 // is refused before the port or the lamp is touched. An interruption stops
-// it at the next instruction boundary, unlocked, as Interrupted.
+// it at the next check, after the wait for a busy chip, unlocked, as
+// Interrupted; once the lock bits have been sent it is no longer stopped,
+// and a confirmed lock is success.
 UpgradeReport UpgradeDevice(Panel& panel, const UpgradeOptions& options = {});

@@ -1,16 +1,7 @@
 #include "device/port_adapter.h"
 
-#include <algorithm>
-
-#include "device/io/interruption.h"
 #include "device/line_bytes.h"
 #include "device/waits.h"
-
-namespace {
-
-constexpr std::uint32_t kSleepSliceMs = 10;
-
-}  // namespace
 
 void PortOut(std::uint16_t port, std::uint8_t value) { InstalledPortBackend().Write(port, value); }
 
@@ -24,14 +15,15 @@ void DelayMs(std::uint32_t ms) {
     // The absolute value of the difference taken as signed 32-bit: a wrap
     // changes nothing, a clock stepping back counts as time passed.
     const std::uint32_t elapsed = (difference & 0x80000000U) != 0 ? 0U - difference : difference;
-    if (elapsed > ms || InterruptRequested()) {
+    if (elapsed > ms) {
       return;
     }
-    // Sleep until the count reaches `ms`, in slices short enough to notice
-    // an interruption; spin only through the last millisecond, which a
-    // sleep could overshoot.
+    // Sleep until the count reaches `ms` (again after a signal cut the sleep
+    // short: the chip is busy for the whole wait, whatever the user asked),
+    // and spin only through the last millisecond, which a sleep could
+    // overshoot.
     if (const std::uint32_t left = ms - elapsed; left >= 1) {
-      clock.Sleep(std::min(left, kSleepSliceMs));
+      clock.Sleep(left);
     }
   }
 }

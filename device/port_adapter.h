@@ -10,8 +10,9 @@
 void PortOut(std::uint16_t port, std::uint8_t value);
 std::uint8_t PortIn(std::uint16_t port);
 
-// Returns once the clock has moved by more than `ms` milliseconds, or at
-// once when an interruption was requested. It sleeps for all but the last
+// Returns once the clock has moved by more than `ms` milliseconds, also
+// when an interruption was requested meanwhile: a wait covers a chip that
+// is busy, which /RES must not cut short. It sleeps for all but the last
 // millisecond and spins only for that.
 void DelayMs(std::uint32_t ms);
 

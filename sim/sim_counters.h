@@ -23,4 +23,6 @@ struct SimulatorCounters {
   InstructionCounts instructions;
   std::uint64_t pages_written = 0;  // page writes that reached the flash
   std::uint64_t timing_violations = 0;
+  // Those of them where /RES was released: the self-timed write was cut off.
+  std::uint64_t releases_while_busy = 0;
 };

@@ -103,6 +103,9 @@ void SimulatedTarget::OnResetHeld() {
 
 void SimulatedTarget::OnResetReleased() {
   if (busy_.UnderWay()) {
+    if (!busy_.DoneBy(Now())) {
+      ++counters_.releases_while_busy;
+    }
     InterruptBusy();
   }
   mode_ = Mode::kWaitingForEnable;

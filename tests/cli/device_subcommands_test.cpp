@@ -180,22 +180,27 @@ TEST_F(CliDeviceTest, IgnoringChecksumsProgramsTheFileAsItStands) {
   EXPECT_EQ(StateFile().substr(0x30, 2), "\x55\x66");
 }
 
-TEST_F(CliDeviceTest, EveryUpgradeReadsTheWrittenPagesBackUnlessTold) {
-  const auto traced_accesses = [&](const std::vector<std::string>& options) {
-    const std::string trace = Scratch(".trace");
-    std::vector<std::string> arguments{"--trace", trace, "upgrade"};
+// The phases the verbose run names show the pass; how much it reads is the
+// commands' tests' matter (a trace of it would hold 17 million lines).
+TEST_F(CliDeviceTest, EveryUpgradeReadsTheFlashBackUnlessTold) {
+  const auto phases = [&](const std::vector<std::string>& options) {
+    std::vector<std::string> arguments{"-v", "upgrade"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.push_back(WriteUpgradeFile(kTwoPages));
     const CliRun run = Run(arguments);
     EXPECT_EQ(run.status, kExitSuccess) << run.err;
     EXPECT_EQ(run.out, "Upgrade done: 2 pages written, device locked.\n");
-    const std::string lines = Contents(trace);
-    return std::count(lines.begin(), lines.end(), '\n');
+    std::string names;
+    for (const char* phase : {"Erasing:", "Writing:", "Verifying:", "Locking:"}) {
+      if (run.err.find(phase) != std::string::npos) {
+        names += phase;
+      }
+    }
+    return names;
   };
-  const auto by_default = traced_accesses({});
-  EXPECT_EQ(traced_accesses({"--verify"}), by_default);
-  // Two pages of 256 bytes, one read instruction each, 128 accesses each.
-  EXPECT_EQ(by_default - traced_accesses({"--no-verify"}), 2 * 256 * 128);
+  EXPECT_EQ(phases({}), "Erasing:Writing:Verifying:Locking:");
+  EXPECT_EQ(phases({"--verify"}), "Erasing:Writing:Verifying:Locking:");
+  EXPECT_EQ(phases({"--no-verify"}), "Erasing:Writing:Locking:");
 }
 
 TEST_F(CliDeviceTest, VerifyFindsAnEepromByteThatIsNotErased) {

@@ -185,6 +185,18 @@ TEST_F(KavroCliProcessTest, AClosedPipeIsAnOutputErrorAfterTheCommandNotADeathIn
   }
 }
 
+// A command that ran to its end before it looked for the request (info
+// never does) is told by its status: it was not stopped.
+TEST_F(KavroCliProcessTest, CommandThatFinishedExitsByItsStatusDespiteASignal) {
+  const std::string file = WriteUpgradeFile(":0100300055" "7A\r\n");
+  const pid_t child = StartWithPendingSignal(SIGTERM, KAVRO_CLI_PATH, {"info", file.c_str()});
+  ASSERT_GE(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // As a user types them: options after the command, a bare --simulate
 // before it, and a file whose name begins with a dash after --.
 TEST_F(KavroCliProcessTest, StandardFormsAsTyped) {

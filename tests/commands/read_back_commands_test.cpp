@@ -269,6 +269,23 @@ TEST_F(ReadBackTest, WrongSignatureIsAWrongDevice) {
   EXPECT_EQ(FlashReads(), 0);
 }
 
+// A cable dropped after the first enable, before the reconnect's enable or
+// between it and the signature (which then reads FF FF FF or 00 00 00):
+// nothing was read that could be a wrong device, and nothing was changed.
+TEST_F(ReadBackTest, CableDroppedBeforeTheSignatureWasReadCannotFindTheDevice) {
+  for (const std::uint64_t after : {1, 2}) {
+    for (const bool miso : {false, true}) {
+      for (const auto check : {BlankCheck, VerifyDevice, ReadDevice}) {
+        SimulatedTarget fresh(clock);
+        fresh.UnplugAfterInstructions(after, miso);
+        InstalledPort on_fresh(fresh, clock);
+        EXPECT_EQ(check(panel), CommandOutcome::TargetNotFound)
+            << "dropped after " << after << ", MISO " << miso;
+      }
+    }
+  }
+}
+
 TEST_F(ReadBackTest, ReadFillsTheImageWithTheChipsFlashAndShowsNothing) {
   for (std::uint32_t address = 0; address < FlashSize; address += 3) {
     target.Flash()[address] = static_cast<std::uint8_t>(address >> 4);

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <csignal>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "device/io/interruption.h"
 #include "simulated_target_fixture.h"
+#include "tests/support/signal_after_instruction.h"
 
 namespace {
 
@@ -56,8 +58,8 @@ TEST_F(UpgradeTest, OnePageIsErasedWrittenConfirmedReadBackAndLocked) {
   EXPECT_EQ(target.Counters().instructions.chip_erases, 1U);
   EXPECT_EQ(recorder.Count(0x58), 2) << "lock bits read after the erase and after locking";
   // Erase check: the first word of each of 512 pages; then the page's one
-  // confirming read; then the read-back of its 256 bytes.
-  EXPECT_EQ(recorder.Count(0x20) + recorder.Count(0x28), 1024 + 1 + 256);
+  // confirming read; then the read-back of the whole flash.
+  EXPECT_EQ(recorder.Count(0x20) + recorder.Count(0x28), 1024 + 1 + 131072);
   EXPECT_EQ(recorder.Count(0x30), 3 + 3) << "the signature once more after the lock";
   EXPECT_TRUE(Locked());
   EXPECT_EQ(recorder.last_write(), 0x10);
@@ -82,12 +84,17 @@ TEST_F(UpgradeTest, LampAndGaugeFollowTheWorkWithTheReadBackAsASecondRun) {
   EXPECT_EQ(panel.progress, 255);
 }
 
-TEST_F(UpgradeTest, WithoutTheReadBackPassTheGaugeRunsOnce) {
+// Nothing else would see old data in a page the file leaves blank, so the
+// erase check reads every byte, as a second run on the gauge before the
+// writing.
+TEST_F(UpgradeTest, WithoutTheReadBackPassTheEraseCheckReadsEveryByteOnTheGauge) {
   FlashImage[0] = 0x00;
   const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = false});
   EXPECT_EQ(report.outcome, Upgraded);
-  EXPECT_EQ(panel.progress_sets, EveryPair());
-  EXPECT_EQ(recorder.Count(0x20) + recorder.Count(0x28), 1024 + 1);
+  std::vector<int> two_runs = EveryPair();
+  two_runs.insert(two_runs.end(), two_runs.begin(), two_runs.end());
+  EXPECT_EQ(panel.progress_sets, two_runs);
+  EXPECT_EQ(recorder.Count(0x20) + recorder.Count(0x28), 131072 + 1);
 }
 
 TEST_F(UpgradeTest, EachPhaseIsNamedAsItBegins) {
@@ -215,8 +222,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{.name = "WrongSignatureAfterErase", .signature = {0x1F, 0x97, 0x01},
                     .outcome = WrongDevice},
-        FailureCase{.name = "LostBeforeSecondConnect", .unplug_after = 2, .outcome = WrongDevice},
-        FailureCase{.name = "EnableFailsAfterConnect", .unplug_after = 6, .outcome = EraseFailed},
+        FailureCase{.name = "LostBeforeSecondConnect", .unplug_after = 2, .outcome = TargetLost},
+        FailureCase{.name = "LostBeforeSecondConnectLow", .unplug_after = 2,
+                    .unplugged_miso = false, .outcome = TargetLost},
+        FailureCase{.name = "LostBetweenEnableAndSignature", .unplug_after = 3,
+                    .outcome = TargetLost},
+        FailureCase{.name = "LostBetweenEnableAndSignatureLow", .unplug_after = 3,
+                    .unplugged_miso = false, .outcome = TargetLost},
+        FailureCase{.name = "LostAfterConnect", .unplug_after = 6, .outcome = TargetLost},
         FailureCase{.name = "SlowErase", .busy = {.erase_ms = 130}, .outcome = EraseFailed,
                     .erased = false},
         FailureCase{.name = "SlowPage", .busy = {.flash_ms = 70}, .outcome = PageNotConfirmed},
@@ -230,6 +243,49 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{.name = "LostInThePageLoopLow", .unplug_after = kBeforeFirstPage + 100,
                     .unplugged_miso = false, .outcome = TargetLost}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// An erase that does not finish (the chip busy 150 ms, longer than the
+// 112 ms waited) leaves the old data. Where a page the file does not use
+// held old bytes after a first word of 0xFFFF, only a read of every byte
+// sees them: the read-back pass, or without it the erase check.
+struct UnfinishedEraseCase {
+  const char* name;
+  bool read_back;
+  CommandOutcome outcome;
+  const char* detail;
+};
+
+void PrintTo(const UnfinishedEraseCase& c, std::ostream* os) { *os << c.name; }
+
+class UnfinishedEraseTest : public UpgradeTest,
+                            public ::testing::WithParamInterface<UnfinishedEraseCase> {};
+
+TEST_P(UnfinishedEraseTest, IsNeverDoneWhatEverTheOldDataOfAnUnusedPage) {
+  const UnfinishedEraseCase& c = GetParam();
+  const std::span<std::uint8_t> flash = target.Flash();
+  std::fill(flash.begin() + 300 * 256 + 2, flash.begin() + 301 * 256, 0x5A);
+  target.SetBusyTimes({.erase_ms = 150});
+  FlashImage[0x100] = 0x12;
+
+  const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = c.read_back});
+
+  EXPECT_EQ(report.outcome, c.outcome);
+  EXPECT_EQ(panel.outcomes, std::vector{c.outcome});
+  EXPECT_EQ(report.detail, c.detail);
+  EXPECT_FALSE(Locked());
+  EXPECT_EQ(target.Flash()[300 * 256 + 2], 0x5A) << "the erase did not happen";
+  EXPECT_EQ(recorder.last_write(), 0x10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, UnfinishedEraseTest,
+    ::testing::Values(
+        UnfinishedEraseCase{"WithTheReadBackPass", true, FlashMismatch,
+                            "First difference at 0x12C02: the chip holds 0x5A, the file 0xFF. The "
+                            "device is not locked."},
+        UnfinishedEraseCase{"WithoutIt", false, EraseFailed,
+                            "Page 300 is not blank after the erase."}),
+    [](const ::testing::TestParamInfo<UnfinishedEraseCase>& info) { return info.param.name; });
 
 // Flips MOSI at one rising clock edge: the chip stores a wrong bit.
 class FlippingCable final : public PortBackend {
@@ -337,12 +393,120 @@ TEST_F(UpgradeTest, InterruptionBeforeTheEraseLeavesTheChipAsItWas) {
   EXPECT_EQ(recorder.last_write(), 0x10);
 }
 
-// The cable drops at each instruction of the last stretch of a one-page
-// upgrade, MISO floating high or low: the upgrade never ends in success and
-// never reports the chip locked, whatever the last thing it heard.
+// A signal at a point of a three-page upgrade, the chip busy for as long
+// as the tool waits (or longer, where it says), so that /RES released or an
+// instruction sent before a self-timed write is over would show. The wait
+// for a busy chip always ends first; the interruption is taken at the next
+// check, and the message says only what the chip confirmed. Once the lock
+// bits have been sent the upgrade is finished and told as it ends.
+struct SignalCase {
+  const char* name;
+  SignalAfterInstruction::When when;
+  BusyTimes busy = {.erase_ms = 112, .flash_ms = 56, .lock_ms = 9};
+  CommandOutcome outcome;
+  const char* detail;
+  int pages_confirmed;
+  bool locked = false;
+  std::uint64_t violations = 0;  // instructions sent to a chip that a slow write kept busy
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class SignalTest : public UpgradeTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalTest, WaitsOutTheBusyChipAndTellsOnlyWhatWasConfirmed) {
+  const SignalCase& c = GetParam();
+  std::fill(target.Flash().begin(), target.Flash().end(), 0x00);
+  target.SetBusyTimes(c.busy);
+  std::fill(FlashImage, FlashImage + 3 * 256, 0x3C);
+  SignalAfterInstruction signal(recorder, clock, c.when);
+  InstalledPort through_signal(signal, signal);
+
+  const UpgradeReport report = UpgradeDevice(panel);
+
+  ASSERT_TRUE(signal.SentAt().has_value()) << "the signal came during the upgrade";
+  EXPECT_EQ(report.outcome, c.outcome);
+  EXPECT_EQ(report.detail, c.detail);
+  EXPECT_EQ(panel.outcomes, c.outcome == Upgraded ? std::vector<CommandOutcome>{}
+                                                  : std::vector{c.outcome});
+  EXPECT_EQ(report.pages_confirmed, c.pages_confirmed);
+  EXPECT_EQ(target.Counters().releases_while_busy, 0U) << "/RES was never released while busy";
+  EXPECT_EQ(Violations(), c.violations);
+  EXPECT_EQ(recorder.last_write(), 0x10);
+  EXPECT_EQ(Locked(), c.locked);
+  EXPECT_EQ(target.Flash()[5 * 256], 0xFF) << "the erase was carried out";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, SignalTest,
+    ::testing::Values(
+        SignalCase{.name = "ThirtyMsIntoTheEraseWait",
+                   .when = {.first_byte = 0xAC, .second_byte = 0x80, .after_microseconds = 30'000,
+                            .signal_number = SIGINT},
+                   .outcome = Interrupted,
+                   .detail = "(the erase was sent but not confirmed: the chip may be erased or "
+                             "still hold what it held; run the upgrade again before using the "
+                             "device)",
+                   .pages_confirmed = 0},
+        SignalCase{.name = "FortyMsIntoTheSecondPageWait",
+                   .when = {.first_byte = 0x4C, .occurrence = 2, .after_microseconds = 40'000,
+                            .signal_number = SIGTERM},
+                   .outcome = Interrupted,
+                   .detail = "(the chip was erased and 2 pages were written to it; it is not "
+                             "locked: run the upgrade again before using the device)",
+                   .pages_confirmed = 2},
+        SignalCase{.name = "InTheWaitOfAPageTooSlowToConfirm",
+                   .when = {.first_byte = 0x4C, .after_microseconds = 40'000,
+                            .signal_number = SIGINT},
+                   .busy = {.erase_ms = 112, .flash_ms = 70, .lock_ms = 9},
+                   .outcome = Interrupted,
+                   .detail = "(the chip was erased and 0 pages were written to it, and one more "
+                             "was sent but not confirmed; it is not locked: run the upgrade again "
+                             "before using the device)",
+                   .pages_confirmed = 0,
+                   .violations = 1},
+        SignalCase{.name = "InTheReadBackPass",
+                   .when = {.first_byte = 0x4C, .occurrence = 3, .after_microseconds = 60'000,
+                            .signal_number = SIGINT},
+                   .outcome = Interrupted,
+                   .detail = "(the chip was erased and 3 pages were written to it; it is not "
+                             "locked: run the upgrade again before using the device)",
+                   .pages_confirmed = 3},
+        SignalCase{.name = "InTheLockWait",
+                   .when = {.first_byte = 0xAC, .second_byte = 0xF9, .after_microseconds = 4'000,
+                            .signal_number = SIGTERM},
+                   .outcome = Upgraded,
+                   .detail = "",
+                   .pages_confirmed = 3,
+                   .locked = true},
+        SignalCase{.name = "AsTheLockIsReadBack",
+                   .when = {.first_byte = 0x58, .occurrence = 2, .signal_number = SIGINT},
+                   .outcome = Upgraded,
+                   .detail = "",
+                   .pages_confirmed = 3,
+                   .locked = true},
+        SignalCase{.name = "InTheWaitOfALockTooSlowToConfirm",
+                   .when = {.first_byte = 0xAC, .second_byte = 0xF9, .after_microseconds = 4'000,
+                            .signal_number = SIGINT},
+                   .busy = {.erase_ms = 112, .flash_ms = 56, .lock_ms = 20},
+                   .outcome = Interrupted,
+                   .detail = "(the chip was erased and the file's 3 pages were written to it; the "
+                             "lock bits were sent but not confirmed: run the upgrade again before "
+                             "using the device)",
+                   .pages_confirmed = 3,
+                   .violations = 1}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+// The cable drops at each kind of instruction of the last stretch of a
+// one-page upgrade, MISO floating high or low: the upgrade never ends in
+// success and never reports the chip locked, whatever the last thing it
+// heard. The loads, the write and the confirming read of the page; the
+// read-back pass at its first pages (the written one among them) and its
+// last page, where it and the blank pages between read as a dropped cable
+// with MISO high does; and every instruction of the lock.
 class DroppedCableTest : public ::testing::TestWithParam<bool> {};
 
-TEST_P(DroppedCableTest, EveryInstructionAfterTheEraseCheckEndsInALostTarget) {
+TEST_P(DroppedCableTest, EachInstructionAfterTheEraseCheckEndsInALostTarget) {
   const bool verify = GetParam();
   ASSERT_TRUE(AllocImages());
   ClearImages();
@@ -359,7 +523,27 @@ TEST_P(DroppedCableTest, EveryInstructionAfterTheEraseCheckEndsInALostTarget) {
              counts.page_writes + counts.flash_reads + counts.signature_reads +
              counts.lock_writes + counts.lock_reads + counts.ignored;
   }
-  for (std::uint64_t after = kBeforeFirstPage; after < frames; ++after) {
+  // The erase check reads the first word of each page, or every byte.
+  const std::uint64_t first_page = kBeforeEraseCheck + (verify ? 1024 : 131072);
+  const std::uint64_t after_page = first_page + 258;  // 256 loads, the write, the read
+  const std::uint64_t lock = frames - 5;  // lock write and read, three signature reads
+  ASSERT_EQ(lock, after_page + (verify ? 131072 : 0));
+  std::vector<std::uint64_t> drops;
+  for (const std::uint64_t in_page : {0, 1, 2, 127, 255, 256, 257}) {
+    drops.push_back(first_page + in_page);
+  }
+  if (verify) {
+    for (const std::uint64_t in_pass : {0, 1, 255, 256, 257, 510, 511, 512, 513}) {
+      drops.push_back(after_page + in_pass);
+    }
+    for (const std::uint64_t before_lock : {256, 255, 2, 1}) {
+      drops.push_back(lock - before_lock);
+    }
+  }
+  for (std::uint64_t after = lock; after < frames; ++after) {
+    drops.push_back(after);
+  }
+  for (const std::uint64_t after : drops) {
     for (const bool miso : {false, true}) {
       VirtualClock clock(0, 1000);
       SimulatedTarget target(clock);

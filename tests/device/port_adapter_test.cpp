@@ -166,7 +166,7 @@ TEST(DelayMsTest, ClockSteppingBackCountsTheStepAsElapsed) {
 
 // The waits sleep: on a clock that moves 10 us a reading, a spinning
 // DelayMs(48) would read it some 4800 times.
-TEST(DelayMsTest, SleepsAllButTheLastMillisecondAndStopsWhenInterrupted) {
+TEST(DelayMsTest, SleepsAllButTheLastMillisecondAndLastsThroughAnInterruption) {
   VirtualClock clock;
   RecordingBackend port;
   InstalledPort installed(port, clock);
@@ -177,9 +177,39 @@ TEST(DelayMsTest, SleepsAllButTheLastMillisecondAndStopsWhenInterrupted) {
 
   RequestInterruption(SIGINT);
   const std::uint64_t start = clock.Microseconds();
-  DelayMs(1000);
+  DelayMs(112);
   RequestInterruption(0);
-  EXPECT_LT(clock.Microseconds() - start, 1'000U) << "an interruption ends the wait at once";
+  EXPECT_GT(clock.Microseconds() - start, 112'000U) << "the chip is busy whatever the user asked";
+  EXPECT_LT(clock.MillisecondReadings(), 300U) << "and the wait still sleeps";
+}
+
+// A signal cuts a sleep short; the wait sleeps again for what is left.
+class SignalCutSleepClock final : public Clock {
+ public:
+  std::uint32_t Milliseconds() override {
+    now_ += 100;
+    return static_cast<std::uint32_t>(now_ / 1000);
+  }
+  std::uint64_t Microseconds() override { return now_; }
+  void WaitMicroseconds(std::uint32_t microseconds) override { now_ += microseconds; }
+  void Sleep(std::uint32_t milliseconds) override {
+    ++sleeps_;
+    now_ += sleeps_ == 1 ? 3'000 : std::uint64_t{milliseconds} * 1000;
+  }
+  int Sleeps() const { return sleeps_; }
+
+ private:
+  std::uint64_t now_ = 0;
+  int sleeps_ = 0;
+};
+
+TEST(DelayMsTest, ASleepCutShortBySignalIsSleptAgain) {
+  SignalCutSleepClock clock;
+  RecordingBackend port;
+  InstalledPort installed(port, clock);
+  DelayMs(56);
+  EXPECT_GT(clock.Microseconds(), 56'000U);
+  EXPECT_EQ(clock.Sleeps(), 2) << "3 ms, then the remaining 53";
 }
 
 TEST(PortAdapterDefaultsTest, WithoutAnInstalledPortNothingCrashesAndNoTargetAnswers) {

@@ -122,6 +122,9 @@ TEST_P(BusyTimingTest, TooEarlySpoilsTheOperationAndIsCounted) {
   }
   const bool in_time = c.wait == Wait::kExact;
   EXPECT_EQ(rig_.target.Counters().timing_violations, in_time ? 0U : 1U);
+  EXPECT_EQ(rig_.target.Counters().releases_while_busy,
+            !in_time && c.follow == Follow::kReleaseReset ? 1U : 0U)
+      << "a release of /RES that cut the operation off is told apart";
   // Long after: a spoiled operation never happens.
   rig_.line.WaitMs(100);
   EXPECT_EQ(Done(c.operation), in_time);

@@ -1,0 +1,30 @@
+#include "cli/run_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "commands/exit_codes.h"
+#include "device/io/interruption.h"
+
+namespace {
+
+// A command that ran to its end is told by its status, whatever signal came
+// meanwhile; what a signal stopped dies of it.
+TEST(SignalToDieOfTest, OnlyWhatTheSignalStoppedDiesOfIt) {
+  const struct {
+    int status;
+    bool dies;
+  } cases[] = {{kExitSuccess, false},
+               {kExitDeviceOrCheckFailed, false},
+               {kExitUsageOrFileError, true},  // a wait for the port cut short, say
+               {kExitInterrupted, true}};
+  for (const auto& c : cases) {
+    RequestInterruption(SIGTERM);
+    EXPECT_EQ(SignalToDieOf(c.status), c.dies ? SIGTERM : 0) << "status " << c.status;
+    RequestInterruption(0);
+    EXPECT_EQ(SignalToDieOf(c.status), 0) << "no signal, status " << c.status;
+  }
+}
+
+}  // namespace
