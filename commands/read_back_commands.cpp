@@ -22,9 +22,18 @@ CommandOutcome Finish(Panel& panel, CommandOutcome outcome) {
   return outcome;
 }
 
+// The waits of the entry outlast an interruption: one that came meanwhile
+// ends the command before anything is asked of the chip.
+bool EnteredUninterrupted() {
+  EnterProgramming();
+  return !InterruptRequested();
+}
+
 // Enable, then connect.
 std::optional<CommandOutcome> ConnectFailure() {
-  EnterProgramming();
+  if (!EnteredUninterrupted()) {
+    return CommandOutcome::Interrupted;
+  }
   if (!ProgrammingEnable()) {
     return CommandOutcome::TargetNotFound;
   }
@@ -60,7 +69,9 @@ std::optional<CommandOutcome> RefusedForReading(TargetIdentity& target) {
 }  // namespace
 
 CommandOutcome CheckDevice(Panel& panel) {
-  EnterProgramming();
+  if (!EnteredUninterrupted()) {
+    return Finish(panel, CommandOutcome::Interrupted);
+  }
   if (!ProgrammingEnable()) {
     return Finish(panel, CommandOutcome::DeviceNotFound);
   }
