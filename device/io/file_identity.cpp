@@ -5,12 +5,7 @@
 
 #include <filesystem>
 
-namespace {
-
-// As many links as the kernel follows before it gives ELOOP.
-constexpr int kMostLinks = 40;
-
-}  // namespace
+#include "device/io/followed_links.h"
 
 bool PathExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -34,18 +29,7 @@ bool SameFile(const std::string& first, const std::string& second) {
   return place(first) == place(second);
 }
 
-std::string RealPath(const std::string& path) {
-  std::filesystem::path real = path;
-  std::error_code error;
-  for (int links = 0; links < kMostLinks && std::filesystem::is_symlink(real, error); ++links) {
-    const std::filesystem::path target = std::filesystem::read_symlink(real, error);
-    if (error) {
-      break;
-    }
-    real = target.is_absolute() ? target : real.parent_path() / target;
-  }
-  return real.string();
-}
+std::string RealPath(const std::string& path) { return FollowLinks(path).string(); }
 
 std::optional<Error> UnusableName(const std::string& /*path*/, Error::Kind /*kind*/) {
   return std::nullopt;

@@ -9,11 +9,10 @@
 #include <string_view>
 
 #include "device/io/file_identity.h"
+#include "device/io/followed_links.h"
 #include "device/io/win32_file.h"
 
 namespace {
-
-constexpr int kMostLinks = 40;
 
 // The volume and the file's number on it, as one identity for every path
 // that leads to the file; false when nothing is there.
@@ -81,16 +80,7 @@ bool SameFile(const std::string& first, const std::string& second) {
 }
 
 std::string RealPath(const std::string& path) {
-  std::filesystem::path real = WideText(path);
-  std::error_code error;
-  for (int links = 0; links < kMostLinks && std::filesystem::is_symlink(real, error); ++links) {
-    const std::filesystem::path target = std::filesystem::read_symlink(real, error);
-    if (error) {
-      break;
-    }
-    real = target.is_absolute() ? target : real.parent_path() / target;
-  }
-  return Utf8Text(real.wstring());
+  return Utf8Text(FollowLinks(WideText(path)).wstring());
 }
 
 std::optional<Error> UnusableName(const std::string& path, Error::Kind kind) {
