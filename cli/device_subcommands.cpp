@@ -120,8 +120,11 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
   }
   // The command has ended and released the target: what it left is kept
   // and reported even when the trace or the state file cannot be written.
+  // A port that failed on the way is the cause, whatever the outcome: even
+  // a success may have left the lines where the failed access did.
   int status = ExitStatus(outcome);
-  for (const std::optional<Error>& error : {cable.opened->SaveState(), cable.opened->CloseTrace()}) {
+  for (const std::optional<Error>& error :
+       {cable.opened->TakePortFailure(), cable.opened->SaveState(), cable.opened->CloseTrace()}) {
     if (error) {
       err << Sentence(*error) << '\n';
       status = kExitUsageOrFileError;

@@ -4,6 +4,10 @@
 // (tests/support/fake_chip_port.h, set up by KAVRO_FAKE_PPDEV) instead of a
 // port. So the ppdev cable runs end to end, with real waits, without
 // hardware. Every other file and ioctl goes to the C library as usual.
+//
+// KAVRO_FAKE_PPDEV_FAIL=wdata:N (or rstatus:N) takes the port away in the
+// middle of a run: from the Nth PPWDATA (or PPRSTATUS) on, counted from 1,
+// each of them fails with ENODEV, as when the device goes.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/parport.h>
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "tests/support/fake_chip_port.h"
 
@@ -31,6 +36,36 @@ Function Next(const char* name) {
 
 int fake_fd = -1;
 std::unique_ptr<FakeChipPort> port;
+
+// The request that fails from its Nth call on; 0 for none.
+struct Failing {
+  unsigned long request = 0;
+  unsigned long from_call = 0;
+  unsigned long calls = 0;
+};
+Failing failing;
+
+Failing ReadFailing() {
+  const char* const text = std::getenv("KAVRO_FAKE_PPDEV_FAIL");
+  if (text == nullptr) {
+    return {};
+  }
+  const std::string setting = text;
+  const std::size_t colon = setting.find(':');
+  const std::string name = setting.substr(0, colon);
+  const unsigned long from_call = colon == std::string::npos ? 1 : std::stoul(setting.substr(colon + 1));
+  if (name == "wdata") {
+    return {PPWDATA, from_call, 0};
+  }
+  if (name == "rstatus") {
+    return {PPRSTATUS, from_call, 0};
+  }
+  return {};
+}
+
+bool Fails(unsigned long request) {
+  return request == failing.request && ++failing.calls >= failing.from_call;
+}
 
 bool IsTheNode(const char* path) {
   const char* const node = std::getenv("KAVRO_FAKE_PPDEV_NODE");
@@ -57,6 +92,7 @@ int open(const char* path, int flags, ...) {
   // behave as on a real node.
   fake_fd = real_open(path, flags, mode);
   port = std::make_unique<FakeChipPort>("KAVRO_FAKE_PPDEV");
+  failing = ReadFailing();
   return fake_fd;
 }
 
@@ -68,6 +104,10 @@ int ioctl(int fd, unsigned long request, ...) {
   static const IoctlFunction real_ioctl = Next<IoctlFunction>("ioctl");
   if (fd != fake_fd || port == nullptr) {
     return real_ioctl(fd, request, argument);
+  }
+  if (Fails(request)) {
+    errno = ENODEV;
+    return -1;
   }
   switch (request) {
     case PPGETMODE:
