@@ -7,7 +7,8 @@
 //
 // KAVRO_FAKE_PPDEV_FAIL=wdata:N (or rstatus:N) takes the port away in the
 // middle of a run: from the Nth PPWDATA (or PPRSTATUS) on, counted from 1,
-// each of them fails with ENODEV, as when the device goes.
+// each of them fails with ENODEV, as when the device goes. wdata:N:K (or
+// rstatus:N:K) fails K of them from the Nth, and the port comes back.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/parport.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "tests/support/fake_chip_port.h"
@@ -37,10 +39,11 @@ Function Next(const char* name) {
 int fake_fd = -1;
 std::unique_ptr<FakeChipPort> port;
 
-// The request that fails from its Nth call on; 0 for none.
+// The request that fails from its Nth call on, `count` times (0: for good).
 struct Failing {
   unsigned long request = 0;
   unsigned long from_call = 0;
+  unsigned long count = 0;
   unsigned long calls = 0;
 };
 Failing failing;
@@ -50,21 +53,23 @@ Failing ReadFailing() {
   if (text == nullptr) {
     return {};
   }
-  const std::string setting = text;
-  const std::size_t colon = setting.find(':');
-  const std::string name = setting.substr(0, colon);
-  const unsigned long from_call = colon == std::string::npos ? 1 : std::stoul(setting.substr(colon + 1));
-  if (name == "wdata") {
-    return {PPWDATA, from_call, 0};
-  }
-  if (name == "rstatus") {
-    return {PPRSTATUS, from_call, 0};
-  }
-  return {};
+  std::stringstream fields(text);
+  std::string name;
+  std::getline(fields, name, ':');
+  unsigned long from_call = 1;
+  unsigned long count = 0;
+  char colon = 0;
+  fields >> from_call >> colon >> count;
+  const unsigned long request = name == "wdata" ? PPWDATA : name == "rstatus" ? PPRSTATUS : 0;
+  return {request, from_call, count, 0};
 }
 
 bool Fails(unsigned long request) {
-  return request == failing.request && ++failing.calls >= failing.from_call;
+  if (request != failing.request) {
+    return false;
+  }
+  const unsigned long call = ++failing.calls;
+  return call >= failing.from_call && (failing.count == 0 || call < failing.from_call + failing.count);
 }
 
 bool IsTheNode(const char* path) {

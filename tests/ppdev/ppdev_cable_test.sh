@@ -72,7 +72,7 @@ status=$?
 
 # A port that goes away in the middle of a command: the outcome, then the
 # cable's failure as the cause, exit 2. KAVRO_FAKE_PPDEV_FAIL fails that
-# ioctl from its Nth call on.
+# ioctl from its Nth call on (or K of them: N:K).
 failed_write="The cable failed: writing the port $node (No such device). Check that the port is still there*"
 failed_read="The cable failed: reading the port $node (No such device). Check that the port is still there*"
 KAVRO_FAKE_PPDEV_FAIL=wdata:40000 run "state=$work/gone.bin" upgrade "$upgrade_file"
@@ -91,6 +91,13 @@ writes=$(grep -c " W " "$work/check.trace")
 KAVRO_FAKE_PPDEV_FAIL=wdata:$writes run "" check
 expect "release failed" 2 "Device : Mega103   - 1E 01 01"*
 [[ $err == $failed_write ]] || fail "release failed: '$err'"
+
+# One status read of the flash fails and the port comes back: the read
+# ends as a success, but its flash is not the chip's, so no file is written.
+KAVRO_FAKE_PPDEV_FAIL=rstatus:1000:1 run "" read "$work/backup.bin"
+expect "one read failed" 2 ""
+[[ $err == $failed_read ]] || fail "one read failed: '$err'"
+[ ! -e "$work/backup.bin" ] || fail "one read failed: the flash file was written"
 
 # A second program on the same port is refused at once, not left blocking.
 exec 9>"$node"
