@@ -13,7 +13,8 @@ namespace {
 // A device command runs only when no other command is running: the checks
 // process pending events, and a click that arrives then must not start a
 // second command on the port or the images. On a cable that could not be
-// opened it says so instead of touching the port.
+// opened it says so instead of touching the port. A port that failed on
+// the way is shown after the command's own box, which stays as it is.
 void RunDeviceCommand(Tglavna& window, const std::function<void(Panel&)>& command) {
   CommandGuard guard;
   if (!guard.Entered()) {
@@ -25,6 +26,9 @@ void RunDeviceCommand(Tglavna& window, const std::function<void(Panel&)>& comman
   }
   WindowPanel panel(window);
   command(panel);
+  if (const std::optional<Error> failure = window.TakeCableFailure()) {
+    ShowCableFailed(*failure);
+  }
 }
 
 }  // namespace

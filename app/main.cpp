@@ -59,6 +59,9 @@ int main(int argc, char* argv[]) {
   try {
     CreateForms();
     glavna->SetCableError(cable.error);
+    if (cable.opened) {
+      glavna->SetCableFailures([&cable] { return cable.opened->TakePortFailure(); });
+    }
     glavna->show();
     if (cable.error) {
       ShowCableUnusable(*cable.error);

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -63,12 +64,20 @@ class Tglavna : public QMainWindow, public Ui::Tglavna {
   // the cable is known; a device command shows it instead of using the port.
   const std::optional<Error>& CableError() const { return cable_error_; }
   void SetCableError(std::optional<Error> error) { cable_error_ = std::move(error); }
+  // Where a device command asks, once it has ended, what the cable's port
+  // failed at since the last time it asked; nothing when it is not set.
+  using CableFailures = std::function<std::optional<Error>()>;
+  void SetCableFailures(CableFailures failures) { cable_failures_ = std::move(failures); }
+  std::optional<Error> TakeCableFailure() const {
+    return cable_failures_ ? cable_failures_() : std::nullopt;
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   std::optional<Error> cable_error_;
+  CableFailures cable_failures_;
   LoadedImage loaded_image_;
 };
 

@@ -47,6 +47,10 @@ void ShowCableUnusable(const Error& error) {
           QString::fromStdString(CableUnusableMessage(error)));
 }
 
+void ShowCableFailed(const Error& error) {
+  ShowBox(BoxKind::Error, QString::fromStdString(Sentence(error)));
+}
+
 void ShowMessage(const QString& text) { ShowBox(BoxKind::Message, text); }
 
 void ShowErrorBox(const QString& text) { ShowBox(BoxKind::Error, text); }

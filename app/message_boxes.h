@@ -20,6 +20,9 @@ bool AskQuestion(const QString& text);
 // What a device command shows instead of touching a cable that could not be
 // opened, and what start-up shows once: the reason and what to do.
 void ShowCableUnusable(const Error& error);
+// What a device command shows after its own box when the cable failed on
+// the way: the error box with the reason and what to do.
+void ShowCableFailed(const Error& error);
 
 using ModalBoxes = std::function<void(BoxKind kind, const QString& text)>;
 

@@ -175,3 +175,7 @@ std::optional<Error> Cable::SaveState() {
 std::optional<Error> Cable::CloseTrace() {
   return trace_ != nullptr ? trace_->Close() : std::nullopt;
 }
+
+std::optional<Error> Cable::TakePortFailure() {
+  return port_ != nullptr ? port_->TakeFailure() : std::nullopt;
+}

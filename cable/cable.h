@@ -44,6 +44,10 @@ class Cable {
   std::optional<Error> SaveState();
   // Writes the rest of the trace and closes it: what failed, if anything.
   std::optional<Error> CloseTrace();
+  // The first access that the port itself failed since the last call (a
+  // device node gone, a write the driver refused), or nothing. The
+  // simulated chip, the trace and the pacing fail no access.
+  std::optional<Error> TakePortFailure();
 
   // The simulated target, or nullptr on a real port.
   SimulatedTarget* Simulator() { return simulator_.get(); }

@@ -54,6 +54,10 @@ std::string SignatureLine() {
 }
 
 using DeviceWork = std::function<CommandOutcome(TerminalPanel& panel)>;
+// What a command makes of what the chip gave it, once the command has
+// succeeded and the cable failed no access on the way: the Error of what
+// could not be done, or nothing.
+using KeepResult = std::function<std::optional<Error>()>;
 
 // Loads FILE as the command wants it; false, with the reason on `err`, when
 // nothing may reach the device.
@@ -75,9 +79,10 @@ bool LoadFile(const CliArguments& arguments, FileUse use, std::ostream& err) {
 }
 
 // Loads the file (when there is one), opens the cable and runs `work` on
-// it; nothing reaches the device when the file or the cable fails.
+// it, then `keep`; nothing reaches the device when the file or the cable
+// fails.
 int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::ostream& out,
-                std::ostream& err, const DeviceWork& work) {
+                std::ostream& err, const DeviceWork& work, const KeepResult& keep = {}) {
   const FlashImageSession images;
   if (!images.Allocated()) {
     ReportNoMemory(err);
@@ -120,8 +125,14 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
   }
   // The command has ended and released the target: what it left is kept
   // and reported even when the trace or the state file cannot be written.
+  // A port that failed on the way is the cause, whatever the outcome: even
+  // a success may have left the lines where the failed access did.
   int status = ExitStatus(outcome);
-  for (const std::optional<Error>& error : {cable.opened->SaveState(), cable.opened->CloseTrace()}) {
+  const std::optional<Error> port_failure = cable.opened->TakePortFailure();
+  const std::optional<Error> not_kept =
+      keep && status == kExitSuccess && !port_failure ? keep() : std::nullopt;
+  for (const std::optional<Error>& error :
+       {port_failure, not_kept, cable.opened->SaveState(), cable.opened->CloseTrace()}) {
     if (error) {
       err << Sentence(*error) << '\n';
       status = kExitUsageOrFileError;
@@ -184,22 +195,13 @@ int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostre
 }
 
 int RunReadCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
-  std::optional<Error> not_written;
-  const int status = RunOnDevice(arguments, kRead, out, err, [&](TerminalPanel& panel) {
-    const CommandOutcome outcome = ReadDevice(panel);
-    if (outcome == CommandOutcome::FlashRead) {
-      panel.Finish();
-      not_written = WriteFlashFile(arguments.file);
-      if (!not_written) {
-        out << Describe(outcome).text << ": " << FlashSize << " bytes, written to " << arguments.file
-            << " as " << FlashFileFormat(arguments.file) << ".\n";
-      }
+  // The file is written only from a read that the cable carried whole.
+  return RunOnDevice(arguments, kRead, out, err, ReadDevice, [&]() -> std::optional<Error> {
+    if (std::optional<Error> not_written = WriteFlashFile(arguments.file)) {
+      return not_written;
     }
-    return outcome;
+    out << Describe(CommandOutcome::FlashRead).text << ": " << FlashSize << " bytes, written to "
+        << arguments.file << " as " << FlashFileFormat(arguments.file) << ".\n";
+    return std::nullopt;
   });
-  if (not_written) {
-    err << Sentence(*not_written) << '\n';
-    return kExitUsageOrFileError;
-  }
-  return status;
 }

@@ -21,6 +21,14 @@ std::string Lead(const Error& error) {
       return "Can't load the port driver's DLL " + object;
     case Error::Kind::InpOutDriver:
       return "Can't reach the parallel port through " + object;
+    case Error::Kind::WritePort:
+      return "The cable failed: writing the port " + object;
+    case Error::Kind::ReadPort:
+      return "The cable failed: reading the port " + object;
+    case Error::Kind::SetGpio:
+      return "The cable failed: setting the GPIO lines of " + object;
+    case Error::Kind::ReadGpio:
+      return "The cable failed: reading the GPIO line of " + object;
     case Error::Kind::CreateTrace:
       return "Can't create the trace file " + object;
     case Error::Kind::WriteTrace:
@@ -120,6 +128,22 @@ std::string GpioHint(int error_number) {
     default:
       return "Check the chip's name and the line offsets.";
   }
+}
+
+// A port that was open and failed in use: the device went away, or the
+// cable's adapter did.
+std::string PortFailureHint(const Error& error) {
+  const bool gone = error.error_number == ENODEV || error.error_number == ENXIO ||
+                    error.error_number == ENOENT;
+  const bool gpio = error.kind == Error::Kind::SetGpio || error.kind == Error::Kind::ReadGpio;
+  if (gpio) {
+    return gone ? "Check that the GPIO chip is still there (gpiodetect lists them), then run the "
+                  "command again."
+                : "Check the cable and its lines, then run the command again.";
+  }
+  return gone ? "Check that the port is still there (ls /dev/parport*) and its drivers are "
+                "loaded (modprobe parport_pc ppdev), then run the command again."
+              : "Check the cable and the port, then run the command again.";
 }
 
 // The symbolic names of what ioperm() gives.
@@ -232,6 +256,11 @@ std::string Hint(const Error& error) {
       return "This system does not allow direct port access, even to root (" +
              ErrnoName(error.error_number) +
              "): a container without CAP_SYS_RAWIO, or a kernel without port I/O. " + kUseTheDriver;
+    case Error::Kind::WritePort:
+    case Error::Kind::ReadPort:
+    case Error::Kind::SetGpio:
+    case Error::Kind::ReadGpio:
+      return PortFailureHint(error);
     case Error::Kind::LoadInpOut:
       return "Put the 64-bit " + error.object +
              " beside the program or in a folder on the PATH, then try again.";

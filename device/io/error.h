@@ -14,6 +14,10 @@ struct Error {
     DirectIoAsRoot,   // the same, refused although the user is root
     LoadInpOut,       // the InpOut driver's DLL, when it is loaded (Windows)
     InpOutDriver,     // the driver behind that DLL (Windows)
+    WritePort,        // the parallel port's device node, in use: a write of the data register
+    ReadPort,         // the same: a read of the status register
+    SetGpio,          // the cable's GPIO output lines, in use: setting them
+    ReadGpio,         // the cable's GPIO input line, in use: reading it
     CreateTrace,      // the trace file, when it is opened
     WriteTrace,       // the trace file, while it is written
     OutputIsInput,    // an output named after another file of the command, by whatever path

@@ -20,9 +20,11 @@ Error LineError(const GpioLines& lines, int error_number, std::string reason) {
 
 }  // namespace
 
-GpioBackend::GpioBackend(std::unique_ptr<GpioChip> chip) : chip_(std::move(chip)), levels_(kReleased) {}
+GpioBackend::GpioBackend(std::unique_ptr<GpioChip> chip, std::string chip_name)
+    : chip_(std::move(chip)), chip_name_(std::move(chip_name)), levels_(kReleased) {}
 
 GpioBackend::~GpioBackend() {
+  // A failure now has no command left to report it.
   if (levels_ != kReleased) {
     chip_->SetOutputs(kReleased);
   }
@@ -33,17 +35,34 @@ void GpioBackend::Write(std::uint16_t address, std::uint8_t value) {
     return;
   }
   const std::array<int, 3> levels = LevelsOf(value);
-  if (levels != levels_) {
-    chip_->SetOutputs(levels);
-    levels_ = levels;
+  if (levels == levels_) {
+    return;
   }
+  // Lines that were not set keep their old levels: the next write tries again.
+  if (const int error_number = chip_->SetOutputs(levels); error_number != 0) {
+    Keep(Error::Kind::SetGpio, error_number);
+    return;
+  }
+  levels_ = levels;
 }
 
 std::uint8_t GpioBackend::Read(std::uint16_t address) {
   if (address != kStatusRegister) {
     return 0x00;
   }
-  return chip_->GetInput() != 0 ? kMisoBit : 0x00;
+  const GpioChip::InputReading input = chip_->GetInput();
+  if (input.error_number != 0) {
+    Keep(Error::Kind::ReadGpio, input.error_number);
+  }
+  return input.level != 0 ? kMisoBit : 0x00;
+}
+
+std::optional<Error> GpioBackend::TakeFailure() { return std::exchange(failure_, std::nullopt); }
+
+void GpioBackend::Keep(Error::Kind kind, int error_number) {
+  if (!failure_) {
+    failure_ = Error{kind, chip_name_, error_number, {}};
+  }
 }
 
 Opening<PortBackend> OpenGpioPort(const GpioLines& lines, const GpioChipOpener& open) {
@@ -66,5 +85,5 @@ Opening<PortBackend> OpenGpioPort(const GpioLines& lines, const GpioChipOpener& 
           chip.opened->Request({lines.reset, lines.mosi, lines.clock}, kReleased, lines.miso)) {
     return {nullptr, std::move(error)};
   }
-  return {std::make_unique<GpioBackend>(std::move(chip.opened)), std::nullopt};
+  return {std::make_unique<GpioBackend>(std::move(chip.opened), lines.chip), std::nullopt};
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "device/io/gpio_chip.h"
@@ -24,20 +25,26 @@ struct GpioLines {
 // (port_wiring.h) drive three output lines, set together and only when a
 // level changes; the MISO line is the status register's MISO bit. When it
 // goes, it leaves /RES released (the target runs), MOSI and SCK low, and
-// gives the lines back.
+// gives the lines back. A set or a read that fails is kept as the
+// cable's failure, with the chip's name; a failed read gives no MISO.
 class GpioBackend final : public PortBackend {
  public:
-  explicit GpioBackend(std::unique_ptr<GpioChip> chip);
+  GpioBackend(std::unique_ptr<GpioChip> chip, std::string chip_name);
   GpioBackend(const GpioBackend&) = delete;
   GpioBackend& operator=(const GpioBackend&) = delete;
   ~GpioBackend() override;
 
   void Write(std::uint16_t address, std::uint8_t value) override;
   std::uint8_t Read(std::uint16_t address) override;
+  std::optional<Error> TakeFailure() override;
 
  private:
+  void Keep(Error::Kind kind, int error_number);
+
   std::unique_ptr<GpioChip> chip_;
+  std::string chip_name_;
   std::array<int, 3> levels_;
+  std::optional<Error> failure_;
 };
 
 using GpioChipOpener = std::function<Opening<GpioChip>(const std::string& name)>;

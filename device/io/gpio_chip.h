@@ -13,6 +13,12 @@
 // there. Levels are 0 and 1.
 class GpioChip {
  public:
+  // The input's level, or the errno of the read that failed (level 0).
+  struct InputReading {
+    int level = 0;
+    int error_number = 0;
+  };
+
   virtual ~GpioChip() = default;
 
   virtual unsigned LineCount() = 0;
@@ -23,9 +29,9 @@ class GpioChip {
   // the OpenGpio kind.
   virtual std::optional<Error> Request(const std::array<unsigned, 3>& outputs,
                                        const std::array<int, 3>& levels, unsigned input) = 0;
-  // Sets the three outputs in one call.
-  virtual void SetOutputs(const std::array<int, 3>& levels) = 0;
-  virtual int GetInput() = 0;
+  // Sets the three outputs in one call: 0, or the errno of the failure.
+  virtual int SetOutputs(const std::array<int, 3>& levels) = 0;
+  virtual InputReading GetInput() = 0;
 };
 
 // A chip through libgpiod: `name` is gpiochipN, /dev/gpiochipN, N or the

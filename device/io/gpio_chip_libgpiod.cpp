@@ -48,12 +48,17 @@ class LibgpiodChip final : public GpioChip {
     return std::nullopt;
   }
 
-  void SetOutputs(const std::array<int, 3>& levels) override {
-    gpiod_line_set_value_bulk(&outputs_, levels.data());
+  int SetOutputs(const std::array<int, 3>& levels) override {
+    return gpiod_line_set_value_bulk(&outputs_, levels.data()) == 0 ? 0 : errno;
   }
 
-  // A failed read gives 0, which looks like an absent target.
-  int GetInput() override { return gpiod_line_get_value(input_) == 1 ? 1 : 0; }
+  InputReading GetInput() override {
+    const int level = gpiod_line_get_value(input_);
+    if (level < 0) {
+      return {0, errno};
+    }
+    return {level == 1 ? 1 : 0, 0};
+  }
 
  private:
   Error Failure(int error_number) const {

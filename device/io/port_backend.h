@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "device/io/error.h"
 #include "device/io/port_wiring.h"
 
 // One way of reaching the port: a kernel driver, raw I/O, a simulator, a
@@ -13,4 +15,10 @@ class PortBackend {
 
   virtual void Write(std::uint16_t address, std::uint8_t value) = 0;
   virtual std::uint8_t Read(std::uint16_t address) = 0;
+
+  // The first access that failed since the last call, which forgets it.
+  // A failed access does not stop the next ones: the command goes on to
+  // its next confirmation, which fails, and its report adds this. Backends
+  // whose accesses cannot fail have none.
+  virtual std::optional<Error> TakeFailure() { return std::nullopt; }
 };

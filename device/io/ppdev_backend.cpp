@@ -6,6 +6,8 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "device/io/file_descriptor.h"
@@ -15,7 +17,8 @@ namespace {
 
 class PpdevBackend final : public PortBackend {
  public:
-  explicit PpdevBackend(FileDescriptor port) : port_(std::move(port)) {}
+  PpdevBackend(FileDescriptor port, std::string device_path)
+      : port_(std::move(port)), device_path_(std::move(device_path)) {}
   PpdevBackend(const PpdevBackend&) = delete;
   PpdevBackend& operator=(const PpdevBackend&) = delete;
   ~PpdevBackend() override { ioctl(port_.Get(), PPRELEASE); }
@@ -23,7 +26,9 @@ class PpdevBackend final : public PortBackend {
   void Write(std::uint16_t address, std::uint8_t value) override {
     if (address == kDataRegister) {
       unsigned char data = value;
-      ioctl(port_.Get(), PPWDATA, &data);
+      if (ioctl(port_.Get(), PPWDATA, &data) != 0) {
+        Keep(Error::Kind::WritePort, errno);
+      }
     }
   }
 
@@ -31,14 +36,28 @@ class PpdevBackend final : public PortBackend {
   // inversion. A failed read gives 0x00, which looks like an absent target.
   std::uint8_t Read(std::uint16_t address) override {
     unsigned char status = 0;
-    if (address != kStatusRegister || ioctl(port_.Get(), PPRSTATUS, &status) != 0) {
+    if (address != kStatusRegister) {
+      return 0x00;
+    }
+    if (ioctl(port_.Get(), PPRSTATUS, &status) != 0) {
+      Keep(Error::Kind::ReadPort, errno);
       return 0x00;
     }
     return status;
   }
 
+  std::optional<Error> TakeFailure() override { return std::exchange(failure_, std::nullopt); }
+
  private:
+  void Keep(Error::Kind kind, int error_number) {
+    if (!failure_) {
+      failure_ = Error{kind, device_path_, error_number, {}};
+    }
+  }
+
   FileDescriptor port_;
+  std::string device_path_;
+  std::optional<Error> failure_;
 };
 
 Opening<PortBackend> Refused(const std::string& device_path, int error_number) {
@@ -72,5 +91,5 @@ Opening<PortBackend> OpenPpdevPort(const std::string& device_path, bool wait) {
   // around refuse the call, yet are always driven.
   int forward = 0;
   ioctl(port.Get(), PPDATADIR, &forward);
-  return {std::make_unique<PpdevBackend>(std::move(port)), std::nullopt};
+  return {std::make_unique<PpdevBackend>(std::move(port), device_path), std::nullopt};
 }

@@ -9,8 +9,10 @@
 #include "app/main_window.h"
 #include "app/pending_events.h"
 #include "commands/upgrade_command.h"
+#include "device/io/gpio_backend.h"
 #include "device/memory_images.h"
 #include "sim/simulated_target.h"
+#include "tests/support/fake_gpio_chip.h"
 #include "tests/support/temp_folder.h"
 #include "forms_fixture.h"
 
@@ -123,6 +125,57 @@ TEST_F(DeviceCommandsTest, UnusablePortIsShownInsteadOfTouchingThePort) {
   const ShownBox refusal{BoxKind::Message, "The cable cannot be used: " + Sentence(error)};
   EXPECT_EQ(boxes, (std::vector<ShownBox>{refusal, refusal}));
   EXPECT_EQ(target.Counters().port_writes, writes_at_start_up);
+}
+
+// The simulated chip behind GPIO lines that can go away, with the cable's
+// failures asked as the program asks them.
+class FailingCableTest : public DeviceCommandsTest {
+ protected:
+  void SetUp() override {
+    DeviceCommandsTest::SetUp();
+    Opening<PortBackend> port =
+        OpenGpioPort({"gpiochip0", 25, 10, 11, 9}, FakeGpioOpener(record, &target));
+    ASSERT_FALSE(port.error);
+    gpio = std::move(port.opened);
+    InstallPortBackend(gpio.get());
+    glavna->SetCableFailures([this] { return gpio->TakeFailure(); });
+  }
+  void TearDown() override {
+    InstallPortBackend(&target);
+    DeviceCommandsTest::TearDown();
+  }
+
+  FakeGpioChip::Record record;
+  std::unique_ptr<PortBackend> gpio;
+};
+
+TEST_F(FailingCableTest, TheFailureFollowsTheCommandsOwnBoxInAnErrorBox) {
+  const ShownBox failed{BoxKind::Error,
+                        "The cable failed: reading the GPIO line of gpiochip0 (No such device). "
+                        "Check that the GPIO chip is still there (gpiodetect lists them), then "
+                        "run the command again."};
+  record.failing_read = 1;
+  glavna->CheckDevice1Click();
+  EXPECT_EQ(boxes, (std::vector<ShownBox>{{BoxKind::Message, "Device NOT FOUND !!!"}, failed}));
+}
+
+// Only the last set, which releases the target, fails: the check itself
+// succeeded, and its box says so, but the failure is not left unsaid.
+TEST_F(FailingCableTest, AFailureAfterASuccessIsShownAndTakenOnce) {
+  glavna->CheckDevice1Click();
+  const int sets_of_a_check = record.output_calls;
+  boxes.clear();
+  record.failing_set = 2 * sets_of_a_check;
+  glavna->CheckDevice1Click();
+  ASSERT_EQ(boxes.size(), 2U);
+  EXPECT_EQ(boxes[0], (ShownBox{BoxKind::Message, "Device : Mega103   - 1E 01 01"}));
+  EXPECT_EQ(boxes[1].kind, BoxKind::Error);
+  EXPECT_TRUE(boxes[1].text.starts_with("The cable failed: setting the GPIO lines of gpiochip0"))
+      << boxes[1].text;
+  boxes.clear();
+  record.failing_set = 0;
+  glavna->CheckDevice1Click();
+  EXPECT_EQ(boxes, (std::vector<ShownBox>{{BoxKind::Message, "Device : Mega103   - 1E 01 01"}}));
 }
 
 // Programm Device after a Load, with the file chosen in the open dialog.

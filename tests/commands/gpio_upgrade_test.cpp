@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
@@ -54,6 +55,24 @@ TEST_F(GpioUpgradeTest, UpgradesConfirmsLocksAndLeavesTheTargetRunning) {
   target.SetLockBits(0xFF);
   EXPECT_TRUE(std::equal(FlashImage, FlashImage + FlashSize, target.Flash().begin()));
   EXPECT_EQ(record.levels, (std::array<int, 3>{1, 0, 0})) << "the target runs";
+}
+
+// Lines that go away while the pages are written: nothing more reaches the
+// chip, the command ends unconfirmed and unlocked, and the cause is kept
+// for its report.
+TEST_F(GpioUpgradeTest, LinesThatGoAwayEndTheUpgradeUnlockedWithTheirFailureKept) {
+  for (std::uint32_t i = 0; i < 4 * kPageSize; ++i) {
+    FlashImage[i] = static_cast<std::uint8_t>(i * 7);
+  }
+  record.failing_set = 20'000;
+  const UpgradeReport report = UpgradeDevice(panel);
+  EXPECT_NE(report.outcome, CommandOutcome::Upgraded);
+  EXPECT_LT(report.pages_confirmed, 4);
+  EXPECT_EQ(target.LockBits(), 0xFF);
+  const std::optional<Error> failure = gpio->TakeFailure();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->kind, Error::Kind::SetGpio);
+  EXPECT_EQ(failure->error_number, ENODEV);
 }
 
 TEST_F(GpioUpgradeTest, AbsentTargetCannotBeFound) {

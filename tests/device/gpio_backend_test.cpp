@@ -87,4 +87,58 @@ TEST(GpioBackendTest, LinesThatCannotBeUsedAreRefusedWithTheCause) {
   }
 }
 
+// Lines that go away in the middle of a run: the first failed call is kept,
+// with the chip's name and errno, until the cable takes it.
+TEST(GpioBackendTest, TheFirstFailedSetOrReadIsKeptUntilTaken) {
+  const struct {
+    const char* name;
+    int failing_set;
+    int failing_read;
+    Error::Kind kind;
+  } cases[] = {
+      {"SetFails", 1, 0, Error::Kind::SetGpio},
+      {"ReadFails", 0, 1, Error::Kind::ReadGpio},
+      {"BothFailTheSetFirst", 1, 1, Error::Kind::SetGpio},
+      {"TheReadBeforeALaterSet", 3, 1, Error::Kind::ReadGpio},
+      {"ALaterSetFails", 2, 0, Error::Kind::SetGpio},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGpioChip::Record record;
+    RecordingBackend status;
+    status.SetIdleStatus(0x40);
+    record.failing_set = c.failing_set;
+    record.failing_read = c.failing_read;
+    Opening<PortBackend> port = OpenGpioPort(kDefaultLines, FakeGpioOpener(record, &status));
+    ASSERT_FALSE(port.error);
+    EXPECT_FALSE(port.opened->TakeFailure()) << "none before any access";
+
+    // Three sets, each a change, with a read between the second and third.
+    port.opened->Write(kDataRegister, kMosiLine | kClockLine);
+    port.opened->Write(kDataRegister, kMosiLine);
+    const std::uint8_t miso = port.opened->Read(kStatusRegister);
+    port.opened->Write(kDataRegister, kClockLine);
+
+    const std::optional<Error> failure = port.opened->TakeFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, c.kind);
+    EXPECT_EQ(failure->object, "gpiochip0");
+    EXPECT_EQ(failure->error_number, ENODEV);
+    EXPECT_FALSE(port.opened->TakeFailure()) << "taken once";
+    EXPECT_EQ(miso, c.failing_read != 0 ? 0x00 : kMisoBit) << "a failed read gives no MISO";
+  }
+}
+
+TEST(GpioBackendTest, LevelsThatWereNotSetAreSetAgainByTheNextWrite) {
+  FakeGpioChip::Record record;
+  record.failing_set = 1;
+  Opening<PortBackend> port = OpenGpioPort(kDefaultLines, FakeGpioOpener(record));
+  ASSERT_FALSE(port.error);
+  port.opened->Write(kDataRegister, 0xE7);
+  record.failing_set = 0;
+  port.opened->Write(kDataRegister, 0xE7);
+  EXPECT_EQ(record.output_calls, 2);
+  EXPECT_EQ(record.levels, (std::array<int, 3>{0, 1, 1}));
+}
+
 }  // namespace

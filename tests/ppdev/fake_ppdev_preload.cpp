@@ -4,6 +4,11 @@
 // (tests/support/fake_chip_port.h, set up by KAVRO_FAKE_PPDEV) instead of a
 // port. So the ppdev cable runs end to end, with real waits, without
 // hardware. Every other file and ioctl goes to the C library as usual.
+//
+// KAVRO_FAKE_PPDEV_FAIL=wdata:N (or rstatus:N) takes the port away in the
+// middle of a run: from the Nth PPWDATA (or PPRSTATUS) on, counted from 1,
+// each of them fails with ENODEV, as when the device goes. wdata:N:K (or
+// rstatus:N:K) fails K of them from the Nth, and the port comes back.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/parport.h>
@@ -15,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "tests/support/fake_chip_port.h"
 
@@ -31,6 +38,39 @@ Function Next(const char* name) {
 
 int fake_fd = -1;
 std::unique_ptr<FakeChipPort> port;
+
+// The request that fails from its Nth call on, `count` times (0: for good).
+struct Failing {
+  unsigned long request = 0;
+  unsigned long from_call = 0;
+  unsigned long count = 0;
+  unsigned long calls = 0;
+};
+Failing failing;
+
+Failing ReadFailing() {
+  const char* const text = std::getenv("KAVRO_FAKE_PPDEV_FAIL");
+  if (text == nullptr) {
+    return {};
+  }
+  std::stringstream fields(text);
+  std::string name;
+  std::getline(fields, name, ':');
+  unsigned long from_call = 1;
+  unsigned long count = 0;
+  char colon = 0;
+  fields >> from_call >> colon >> count;
+  const unsigned long request = name == "wdata" ? PPWDATA : name == "rstatus" ? PPRSTATUS : 0;
+  return {request, from_call, count, 0};
+}
+
+bool Fails(unsigned long request) {
+  if (request != failing.request) {
+    return false;
+  }
+  const unsigned long call = ++failing.calls;
+  return call >= failing.from_call && (failing.count == 0 || call < failing.from_call + failing.count);
+}
 
 bool IsTheNode(const char* path) {
   const char* const node = std::getenv("KAVRO_FAKE_PPDEV_NODE");
@@ -57,6 +97,7 @@ int open(const char* path, int flags, ...) {
   // behave as on a real node.
   fake_fd = real_open(path, flags, mode);
   port = std::make_unique<FakeChipPort>("KAVRO_FAKE_PPDEV");
+  failing = ReadFailing();
   return fake_fd;
 }
 
@@ -68,6 +109,10 @@ int ioctl(int fd, unsigned long request, ...) {
   static const IoctlFunction real_ioctl = Next<IoctlFunction>("ioctl");
   if (fd != fake_fd || port == nullptr) {
     return real_ioctl(fd, request, argument);
+  }
+  if (Fails(request)) {
+    errno = ENODEV;
+    return -1;
   }
   switch (request) {
     case PPGETMODE:

@@ -3,7 +3,7 @@
 # driver replaced by a preloaded stand-in that puts the simulated chip on
 # the port: an exact, locked upgrade with no wait cut short; the absent chip;
 # a chip too slow for its pages; SIGTERM during an upgrade; a second program
-# on the same port.
+# on the same port; a port that fails in the middle of a command.
 # Usage: ppdev_cable_test.sh KAVRO_CLI FAKE_PPDEV_LIBRARY UPGRADE_FILE
 set -uo pipefail
 cli=$1 library=$2 upgrade_file=$3
@@ -69,6 +69,35 @@ status=$?
 [ "$status" = 143 ] || fail "SIGTERM: exit $status, not 143"
 [[ $(tail -n 1 "$work/trace") == *" W 378 10" ]] || fail "SIGTERM: the target was not released last"
 [ "$(od -An -tx1 -j 135168 -N1 "$work/stopped.bin" | tr -d ' ')" = ff ] || fail "SIGTERM: locked"
+
+# A port that goes away in the middle of a command: the outcome, then the
+# cable's failure as the cause, exit 2. KAVRO_FAKE_PPDEV_FAIL fails that
+# ioctl from its Nth call on (or K of them: N:K).
+failed_write="The cable failed: writing the port $node (No such device). Check that the port is still there*"
+failed_read="The cable failed: reading the port $node (No such device). Check that the port is still there*"
+KAVRO_FAKE_PPDEV_FAIL=wdata:40000 run "state=$work/gone.bin" upgrade "$upgrade_file"
+expect "port gone while writing" 2 "Device lost during programming!*The device is not locked."
+[[ $err == $failed_write ]] || fail "port gone while writing: '$err'"
+[ "$(od -An -tx1 -j 135168 -N1 "$work/gone.bin" | tr -d ' ')" = ff ] || fail "port gone: locked"
+
+KAVRO_FAKE_PPDEV_FAIL=rstatus:5 run "" check
+expect "port gone while reading" 2 "Device NOT FOUND !!!*"
+[[ $err == $failed_read ]] || fail "port gone while reading: '$err'"
+
+# Only the last write, which releases the target, fails: the check itself
+# succeeded, yet the target is still held, so the command does not exit 0.
+run "" --trace "$work/check.trace" check
+writes=$(grep -c " W " "$work/check.trace")
+KAVRO_FAKE_PPDEV_FAIL=wdata:$writes run "" check
+expect "release failed" 2 "Device : Mega103   - 1E 01 01"*
+[[ $err == $failed_write ]] || fail "release failed: '$err'"
+
+# One status read of the flash fails and the port comes back: the read
+# ends as a success, but its flash is not the chip's, so no file is written.
+KAVRO_FAKE_PPDEV_FAIL=rstatus:1000:1 run "" read "$work/backup.bin"
+expect "one read failed" 2 ""
+[[ $err == $failed_read ]] || fail "one read failed: '$err'"
+[ ! -e "$work/backup.bin" ] || fail "one read failed: the flash file was written"
 
 # A second program on the same port is refused at once, not left blocking.
 exec 9>"$node"

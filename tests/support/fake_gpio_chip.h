@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,7 +11,9 @@
 
 // A GPIO chip of our own for tests: it remembers what was asked of it and,
 // when given a port (the simulated chip), drives that port's lines from the
-// three outputs and reads MISO from it.
+// three outputs and reads MISO from it. It can go away in the middle of a
+// run: from a given set or read on, that call and every later one fail with
+// ENODEV and reach nothing.
 class FakeGpioChip final : public GpioChip {
  public:
   struct Record {
@@ -21,6 +24,9 @@ class FakeGpioChip final : public GpioChip {
     unsigned input = 0;
     std::array<int, 3> levels{};
     int output_calls = 0;
+    int input_calls = 0;
+    int failing_set = 0;   // the first SetOutputs call that fails, counted from 1; 0 for none
+    int failing_read = 0;  // the same for GetInput
     bool requested = false;
     bool closed = false;
   };
@@ -44,15 +50,23 @@ class FakeGpioChip final : public GpioChip {
     Drive(levels);
     return std::nullopt;
   }
-  void SetOutputs(const std::array<int, 3>& levels) override {
-    ++record_.output_calls;
+  int SetOutputs(const std::array<int, 3>& levels) override {
+    if (Gone(++record_.output_calls, record_.failing_set)) {
+      return ENODEV;
+    }
     Drive(levels);
+    return 0;
   }
-  int GetInput() override {
-    return target_ != nullptr && (target_->Read(kStatusRegister) & kMisoBit) != 0 ? 1 : 0;
+  InputReading GetInput() override {
+    if (Gone(++record_.input_calls, record_.failing_read)) {
+      return {0, ENODEV};
+    }
+    return {target_ != nullptr && (target_->Read(kStatusRegister) & kMisoBit) != 0 ? 1 : 0, 0};
   }
 
  private:
+  static bool Gone(int call, int failing_call) { return failing_call != 0 && call >= failing_call; }
+
   void Drive(const std::array<int, 3>& levels) {
     record_.levels = levels;
     if (target_ != nullptr) {
