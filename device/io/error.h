@@ -8,12 +8,7 @@
 // that turns it into words for the user.
 struct Error {
   enum class Kind {
-    OpenPort,         // the parallel port's device node
-    OpenGpio,         // a GPIO chip and the cable's lines on it
-    DirectIo,         // the port registers reached with raw I/O
-    DirectIoAsRoot,   // the same, refused although the user is root
-    LoadInpOut,       // the InpOut driver's DLL, when it is loaded (Windows)
-    InpOutDriver,     // the driver behind that DLL (Windows)
+    Cable,            // a cable, when it is opened: its own `lead` and `hint` say what and why
     CreateTrace,      // the trace file, when it is opened
     WriteTrace,       // the trace file, while it is written
     OutputIsInput,    // an output named after another file of the command, by whatever path
@@ -34,6 +29,10 @@ struct Error {
   std::string object;    // the path, device node or register; empty when there is none
   int error_number = 0;  // errno; 0 when no system call failed
   std::string reason;    // why, when there is no errno: a clause without a full stop
+  // Of Kind::Cable, in the cable's own words (cable/): what failed, with the
+  // object ("Can't open the parallel port /dev/parport0"), and what to do.
+  std::string lead = {};
+  std::string hint = {};
 
   // A command line that makes no sense; `problem` says what is wrong with it.
   static Error Usage(std::string problem) { return {Kind::Usage, {}, 0, std::move(problem)}; }

@@ -42,10 +42,12 @@ class PpdevBackend final : public PortBackend {
 };
 
 Opening<PortBackend> Refused(const std::string& device_path, int error_number) {
-  return {nullptr, Error{Error::Kind::OpenPort, device_path, error_number, {}}};
+  return {nullptr, Error{Error::Kind::Cable, device_path, error_number, {}}};
 }
 
 }  // namespace
+
+bool SystemHasPpdev() { return true; }
 
 Opening<PortBackend> OpenPpdevPort(const std::string& device_path, bool wait) {
   FileDescriptor port(open(device_path.c_str(), O_RDWR | O_CLOEXEC));

@@ -12,3 +12,6 @@ inline constexpr const char* kDefaultPpdevPath = "/dev/parport0";
 // against our other programs first, so that a second one is refused (or,
 // with `wait`, waits) instead of blocking in the driver's claim.
 Opening<PortBackend> OpenPpdevPort(const std::string& device_path, bool wait);
+
+// Linux has the driver; elsewhere OpenPpdevPort refuses with the reason.
+bool SystemHasPpdev();

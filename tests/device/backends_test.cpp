@@ -38,7 +38,7 @@ TEST(PpdevBackendTest, MissingDeviceSaysWhichModulesToLoad) {
   const Opening<PortBackend> opening = OpenPpdevPort("/dev/kavro-no-such-port", false);
   EXPECT_EQ(opening.opened, nullptr);
   ASSERT_TRUE(opening.error);
-  EXPECT_EQ(opening.error->kind, Error::Kind::OpenPort);
+  EXPECT_EQ(opening.error->kind, Error::Kind::Cable);
   EXPECT_EQ(opening.error->object, "/dev/kavro-no-such-port");
   EXPECT_EQ(opening.error->error_number, ENOENT);
 }
@@ -65,7 +65,7 @@ TEST(PpdevBackendTest, NodeThatIsNoPortIsRefusedBeforeItsLockIsAskedFor) {
   ASSERT_EQ(flock(other.Get(), LOCK_EX | LOCK_NB), 0);
   const Opening<PortBackend> opening = OpenPpdevPort(file.string(), false);
   ASSERT_TRUE(opening.error);
-  EXPECT_EQ(opening.error->kind, Error::Kind::OpenPort);
+  EXPECT_EQ(opening.error->kind, Error::Kind::Cable);
   EXPECT_EQ(opening.error->error_number, ENOTTY);
 }
 

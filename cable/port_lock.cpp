@@ -1,0 +1,13 @@
+#include "cable/port_lock.h"
+
+#include "device/io/file_lock.h"
+#include "device/io/hardware_port.h"
+
+std::string PortLockPath(const std::string& folder, std::uint16_t address) {
+  return folder + "/kavro-port-" + PortAddressText(address) + ".lock";
+}
+
+Opening<FileDescriptor> LockPortRegisters(const CableOptions& options) {
+  return LockFile(PortLockPath(options.lock_folder, options.port_address), options.wait_for_cable,
+                  "the parallel port at " + PortAddressText(options.port_address));
+}
