@@ -5,6 +5,7 @@
 
 #include "cable/device_nodes.h"
 #include "cable/option_checks.h"
+#include "cable/port_lock.h"
 #include "device/io/ppdev_backend.h"
 
 namespace {
@@ -24,7 +25,10 @@ CLI::Option* AddOptions(const CableSetup& setup) {
 }
 
 Opening<OpenedCable> Open(const CableOptions& options) {
-  Opening<PortBackend> port = OpenPpdevPort(options.port_path, options.wait_for_cable);
+  const std::string& path = options.port_path;
+  const bool wait = options.wait_for_cable;
+  Opening<PortBackend> port =
+      OpenPpdevPort(path, [&path, wait](const FileDescriptor& node) { return LockPortNode(node, path, wait); });
   if (port.error) {
     return {nullptr, Explained(PpdevCable(), std::move(*port.error))};
   }
@@ -78,7 +82,8 @@ void List(const CableLookout& lookout, std::ostream& out) {
     out << "  none: no " << lookout.device_folder << "/parport* (modprobe parport_pc ppdev)\n";
   }
   for (const std::string& node : nodes) {
-    const Opening<PortBackend> port = OpenPpdevPort(node, false);
+    const Opening<PortBackend> port =
+        OpenPpdevPort(node, [&node](const FileDescriptor& fd) { return LockPortNode(fd, node, false); });
     if (port.error) {
       out << "  " << node << ": cannot be opened: " << Sentence(Explained(PpdevCable(), *port.error))
           << '\n';

@@ -4,7 +4,7 @@
 #include "device/io/hardware_port.h"
 #include "device/io/ppdev_backend.h"
 
-Opening<PortBackend> OpenPpdevPort(const std::string& device_path, bool /*wait*/) {
+Opening<PortBackend> OpenPpdevPort(const std::string& device_path, const NodeLock& /*lock*/) {
   return {nullptr, Error{Error::Kind::Cable, device_path, 0, "Windows has no such device"}};
 }
 

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "device/io/file_descriptor.h"
-#include "device/io/file_lock.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ Opening<PortBackend> Refused(const std::string& device_path, int error_number) {
 
 bool SystemHasPpdev() { return true; }
 
-Opening<PortBackend> OpenPpdevPort(const std::string& device_path, bool wait) {
+Opening<PortBackend> OpenPpdevPort(const std::string& device_path, const NodeLock& lock) {
   FileDescriptor port(open(device_path.c_str(), O_RDWR | O_CLOEXEC));
   if (!port.IsOpen()) {
     return Refused(device_path, errno);
@@ -61,7 +60,7 @@ Opening<PortBackend> OpenPpdevPort(const std::string& device_path, bool wait) {
   if (ioctl(port.Get(), PPGETMODE, &mode) != 0 && errno == ENOTTY) {
     return Refused(device_path, ENOTTY);
   }
-  if (std::optional<Error> error = LockExclusively(port, wait, "the parallel port " + device_path)) {
+  if (std::optional<Error> error = lock(port)) {
     return {nullptr, std::move(error)};
   }
   // Exclusive access keeps other drivers off the lines while we hold them;
