@@ -52,7 +52,7 @@ const CableEntry& InpOutCable() {
       Describe,
       Explain,
       [](const CableLookout&, std::ostream& out) {
-        out << "  the registers at --port-address, not probed: the driver claims no port\n";
+        out << "  the registers at --port-address, not probed: the driver reaches any address\n";
       },
       nullptr,
   };

@@ -40,8 +40,10 @@ class PortLockTest : public ::testing::Test {
 };
 
 TEST_F(PortLockTest, IsNamedForThePortAddressInTheLockFolder) {
-  EXPECT_EQ(PortLockPath("/run/lock", 0x378), "/run/lock/kavro-port-0x378.lock");
-  EXPECT_EQ(PortLockPath("/run/lock", 0xD010), "/run/lock/kavro-port-0xD010.lock");
+  const std::filesystem::path lock = PortLockPath("/run/lock", 0x378);
+  EXPECT_EQ(lock.parent_path(), "/run/lock");
+  EXPECT_EQ(lock.filename(), "kavro-port-0x378.lock");
+  EXPECT_EQ(std::filesystem::path(PortLockPath("/run/lock", 0xD010)).filename(), "kavro-port-0xD010.lock");
   EXPECT_EQ(CableOptions().lock_folder, SystemLockFolder());
 }
 
