@@ -1,6 +1,7 @@
 #include "cable/cable_command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <functional>
@@ -22,10 +23,9 @@ std::string NumberWord(std::size_t number) {
 // cables that an option chooses, and the default.
 std::string CableGroup(const CableTable& table) {
   const CableEntry& fallback = DefaultCable();
-  std::size_t choosable = 0;
-  for (const CableEntry* entry : table) {
-    choosable += entry->offered && entry->chooser != nullptr ? 1 : 0;
-  }
+  const auto choosable = static_cast<std::size_t>(std::count_if(
+      table.begin(), table.end(),
+      [](const CableEntry* entry) { return entry->offered && entry->chooser != nullptr; }));
   const std::string by_default = std::string(fallback.as_default) + " is the default";
   if (fallback.chooser == nullptr) {
     return "Cable options (" + by_default + ")";

@@ -1,5 +1,7 @@
 #include "cable/cable_table.h"
 
+#include <algorithm>
+
 #include "cable/direct_io_cable.h"
 #include "cable/gpio_cable.h"
 #include "cable/inpout_cable.h"
@@ -15,12 +17,11 @@ const CableTable& Cables() {
 
 // The first cable this system has that can be its default.
 const CableEntry& DefaultCable() {
-  for (const CableEntry* entry : Cables()) {
-    if (entry->offered && entry->as_default != nullptr) {
-      return *entry;
-    }
-  }
-  return SimulatorCable();
+  const CableTable& table = Cables();
+  const auto found = std::find_if(table.begin(), table.end(), [](const CableEntry* entry) {
+    return entry->offered && entry->as_default != nullptr;
+  });
+  return found != table.end() ? **found : SimulatorCable();
 }
 
 std::string ChooseOneCable(const CableTable& table) {
