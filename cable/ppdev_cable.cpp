@@ -82,10 +82,10 @@ void List(const CableLookout& lookout, std::ostream& out) {
     out << "  none: no " << lookout.device_folder << "/parport* (modprobe parport_pc ppdev)\n";
   }
   for (const std::string& node : nodes) {
-    const Opening<PortBackend> port =
-        OpenPpdevPort(node, [&node](const FileDescriptor& fd) { return LockPortNode(fd, node, false); });
-    if (port.error) {
-      out << "  " << node << ": cannot be opened: " << Sentence(Explained(PpdevCable(), *port.error))
+    const std::optional<Error> refusal =
+        ProbePpdevPort(node, [&node](const FileDescriptor& fd) { return LockPortNode(fd, node, false); });
+    if (refusal) {
+      out << "  " << node << ": cannot be opened: " << Sentence(Explained(PpdevCable(), *refusal))
           << '\n';
     } else {
       out << "  " << node << ": can be opened\n";

@@ -8,6 +8,10 @@ Opening<PortBackend> OpenPpdevPort(const std::string& device_path, const NodeLoc
   return {nullptr, Error{Error::Kind::Cable, device_path, 0, "Windows has no such device"}};
 }
 
+std::optional<Error> ProbePpdevPort(const std::string& device_path, const NodeLock& lock) {
+  return OpenPpdevPort(device_path, lock).error;
+}
+
 Opening<PortBackend> OpenDirectIoPort(std::uint16_t base_address) {
   return {nullptr, Error{Error::Kind::Cable, PortAddressText(base_address), 0,
                          "Windows lets only drivers reach the port registers"}};

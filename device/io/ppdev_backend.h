@@ -18,5 +18,10 @@ inline constexpr const char* kDefaultPpdevPath = "/dev/parport0";
 using NodeLock = std::function<std::optional<Error>(const FileDescriptor& node)>;
 Opening<PortBackend> OpenPpdevPort(const std::string& device_path, const NodeLock& lock);
 
+// What OpenPpdevPort would refuse before the driver's claim, for a look at
+// the port: the claim is never asked for, as it waits for whatever other
+// driver holds the port. The lock is given back at once.
+std::optional<Error> ProbePpdevPort(const std::string& device_path, const NodeLock& lock);
+
 // Linux has the driver; elsewhere OpenPpdevPort refuses with the reason.
 bool SystemHasPpdev();
