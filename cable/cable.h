@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cable/cable_entry.h"
 #include "cable/cable_options.h"
 #include "device/io/error.h"
-#include "device/io/file_descriptor.h"
 #include "device/io/files_in_use.h"
 #include "device/io/opening.h"
 #include "device/io/port_backend.h"
@@ -16,15 +16,17 @@ class SimulatedTarget;
 class TraceBackend;
 
 // The port the programs drive, opened from their options once, before any
-// command, and installed as the adapter's backend for as long as the
-// object lives. A cable that cannot be opened is an Error and installs
-// nothing: the adapter stays on a port with nothing on it.
+// command, by the chosen row of the cable table, and installed as the
+// adapter's backend for as long as the object lives. A cable that cannot
+// be opened is an Error and installs nothing: the adapter stays on a port
+// with nothing on it.
 //
-// The cable is one program's at a time: a real port is locked against our
-// other programs; a simulated chip through a lock file beside the file its
-// state really is (STATE.lock, symbolic links followed) and through the
-// state file itself, which its hard links share; both for as long as the
-// object lives.
+// The cable is one program's at a time, locked against our other programs
+// for as long as the object lives: the parallel-port driver's through its
+// device node, direct I/O's and InpOut's through a lock file named for the
+// port address in the system's lock folder, GPIO lines through the kernel's
+// exclusive request of each line, a simulated chip through a lock file
+// beside its state file and the state file itself.
 class Cable {
  public:
   // The cable's own files (CableFiles) are checked by RefuseOutputs
@@ -50,23 +52,18 @@ class Cable {
   std::optional<Error> TakePortFailure();
 
   // The simulated target, or nullptr on a real port.
-  SimulatedTarget* Simulator() { return simulator_.get(); }
+  SimulatedTarget* Simulator() { return opened_->simulator; }
 
  private:
-  Cable() = default;
+  explicit Cable(std::unique_ptr<OpenedCable> opened);
 
   bool installed_ = false;
-  std::string state_path_;
-  bool state_file_existed_ = false;
-  FileDescriptor lock_;
-  FileDescriptor state_lock_;
-  std::unique_ptr<SimulatedTarget> simulator_;
-  std::unique_ptr<PortBackend> port_;
+  std::unique_ptr<OpenedCable> opened_;
   std::unique_ptr<PortBackend> paced_;
   std::unique_ptr<TraceBackend> trace_;
 };
 
 // The files that a cable of these options reads, writes and holds: the
-// trace, the simulator's state file (written when the command writes the
-// chip or the file is not there yet) and its lock file.
+// trace, and the chosen cable's own (the simulator's state file and its
+// lock file).
 std::vector<FileInUse> CableFiles(const CableOptions& options);

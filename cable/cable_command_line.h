@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cable/cable_options.h"
+#include "cable/cable_table.h"
 
 namespace CLI {
 class App;
@@ -8,14 +9,13 @@ class App;
 
 // Adds the options that choose and shape the cable to a program's command
 // line, the same in both programs, and fills `options` as they are parsed
-// (`options` must outlive the parse):
-//   --port DEVICE | --direct-io | --simulate[=STATE], --trace FILE,
-//   --pace MICROSECONDS, and with --simulate, --simulate-fault FAULT (more
-//   than once) and --simulate-busy page=MS,erase=MS,lock=MS.
-// It takes the app's parse_complete_callback. A bad value is a
-// CLI::ValidationError whose text, after the option's
-// name, says what the option takes.
-void AddCableOptions(CLI::App& app, CableOptions& options);
+// (`options` must outlive the parse): each cable's of the table, then
+// --trace FILE, --pace MICROSECONDS and --wait. Choosing more than one
+// cable is "Choose one cable: ...", choosing one this system lacks "NAME is
+// not available on this system". It takes the app's
+// parse_complete_callback. A bad value is a CLI::ValidationError whose
+// text, after the option's name, says what the option takes.
+void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& table = Cables());
 
 // "the parallel port /dev/parport0", "a simulated ATmega103 (state file
 // chip.bin; faults: absent)", ... for a bench operator.

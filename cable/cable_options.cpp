@@ -8,10 +8,6 @@ constexpr std::uint32_t kHighestPortAddress = 0xFFFF - 2;
 
 }  // namespace
 
-CableOptions::Kind CableOptions::DefaultKind() {
-  return DefaultPortAccess() == PortAccess::InpOut ? Kind::InpOut : Kind::Ppdev;
-}
-
 std::optional<Error> ParsePortAddress(const std::string& text, std::uint16_t& address) {
   const bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   const char* const begin = text.data() + (prefixed ? 2 : 0);

@@ -6,9 +6,16 @@
 #include <string>
 
 #include "device/io/error.h"
+#include "device/io/file_lock.h"
 #include "device/io/gpio_backend.h"
 #include "device/io/hardware_port.h"
 #include "device/io/ppdev_backend.h"
+
+struct CableEntry;
+
+// The cable of the system's own way to the port (cable_table.h): the
+// parallel-port driver on Linux, InpOut on Windows.
+const CableEntry& DefaultCable();
 
 // How long the simulated chip stays busy after each self-timed operation,
 // in milliseconds, where the user gave a time of its own.
@@ -34,13 +41,7 @@ struct SimulatorFaults {
 
 // Which cable the programs drive, as chosen on their command lines.
 struct CableOptions {
-  enum class Kind { Ppdev, DirectIo, InpOut, Gpio, Simulated };
-
-  // The system's own way to the port: the parallel-port driver on Linux,
-  // InpOut on Windows.
-  static Kind DefaultKind();
-
-  Kind kind = DefaultKind();
+  const CableEntry* entry = &DefaultCable();  // a row of the cable table
   std::string port_path = kDefaultPpdevPath;
   std::uint16_t port_address = kDefaultPortAddress;  // the data register, for DirectIo and InpOut
   GpioLines gpio;          // the chip and lines of the GPIO cable
@@ -48,10 +49,11 @@ struct CableOptions {
   std::string trace_path;  // empty: no trace
   std::uint32_t pace_microseconds = 0;
   bool wait_for_cable = false;  // wait while another program holds the port or chip
+  std::string lock_folder = SystemLockFolder();  // of DirectIo's and InpOut's lock files
   // False for commands that only read the chip: they may run where the
   // lock file cannot be made, and never rewrite an existing state file.
   bool writes_chip = true;
-  SimulatorFaults faults;  // only with Kind::Simulated
+  SimulatorFaults faults;  // only with the simulator
 
   bool operator==(const CableOptions&) const = default;
 };

@@ -20,8 +20,9 @@ std::string OptionProblem(const std::string& what) {
 std::string OptionName(const std::string& what) { return what.substr(0, what.find(':')); }
 
 std::string Problem(const CLI::ParseError& error) {
+  // Options that exclude each other say themselves which to choose.
   if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr) {
-    return "Choose one cable: --port, --direct-io, --gpio or --simulate";
+    return error.what();
   }
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
     return OptionName(error.what()) + " needs a value";

@@ -61,6 +61,11 @@ constexpr std::array kCommands{
                 "in .ufw or .hex, the 131072 raw bytes otherwise. A locked device cannot\n"
                 "be read; when the read fails, FILE is not written.",
                 "the file to write"},
+    CommandSpec{CliCommand::Cables, "cables",
+                "Lists what each cable finds on this machine: the parallel ports, with\n"
+                "whether they can be opened and why not, the GPIO chips with their\n"
+                "lines, the simulator. Needs no device.",
+                nullptr},
 };
 
 void AddCommandOptions(CliCommand command, CLI::App& app, CliArguments& arguments) {

@@ -8,7 +8,7 @@
 #include "cable/cable_options.h"
 
 // What a run of kavro-cli was asked to do.
-enum class CliCommand { Upgrade, Verify, BlankCheck, Check, Info, Read };
+enum class CliCommand { Upgrade, Verify, BlankCheck, Check, Info, Read, Cables };
 
 // -q: the result line alone; -v: what a bench operator wants to see as
 // well, on stderr. The last of them counts.

@@ -1,5 +1,6 @@
 #include "cli/run_cli.h"
 
+#include "cli/cables_command.h"
 #include "cli/command.h"
 #include "cli/device_subcommands.h"
 #include "cli/info_command.h"
@@ -22,6 +23,8 @@ CommandFunction CommandFor(CliCommand command) {
       return RunInfoCommand;
     case CliCommand::Read:
       return RunReadCommand;
+    case CliCommand::Cables:
+      return RunCablesCommand;
   }
   return RunCheckCommand;
 }

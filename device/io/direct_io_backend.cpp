@@ -11,6 +11,10 @@
 #define KAVRO_HAS_PORT_IO 1
 #endif
 
+bool RunsAsRoot() { return geteuid() == 0; }
+
+bool SystemHasDirectIo() { return true; }
+
 #ifdef KAVRO_HAS_PORT_IO
 
 namespace {
@@ -39,10 +43,7 @@ class DirectIoBackend final : public PortBackend {
 
 Opening<PortBackend> OpenDirectIoPort(std::uint16_t base_address) {
   if (ioperm(base_address, kRegisterCount, 1) != 0) {
-    const int refusal = errno;
-    // Root who is still refused cannot get further by any permission.
-    const Error::Kind kind = geteuid() == 0 ? Error::Kind::DirectIoAsRoot : Error::Kind::DirectIo;
-    return {nullptr, Error{kind, PortAddressText(base_address), refusal, {}}};
+    return {nullptr, Error{Error::Kind::Cable, PortAddressText(base_address), errno, {}}};
   }
   return {std::make_unique<DirectIoBackend>(base_address), std::nullopt};
 }
@@ -50,7 +51,7 @@ Opening<PortBackend> OpenDirectIoPort(std::uint16_t base_address) {
 #else
 
 Opening<PortBackend> OpenDirectIoPort(std::uint16_t base_address) {
-  return {nullptr, Error{Error::Kind::DirectIo, PortAddressText(base_address), 0,
+  return {nullptr, Error{Error::Kind::Cable, PortAddressText(base_address), 0,
                          "direct port I/O exists only on x86 PCs"}};
 }
 

@@ -10,17 +10,6 @@ namespace {
 std::string Lead(const Error& error) {
   const std::string& object = error.object;
   switch (error.kind) {
-    case Error::Kind::OpenPort:
-      return "Can't open the parallel port " + object;
-    case Error::Kind::DirectIo:
-    case Error::Kind::DirectIoAsRoot:
-      return "Can't reach the port registers at " + object + " directly";
-    case Error::Kind::OpenGpio:
-      return "Can't use the GPIO lines of " + object;
-    case Error::Kind::LoadInpOut:
-      return "Can't load the port driver's DLL " + object;
-    case Error::Kind::InpOutDriver:
-      return "Can't reach the parallel port through " + object;
     case Error::Kind::WritePort:
       return "The cable failed: writing the port " + object;
     case Error::Kind::ReadPort:
@@ -29,6 +18,8 @@ std::string Lead(const Error& error) {
       return "The cable failed: setting the GPIO lines of " + object;
     case Error::Kind::ReadGpio:
       return "The cable failed: reading the GPIO line of " + object;
+    case Error::Kind::Cable:
+      return error.lead;
     case Error::Kind::CreateTrace:
       return "Can't create the trace file " + object;
     case Error::Kind::WriteTrace:
@@ -61,11 +52,6 @@ std::string Lead(const Error& error) {
   return {};
 }
 
-bool PortCannotDriveLines(const Error& error) {
-  return error.kind == Error::Kind::OpenPort &&
-         (error.error_number == ENOTTY || error.error_number == EINVAL);
-}
-
 // Ctrl+C during --wait: the lock was never taken.
 bool WaitWasInterrupted(const Error& error) {
   return error.kind == Error::Kind::ChipInUse && error.error_number == EINTR;
@@ -75,59 +61,10 @@ std::string Reason(const Error& error) {
   if (!error.reason.empty()) {
     return error.reason;
   }
-  if (PortCannotDriveLines(error)) {
-    return "it is not a parallel port that can drive single lines";
-  }
   if (WaitWasInterrupted(error)) {
     return "the wait for the other program was interrupted";
   }
   return error.error_number != 0 ? std::strerror(error.error_number) : "";
-}
-
-std::string PortHint(int error_number) {
-  switch (error_number) {
-    case ENXIO:
-      return "Either no port is behind the device node: load the kernel's parallel-port driver "
-             "(modprobe parport_pc) and make sure the port is enabled in the computer's firmware "
-             "setup; or the printer driver holds the port: unload it (modprobe -r lp).";
-    case ENOENT:
-    case ENODEV:
-      return "Load the kernel's parallel-port drivers (modprobe parport_pc ppdev) and make sure "
-             "the port is enabled in the computer's firmware setup.";
-    case EACCES:
-    case EPERM:
-      return "Add your user to the lp group (usermod -aG lp USER, then log in again) or give "
-             "the device to your user with a udev rule.";
-    case EBUSY:
-      return "The printer driver or another program holds the port: unload the lp module "
-             "(modprobe -r lp) or close the other program.";
-    case ENOTTY:
-    case EINVAL:
-      return "USB printer adapters cannot do that; connect the cable to a real parallel port.";
-    default:
-      return "Check the port and try again.";
-  }
-}
-
-std::string GpioHint(int error_number) {
-  switch (error_number) {
-    case ENOENT:
-    case ENODEV:
-      return "There is no such GPIO chip: gpiodetect lists them, as gpiochipN.";
-    case EACCES:
-    case EPERM:
-      return "Add your user to the gpio group (usermod -aG gpio USER, then log in again) or give "
-             "/dev/gpiochip* to your user with a udev rule.";
-    case EBUSY:
-      return "Free the line (for an SPI driver such as spi0, turn the SPI interface off) or "
-             "choose other lines.";
-    case ERANGE:
-      return "Choose offsets within the chip's lines: gpioinfo lists them.";
-    case ENOSYS:
-      return "Build the program with libgpiod (Debian's libgpiod-dev) installed.";
-    default:
-      return "Check the chip's name and the line offsets.";
-  }
 }
 
 // A port that was open and failed in use: the device went away, or the
@@ -144,38 +81,6 @@ std::string PortFailureHint(const Error& error) {
   return gone ? "Check that the port is still there (ls /dev/parport*) and its drivers are "
                 "loaded (modprobe parport_pc ppdev), then run the command again."
               : "Check the cable and the port, then run the command again.";
-}
-
-// The symbolic names of what ioperm() gives.
-std::string ErrnoName(int error_number) {
-  switch (error_number) {
-    case EPERM:
-      return "EPERM";
-    case ENOSYS:
-      return "ENOSYS";
-    case EINVAL:
-      return "EINVAL";
-    case ENOMEM:
-      return "ENOMEM";
-    case EIO:
-      return "EIO";
-    default:
-      return "errno " + std::to_string(error_number);
-  }
-}
-
-constexpr const char* kUseTheDriver = "Use the default access through /dev/parport0 instead.";
-
-std::string DirectIoHint(int error_number) {
-  if (error_number == 0) {
-    return kUseTheDriver;
-  }
-  if (error_number == ENOSYS) {
-    return "This system does not allow direct port access (ENOSYS: the kernel has no port I/O). " +
-           std::string(kUseTheDriver);
-  }
-  return "Direct I/O needs root or the CAP_SYS_RAWIO capability; the default access through "
-         "/dev/parport0 needs neither.";
 }
 
 bool WritesTheFile(Error::Kind kind) {
@@ -246,27 +151,13 @@ std::string FileHint(Error::Kind kind, int error_number) {
 
 std::string Hint(const Error& error) {
   switch (error.kind) {
-    case Error::Kind::OpenPort:
-      return PortHint(error.error_number);
-    case Error::Kind::DirectIo:
-      return DirectIoHint(error.error_number);
-    case Error::Kind::OpenGpio:
-      return GpioHint(error.error_number);
-    case Error::Kind::DirectIoAsRoot:
-      return "This system does not allow direct port access, even to root (" +
-             ErrnoName(error.error_number) +
-             "): a container without CAP_SYS_RAWIO, or a kernel without port I/O. " + kUseTheDriver;
     case Error::Kind::WritePort:
     case Error::Kind::ReadPort:
     case Error::Kind::SetGpio:
     case Error::Kind::ReadGpio:
       return PortFailureHint(error);
-    case Error::Kind::LoadInpOut:
-      return "Put the 64-bit " + error.object +
-             " beside the program or in a folder on the PATH, then try again.";
-    case Error::Kind::InpOutDriver:
-      return "Run the program once as administrator, so that " + error.object +
-             " installs its driver, then try again.";
+    case Error::Kind::Cable:
+      return error.hint;
     case Error::Kind::NoMemory:
       return "Close other programs and try again.";
     case Error::Kind::NoDisplay:

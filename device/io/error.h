@@ -8,16 +8,11 @@
 // that turns it into words for the user.
 struct Error {
   enum class Kind {
-    OpenPort,         // the parallel port's device node
-    OpenGpio,         // a GPIO chip and the cable's lines on it
-    DirectIo,         // the port registers reached with raw I/O
-    DirectIoAsRoot,   // the same, refused although the user is root
-    LoadInpOut,       // the InpOut driver's DLL, when it is loaded (Windows)
-    InpOutDriver,     // the driver behind that DLL (Windows)
     WritePort,        // the parallel port's device node, in use: a write of the data register
     ReadPort,         // the same: a read of the status register
     SetGpio,          // the cable's GPIO output lines, in use: setting them
     ReadGpio,         // the cable's GPIO input line, in use: reading it
+    Cable,            // a cable, when it is opened: its own `lead` and `hint` say what and why
     CreateTrace,      // the trace file, when it is opened
     WriteTrace,       // the trace file, while it is written
     OutputIsInput,    // an output named after another file of the command, by whatever path
@@ -38,6 +33,10 @@ struct Error {
   std::string object;    // the path, device node or register; empty when there is none
   int error_number = 0;  // errno; 0 when no system call failed
   std::string reason;    // why, when there is no errno: a clause without a full stop
+  // Of Kind::Cable, in the cable's own words (cable/): what failed, with the
+  // object ("Can't open the parallel port /dev/parport0"), and what to do.
+  std::string lead = {};
+  std::string hint = {};
 
   // A command line that makes no sense; `problem` says what is wrong with it.
   static Error Usage(std::string problem) { return {Kind::Usage, {}, 0, std::move(problem)}; }

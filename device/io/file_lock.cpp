@@ -29,16 +29,17 @@ std::optional<Error> LockExclusively(const FileDescriptor& file, bool wait, cons
   }
 }
 
+std::string SystemLockFolder() { return "/run/lock"; }
+
 std::string LockPathBeside(const std::string& path) { return RealPath(path) + ".lock"; }
 
-Opening<FileDescriptor> LockBeside(const std::string& path, bool wait) {
-  const std::string lock_path = LockPathBeside(path);
+Opening<FileDescriptor> LockFile(const std::string& lock_path, bool wait, const std::string& what) {
   auto lock = std::make_unique<FileDescriptor>(
       open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
   if (!lock->IsOpen()) {
     return {nullptr, Error{Error::Kind::CreateLockFile, lock_path, errno, {}}};
   }
-  std::optional<Error> error = LockExclusively(*lock, wait, "the simulated chip " + path);
+  std::optional<Error> error = LockExclusively(*lock, wait, what);
   if (error && error->error_number != 0 && error->error_number != EINTR) {
     error = Error{Error::Kind::CreateLockFile, lock_path, error->error_number, {}};
   }
@@ -46,6 +47,10 @@ Opening<FileDescriptor> LockBeside(const std::string& path, bool wait) {
     return {nullptr, std::move(error)};
   }
   return {std::move(lock), std::nullopt};
+}
+
+Opening<FileDescriptor> LockBeside(const std::string& path, bool wait) {
+  return LockFile(LockPathBeside(path), wait, "the simulated chip " + path);
 }
 
 Opening<FileDescriptor> LockItself(const std::string& path, bool wait, const std::string& what) {

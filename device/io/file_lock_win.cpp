@@ -2,6 +2,7 @@
 #include <io.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "device/io/file_identity.h"
@@ -47,16 +48,20 @@ std::optional<Error> LockExclusively(const FileDescriptor& file, bool wait, cons
   }
 }
 
+std::string SystemLockFolder() {
+  const char* program_data = std::getenv("ProgramData");
+  return program_data != nullptr && *program_data != '\0' ? program_data : "C:\\ProgramData";
+}
+
 std::string LockPathBeside(const std::string& path) { return RealPath(path) + ".lock"; }
 
-Opening<FileDescriptor> LockBeside(const std::string& path, bool wait) {
-  const std::string lock_path = LockPathBeside(path);
+Opening<FileDescriptor> LockFile(const std::string& lock_path, bool wait, const std::string& what) {
   auto lock = std::make_unique<FileDescriptor>(
       OpenDescriptor(lock_path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
   if (!lock->IsOpen()) {
     return {nullptr, Error{Error::Kind::CreateLockFile, lock_path, errno, {}}};
   }
-  std::optional<Error> error = LockExclusively(*lock, wait, "the simulated chip " + path);
+  std::optional<Error> error = LockExclusively(*lock, wait, what);
   if (error && error->error_number != 0 && error->error_number != EINTR) {
     error = Error{Error::Kind::CreateLockFile, lock_path, error->error_number, {}};
   }
@@ -64,6 +69,10 @@ Opening<FileDescriptor> LockBeside(const std::string& path, bool wait) {
     return {nullptr, std::move(error)};
   }
   return {std::move(lock), std::nullopt};
+}
+
+Opening<FileDescriptor> LockBeside(const std::string& path, bool wait) {
+  return LockFile(LockPathBeside(path), wait, "the simulated chip " + path);
 }
 
 Opening<FileDescriptor> LockItself(const std::string& path, bool wait, const std::string& what) {

@@ -15,7 +15,7 @@ std::array<int, 3> LevelsOf(std::uint8_t line_byte) {
 constexpr std::array<int, 3> kReleased = {1, 0, 0};
 
 Error LineError(const GpioLines& lines, int error_number, std::string reason) {
-  return {Error::Kind::OpenGpio, lines.chip, error_number, std::move(reason)};
+  return {Error::Kind::Cable, lines.chip, error_number, std::move(reason)};
 }
 
 }  // namespace

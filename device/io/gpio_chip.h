@@ -26,7 +26,7 @@ class GpioChip {
   virtual std::string Consumer(unsigned offset) = 0;
   // Takes three lines as outputs, set together, starting at `levels`, and
   // one as an input, all under the consumer name `kavro`. The Error is of
-  // the OpenGpio kind.
+  // the Cable kind.
   virtual std::optional<Error> Request(const std::array<unsigned, 3>& outputs,
                                        const std::array<int, 3>& levels, unsigned input) = 0;
   // Sets the three outputs in one call: 0, or the errno of the failure.

@@ -62,7 +62,7 @@ class LibgpiodChip final : public GpioChip {
 
  private:
   Error Failure(int error_number) const {
-    return {Error::Kind::OpenGpio, name_, error_number, {}};
+    return {Error::Kind::Cable, name_, error_number, {}};
   }
 
   gpiod_chip* chip_;
@@ -76,7 +76,7 @@ class LibgpiodChip final : public GpioChip {
 Opening<GpioChip> OpenGpioChip(const std::string& name) {
   gpiod_chip* chip = gpiod_chip_open_lookup(name.c_str());
   if (chip == nullptr) {
-    return {nullptr, Error{Error::Kind::OpenGpio, name, errno, {}}};
+    return {nullptr, Error{Error::Kind::Cable, name, errno, {}}};
   }
   return {std::make_unique<LibgpiodChip>(chip, name), std::nullopt};
 }

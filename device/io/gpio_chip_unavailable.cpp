@@ -4,5 +4,5 @@
 
 // The build for a system without libgpiod.
 Opening<GpioChip> OpenGpioChip(const std::string& name) {
-  return {nullptr, Error{Error::Kind::OpenGpio, name, ENOSYS, "this build has no GPIO support"}};
+  return {nullptr, Error{Error::Kind::Cable, name, ENOSYS, "this build has no GPIO support"}};
 }

@@ -4,29 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "device/io/opening.h"
 #include "device/io/port_backend.h"
-
-// The ways of reaching a real parallel port. Linux has the kernel's
-// parallel-port driver, the default, and direct register I/O; Windows has
-// the InpOut driver DLL.
-enum class PortAccess { Ppdev, DirectIo, InpOut };
-
-PortAccess DefaultPortAccess();
-bool SystemOffers(PortAccess access);
 
 // The first parallel port's data register; the status register is the next.
 inline constexpr std::uint16_t kDefaultPortAddress = kDataRegister;
-
-struct PortRequest {
-  PortAccess access;
-  std::string device_path;     // the kernel driver's device node
-  std::uint16_t base_address;  // the data register, for direct I/O and InpOut
-  bool wait;                   // wait while another of our programs holds the port
-};
-
-// Opens the port as asked; an access the system lacks is an Error too.
-Opening<PortBackend> OpenHardwarePort(const PortRequest& request);
 
 // The register of the port at `base_address` that stands for the adapter's
 // `address` (port_wiring.h): the data register at the base, the status

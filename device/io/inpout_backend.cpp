@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <string>
 
 #include "device/io/hardware_port.h"
@@ -19,26 +20,10 @@ Function Export(HMODULE dll, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(dll, name)));
 }
 
-// Held for as long as the port is ours: one program drives a port at a time.
-class PortLock {
- public:
-  explicit PortLock(HANDLE mutex) : mutex_(mutex) {}
-  PortLock(const PortLock&) = delete;
-  PortLock& operator=(const PortLock&) = delete;
-  ~PortLock() {
-    ReleaseMutex(mutex_);
-    CloseHandle(mutex_);
-  }
-
- private:
-  HANDLE mutex_;
-};
-
 class InpOutBackend final : public PortBackend {
  public:
-  InpOutBackend(HMODULE dll, std::uint16_t base_address, HANDLE lock)
-      : lock_(lock),
-        dll_(dll),
+  InpOutBackend(HMODULE dll, std::uint16_t base_address)
+      : dll_(dll),
         out32_(Export<Out32Function>(dll, "Out32")),
         inp32_(Export<Inp32Function>(dll, "Inp32")),
         base_address_(base_address) {}
@@ -56,7 +41,6 @@ class InpOutBackend final : public PortBackend {
   }
 
  private:
-  PortLock lock_;
   HMODULE dll_;
   Out32Function out32_;
   Inp32Function inp32_;
@@ -70,29 +54,14 @@ Error Unloadable(DWORD windows_error) {
   } else if (windows_error != ERROR_MOD_NOT_FOUND) {
     reason = "Windows error " + std::to_string(windows_error);
   }
-  return {Error::Kind::LoadInpOut, kInpOutDll, 0, reason};
-}
-
-// A mutex named after the port, in every session of the machine.
-Opening<HANDLE> LockPort(std::uint16_t base_address, bool wait) {
-  const std::string port = "the parallel port at " + PortAddressText(base_address);
-  const std::wstring name = L"Global\\kavro-upgrade-port-" + std::to_wstring(base_address);
-  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-  if (mutex == nullptr) {
-    return {nullptr, Error{Error::Kind::ChipInUse, port, 0,
-                           "Windows error " + std::to_string(GetLastError())}};
-  }
-  const DWORD waited = WaitForSingleObject(mutex, wait ? INFINITE : 0);
-  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-    CloseHandle(mutex);
-    return {nullptr, Error{Error::Kind::ChipInUse, port, 0, "another program of ours is using it"}};
-  }
-  return {std::make_unique<HANDLE>(mutex), std::nullopt};
+  return {Error::Kind::Cable, kInpOutDll, 0, reason};
 }
 
 }  // namespace
 
-Opening<PortBackend> OpenInpOutPort(std::uint16_t base_address, bool wait) {
+bool SystemHasInpOut() { return true; }
+
+Opening<PortBackend> OpenInpOutPort(std::uint16_t base_address) {
   const HMODULE dll = LoadLibraryW(L"inpoutx64.dll");
   if (dll == nullptr) {
     return {nullptr, Unloadable(GetLastError())};
@@ -101,17 +70,12 @@ Opening<PortBackend> OpenInpOutPort(std::uint16_t base_address, bool wait) {
   if (driver_open == nullptr || GetProcAddress(dll, "Out32") == nullptr ||
       GetProcAddress(dll, "Inp32") == nullptr) {
     FreeLibrary(dll);
-    return {nullptr, Error{Error::Kind::LoadInpOut, kInpOutDll, 0,
+    return {nullptr, Error{Error::Kind::Cable, kInpOutDll, 0,
                            "it lacks Out32, Inp32 or IsInpOutDriverOpen"}};
   }
   if (!driver_open()) {
     FreeLibrary(dll);
-    return {nullptr, Error{Error::Kind::InpOutDriver, kInpOutDll, 0, "its driver is not running"}};
+    return {nullptr, Error{Error::Kind::Cable, kInpOutDll, ENODEV, "its driver is not running"}};
   }
-  Opening<HANDLE> lock = LockPort(base_address, wait);
-  if (lock.error) {
-    FreeLibrary(dll);
-    return {nullptr, std::move(lock.error)};
-  }
-  return {std::make_unique<InpOutBackend>(dll, base_address, *lock.opened), std::nullopt};
+  return {std::make_unique<InpOutBackend>(dll, base_address), std::nullopt};
 }

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "device/io/file_descriptor.h"
-#include "device/io/file_lock.h"
 
 namespace {
 
@@ -61,26 +60,42 @@ class PpdevBackend final : public PortBackend {
 };
 
 Opening<PortBackend> Refused(const std::string& device_path, int error_number) {
-  return {nullptr, Error{Error::Kind::OpenPort, device_path, error_number, {}}};
+  return {nullptr, Error{Error::Kind::Cable, device_path, error_number, {}}};
+}
+
+// The node, open and locked. The mode is asked before the lock: a node that
+// is no parallel port (/dev/null, a file) is refused as such, not as "in
+// use" because some other program holds a lock on it. Reading the mode
+// needs no claim.
+Opening<FileDescriptor> OpenLockedNode(const std::string& device_path, const NodeLock& lock) {
+  auto node = std::make_unique<FileDescriptor>(open(device_path.c_str(), O_RDWR | O_CLOEXEC));
+  if (!node->IsOpen()) {
+    return {nullptr, Error{Error::Kind::Cable, device_path, errno, {}}};
+  }
+  int mode = 0;
+  if (ioctl(node->Get(), PPGETMODE, &mode) != 0 && errno == ENOTTY) {
+    return {nullptr, Error{Error::Kind::Cable, device_path, ENOTTY, {}}};
+  }
+  if (std::optional<Error> error = lock(*node)) {
+    return {nullptr, std::move(error)};
+  }
+  return {std::move(node), std::nullopt};
 }
 
 }  // namespace
 
-Opening<PortBackend> OpenPpdevPort(const std::string& device_path, bool wait) {
-  FileDescriptor port(open(device_path.c_str(), O_RDWR | O_CLOEXEC));
-  if (!port.IsOpen()) {
-    return Refused(device_path, errno);
+bool SystemHasPpdev() { return true; }
+
+std::optional<Error> ProbePpdevPort(const std::string& device_path, const NodeLock& lock) {
+  return OpenLockedNode(device_path, lock).error;
+}
+
+Opening<PortBackend> OpenPpdevPort(const std::string& device_path, const NodeLock& lock) {
+  Opening<FileDescriptor> node = OpenLockedNode(device_path, lock);
+  if (node.error) {
+    return {nullptr, std::move(node.error)};
   }
-  // Asked before the lock: a node that is no parallel port (/dev/null, a
-  // file) is refused as such, not as "in use" because some other program
-  // holds a lock on it. Reading the mode needs no claim.
-  int mode = 0;
-  if (ioctl(port.Get(), PPGETMODE, &mode) != 0 && errno == ENOTTY) {
-    return Refused(device_path, ENOTTY);
-  }
-  if (std::optional<Error> error = LockExclusively(port, wait, "the parallel port " + device_path)) {
-    return {nullptr, std::move(error)};
-  }
+  FileDescriptor port = std::move(*node.opened);
   // Exclusive access keeps other drivers off the lines while we hold them;
   // drivers that do not offer it still let us claim the port.
   ioctl(port.Get(), PPEXCL);

@@ -118,7 +118,7 @@ TEST_F(DeviceCommandsTest, ChecksAreReachableThroughTheirHandlers) {
 
 TEST_F(DeviceCommandsTest, UnusablePortIsShownInsteadOfTouchingThePort) {
   const std::uint64_t writes_at_start_up = target.Counters().port_writes;
-  const Error error{Error::Kind::OpenPort, "/dev/parport0", EACCES, {}};
+  const Error error{Error::Kind::Cable, "/dev/parport0", EACCES, {}, "Can't open the parallel port /dev/parport0", "Add your user to the lp group."};
   glavna->SetCableError(error);
   glavna->SpeedButton3->click();
   glavna->CheckDevice1Click();

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "cable/simulator_cable.h"
 #include "commands/exit_codes.h"
 #include "tests/support/command_line_cases.h"
 
 using Args = std::vector<std::string>;
 
 void PrintTo(const ProgramArguments& a, std::ostream* os) {
-  *os << "cable " << static_cast<int>(a.cable.kind) << " port '" << a.cable.port_path << "' state '"
+  *os << "cable " << a.cable.entry->name << " port '" << a.cable.port_path << "' state '"
       << a.cable.state_path << "', Qt:";
   for (const std::string& option : a.qt_options) {
     *os << " " << option;
@@ -51,20 +52,20 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"Port", {"--port", "/dev/parport1"},
                     With([](ProgramArguments& a) { a.cable.port_path = "/dev/parport1"; })},
         ProgramCase{"SimulatedWithState", {"--simulate=chip.bin"}, With([](ProgramArguments& a) {
-                      a.cable.kind = CableOptions::Kind::Simulated;
+                      a.cable.entry = &SimulatorCable();
                       a.cable.state_path = "chip.bin";
                     })},
         ProgramCase{"QtOptionsGoToQt",
                     {"-platform", "offscreen", "--simulate", "-style=fusion", "-reverse", "-display", ":1"},
                     With([](ProgramArguments& a) {
-                      a.cable.kind = CableOptions::Kind::Simulated;
+                      a.cable.entry = &SimulatorCable();
                       a.qt_options = {"-platform", "offscreen", "-style=fusion", "-reverse", "-display", ":1"};
                     })},
         ProgramCase{"ValueBeginningWithADashThatIsNoOption", {"--trace", "-odd.txt"},
                     With([](ProgramArguments& a) { a.cable.trace_path = "-odd.txt"; })},
         ProgramCase{"SimulatorFaults", {"--simulate", "--simulate-fault", "absent", "--simulate-busy=lock=20"},
                     With([](ProgramArguments& a) {
-                      a.cable.kind = CableOptions::Kind::Simulated;
+                      a.cable.entry = &SimulatorCable();
                       a.cable.faults.absent = true;
                       a.cable.faults.busy.lock_ms = 20;
                     })}),

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cable/simulator_cable.h"
 #include "device/io/virtual_clock.h"
 #include "device/io/installation.h"
 #include "device/port_adapter.h"
@@ -45,14 +46,14 @@ TEST_F(CableTest, MissingPortIsUnusableAndTheAdapterStaysOnAnEmptyPort) {
   const Opening<Cable> cable = Cable::Open(options);
   EXPECT_EQ(cable.opened, nullptr);
   ASSERT_TRUE(cable.error);
-  EXPECT_EQ(cable.error->kind, Error::Kind::OpenPort);
+  EXPECT_EQ(cable.error->kind, Error::Kind::Cable);
   EXPECT_EQ(cable.error->object, options.port_path);
   EXPECT_FALSE(TargetAnswers());
 }
 
 TEST_F(CableTest, SimulatedCableIsInstalledUntilItIsGone) {
   CableOptions options;
-  options.kind = CableOptions::Kind::Simulated;
+  options.entry = &SimulatorCable();
   {
     const Opening<Cable> cable = Cable::Open(options);
     ASSERT_FALSE(cable.error) << Sentence(*cable.error);
@@ -64,7 +65,7 @@ TEST_F(CableTest, SimulatedCableIsInstalledUntilItIsGone) {
 
 TEST_F(CableTest, StateFileIsLoadedAndSaved) {
   CableOptions options;
-  options.kind = CableOptions::Kind::Simulated;
+  options.entry = &SimulatorCable();
   options.state_path = Path("chip.bin");
   {
     const Opening<Cable> cable = Cable::Open(options);
@@ -81,7 +82,7 @@ TEST_F(CableTest, StateFileIsLoadedAndSaved) {
 TEST_F(CableTest, StateFileOfTheWrongSizeMakesTheCableUnusable) {
   std::ofstream(Path("short.bin")) << "too short";
   CableOptions options;
-  options.kind = CableOptions::Kind::Simulated;
+  options.entry = &SimulatorCable();
   options.state_path = Path("short.bin");
   const Opening<Cable> cable = Cable::Open(options);
   ASSERT_TRUE(cable.error);
@@ -92,7 +93,7 @@ TEST_F(CableTest, StateFileOfTheWrongSizeMakesTheCableUnusable) {
 
 TEST_F(CableTest, TraceRecordsTheAccessesOfAPacedSimulatedCable) {
   CableOptions options;
-  options.kind = CableOptions::Kind::Simulated;
+  options.entry = &SimulatorCable();
   options.trace_path = Path("trace.txt");
   options.pace_microseconds = 5;
   {
@@ -113,7 +114,7 @@ TEST_F(CableTest, TraceRecordsTheAccessesOfAPacedSimulatedCable) {
 
 TEST_F(CableTest, UnwritableTraceMakesTheCableUnusable) {
   CableOptions options;
-  options.kind = CableOptions::Kind::Simulated;
+  options.entry = &SimulatorCable();
   options.trace_path = Path("missing-dir/trace.txt");
   const Opening<Cable> cable = Cable::Open(options);
   ASSERT_TRUE(cable.error);
@@ -124,7 +125,7 @@ TEST_F(CableTest, UnwritableTraceMakesTheCableUnusable) {
 
 CableOptions Simulated(const std::string& state) {
   CableOptions options;
-  options.kind = CableOptions::Kind::Simulated;
+  options.entry = &SimulatorCable();
   options.state_path = state;
   return options;
 }

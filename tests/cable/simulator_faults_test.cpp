@@ -6,6 +6,8 @@
 
 #include "cable/cable.h"
 #include "cable/cable_command_line.h"
+#include "cable/direct_io_cable.h"
+#include "cable/simulator_cable.h"
 #include "device/io/installation.h"
 #include "device/io/virtual_clock.h"
 #include "device/memory_images.h"
@@ -28,7 +30,7 @@ class SimulatorFaultsTest : public ::testing::Test {
 
   static CableOptions Simulated(const SimulatorFaults& faults) {
     CableOptions options;
-    options.kind = CableOptions::Kind::Simulated;
+    options.entry = &SimulatorCable();
     options.faults = faults;
     return options;
   }
@@ -95,10 +97,10 @@ TEST_F(SimulatorFaultsTest, BusyTimesGivenReplaceOnlyTheirOwn) {
 TEST(DescribeCableTest, NamesTheCableForTheOperator) {
   CableOptions ppdev;
   CableOptions direct;
-  direct.kind = CableOptions::Kind::DirectIo;
+  direct.entry = &DirectIoCable();
   direct.pace_microseconds = 20;
   CableOptions simulated;
-  simulated.kind = CableOptions::Kind::Simulated;
+  simulated.entry = &SimulatorCable();
   simulated.state_path = "chip.bin";
   simulated.trace_path = "t.txt";
   simulated.faults.signature = std::array<std::uint8_t, 3>{0x1E, 0x96, 0x01};

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cable/direct_io_cable.h"
+#include "cable/gpio_cable.h"
+#include "cable/simulator_cable.h"
 #include "commands/exit_codes.h"
 #include "tests/support/command_line_cases.h"
 
@@ -15,7 +18,7 @@
 void PrintTo(const CliArguments& a, std::ostream* os) {
   *os << "command " << static_cast<int>(a.command) << ", file '" << a.file << "', image '" << a.image
       << "', verify " << a.verify << ", ignore checksums " << a.ignore_checksums << ", verbosity "
-      << static_cast<int>(a.verbosity) << ", cable " << static_cast<int>(a.cable.kind) << " port '"
+      << static_cast<int>(a.verbosity) << ", cable " << a.cable.entry->name << " port '"
       << a.cable.port_path << "' state '" << a.cable.state_path << "' trace '" << a.cable.trace_path
       << "' pace " << a.cable.pace_microseconds << ", faults " << (a.cable.faults == SimulatorFaults{} ? "none" : "some");
 }
@@ -23,7 +26,6 @@ void PrintTo(const CliArguments& a, std::ostream* os) {
 namespace {
 
 using Args = std::vector<std::string>;
-using Kind = CableOptions::Kind;
 
 CliArguments Command(CliCommand command, std::string file = {}) {
   CliArguments arguments;
@@ -33,7 +35,7 @@ CliArguments Command(CliCommand command, std::string file = {}) {
 }
 
 CliArguments Simulated(CliArguments arguments, std::string state = {}) {
-  arguments.cable.kind = Kind::Simulated;
+  arguments.cable.entry = &SimulatorCable();
   arguments.cable.state_path = std::move(state);
   return arguments;
 }
@@ -74,17 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParsedCase{"PortWithEquals", {"check", "--port=/dev/parport2"},
                    With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.port_path = "/dev/parport2"; })},
         ParsedCase{"DirectIo", {"--direct-io", "check"},
-                   With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.kind = Kind::DirectIo; })},
+                   With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.entry = &DirectIoCable(); })},
         ParsedCase{"DirectIoAtAnotherAddress", {"--direct-io", "check", "--port-address", "0x278"},
                    With(Command(CliCommand::Check),
                         [](CliArguments& a) {
-                          a.cable.kind = Kind::DirectIo;
+                          a.cable.entry = &DirectIoCable();
                           a.cable.port_address = 0x278;
                         })},
         ParsedCase{"Gpio", {"--gpio", "gpiochip0:25,10,11,9", "check"},
                    With(Command(CliCommand::Check),
                         [](CliArguments& a) {
-                          a.cable.kind = Kind::Gpio;
+                          a.cable.entry = &GpioCable();
                           a.cable.gpio = {"gpiochip0", 25, 10, 11, 9};
                         })},
         ParsedCase{"Wait", {"--simulate=chip.bin", "--wait", "check"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sstream>
 
 #include "commands/exit_codes.h"
 #include "device/io/interruption.h"
@@ -25,6 +26,18 @@ TEST(SignalToDieOfTest, OnlyWhatTheSignalStoppedDiesOfIt) {
     RequestInterruption(0);
     EXPECT_EQ(SignalToDieOf(c.status), 0) << "no signal, status " << c.status;
   }
+}
+
+// `cables` looks, and ends well whatever it found; it needs no cable.
+TEST(RunCliTest, CablesListsEveryCableOfTheSystemAndEndsWell) {
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunCli({"cables"}, out, err), kExitSuccess);
+  for (const char* heading : {"Parallel ports through the kernel's driver (--port):\n",
+                              "GPIO chips (--gpio):\n", "The simulated ATmega103 (--simulate):\n"}) {
+    EXPECT_NE(out.str().find(heading), std::string::npos) << out.str();
+  }
+  EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace

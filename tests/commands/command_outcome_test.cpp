@@ -68,7 +68,7 @@ TEST(OutcomeTableTest, SuccessfulUpgradeAndReadAreSilentInTheWindow) {
 }
 
 TEST(OutcomeTableTest, UnusableCableSaysSoAndWhy) {
-  const Error error{Error::Kind::OpenPort, "/dev/parport0", EBUSY, {}};
+  const Error error{Error::Kind::Cable, "/dev/parport0", EBUSY, {}, "Can't open the parallel port /dev/parport0", "Close the other program."};
   EXPECT_EQ(CableUnusableMessage(error), "The cable cannot be used: " + Sentence(error));
   EXPECT_EQ(Describe(CableUnusable).exit_code, kExitUsageOrFileError);
 }

@@ -34,11 +34,13 @@ std::string ReadAll(const fs::path& path) {
   return text.str();
 }
 
+std::optional<Error> NoLock(const FileDescriptor&) { return std::nullopt; }
+
 TEST(PpdevBackendTest, MissingDeviceSaysWhichModulesToLoad) {
-  const Opening<PortBackend> opening = OpenPpdevPort("/dev/kavro-no-such-port", false);
+  const Opening<PortBackend> opening = OpenPpdevPort("/dev/kavro-no-such-port", NoLock);
   EXPECT_EQ(opening.opened, nullptr);
   ASSERT_TRUE(opening.error);
-  EXPECT_EQ(opening.error->kind, Error::Kind::OpenPort);
+  EXPECT_EQ(opening.error->kind, Error::Kind::Cable);
   EXPECT_EQ(opening.error->object, "/dev/kavro-no-such-port");
   EXPECT_EQ(opening.error->error_number, ENOENT);
 }
@@ -48,7 +50,7 @@ TEST(PpdevBackendTest, FileThatIsNoParallelPortIsRefused) {
   const fs::path file = dir / "not-a-port";
   std::ofstream(file) << "x";
   for (const std::string& path : {file.string(), std::string("/dev/null")}) {
-    const Opening<PortBackend> opening = OpenPpdevPort(path, false);
+    const Opening<PortBackend> opening = OpenPpdevPort(path, NoLock);
     EXPECT_EQ(opening.opened, nullptr);
     ASSERT_TRUE(opening.error);
     EXPECT_EQ(opening.error->error_number, ENOTTY) << path;
@@ -63,9 +65,14 @@ TEST(PpdevBackendTest, NodeThatIsNoPortIsRefusedBeforeItsLockIsAskedFor) {
   std::ofstream(file) << "x";
   const FileDescriptor other(open(file.c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_EQ(flock(other.Get(), LOCK_EX | LOCK_NB), 0);
-  const Opening<PortBackend> opening = OpenPpdevPort(file.string(), false);
+  bool asked = false;
+  const Opening<PortBackend> opening = OpenPpdevPort(file.string(), [&asked](const FileDescriptor&) {
+    asked = true;
+    return std::optional<Error>();
+  });
+  EXPECT_FALSE(asked);
   ASSERT_TRUE(opening.error);
-  EXPECT_EQ(opening.error->kind, Error::Kind::OpenPort);
+  EXPECT_EQ(opening.error->kind, Error::Kind::Cable);
   EXPECT_EQ(opening.error->error_number, ENOTTY);
 }
 

@@ -25,23 +25,14 @@ std::string Expected(const SentenceCase& c) {
   return std::string(c.lead) + " (" + std::strerror(c.error.error_number) + "). " + c.hint;
 }
 
-constexpr const char* kLoadDrivers =
-    "Load the kernel's parallel-port drivers (modprobe parport_pc ppdev) and make sure the port "
-    "is enabled in the computer's firmware setup.";
-constexpr const char* kLpGroup =
-    "Add your user to the lp group (usermod -aG lp USER, then log in again) or give the device to "
-    "your user with a udev rule.";
 constexpr const char* kPortGone =
     "Check that the port is still there (ls /dev/parport*) and its drivers are loaded (modprobe "
     "parport_pc ppdev), then run the command again.";
-constexpr const char* kDirectIo = "Can't reach the port registers at 0x378 directly";
-constexpr const char* kParport = "Can't open the parallel port /dev/parport0";
 constexpr const char* kUpgradeFile = "Can't open the upgrade file fw.ufw";
 constexpr const char* kTrace = "Can't create the trace file /tmp/t/trace.txt";
 constexpr const char* kSave = "Can't save the simulator state file chip.bin";
 constexpr const char* kRead = "Can't read the simulator state file chip.bin";
 
-Error Port(int error_number) { return {Error::Kind::OpenPort, "/dev/parport0", error_number, {}}; }
 Error File(Error::Kind kind, const char* path, int error_number) {
   return {kind, path, error_number, {}};
 }
@@ -55,43 +46,6 @@ TEST_P(ErrnoSentenceTest, NamesTheObjectTheReasonAndWhatToDo) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, ErrnoSentenceTest,
     ::testing::Values(
-        SentenceCase{"PortMissing", Port(ENOENT), kParport, kLoadDrivers},
-        SentenceCase{"PortWithoutDriver", Port(ENODEV), kParport, kLoadDrivers},
-        SentenceCase{"PortWithoutHardwareOrHeldByLp", Port(ENXIO), kParport,
-                     "Either no port is behind the device node: load the kernel's parallel-port "
-                     "driver (modprobe parport_pc) and make sure the port is enabled in the "
-                     "computer's firmware setup; or the printer driver holds the port: unload it "
-                     "(modprobe -r lp)."},
-        SentenceCase{"PortNotOurs", Port(EACCES), kParport, kLpGroup},
-        SentenceCase{"PortNotPermitted", Port(EPERM), kParport, kLpGroup},
-        SentenceCase{"PortHeld", Port(EBUSY), kParport,
-                     "The printer driver or another program holds the port: unload the lp module "
-                     "(modprobe -r lp) or close the other program."},
-        SentenceCase{"PortOtherError", Port(EIO), kParport, "Check the port and try again."},
-        SentenceCase{"GpioChipMissing", {Error::Kind::OpenGpio, "gpiochip7", ENOENT, {}},
-                     "Can't use the GPIO lines of gpiochip7",
-                     "There is no such GPIO chip: gpiodetect lists them, as gpiochipN."},
-        SentenceCase{"GpioNotOurs", {Error::Kind::OpenGpio, "gpiochip0", EACCES, {}},
-                     "Can't use the GPIO lines of gpiochip0",
-                     "Add your user to the gpio group (usermod -aG gpio USER, then log in again) "
-                     "or give /dev/gpiochip* to your user with a udev rule."},
-        SentenceCase{"DirectIoRefused", {Error::Kind::DirectIo, "0x378", EPERM, {}}, kDirectIo,
-                     "Direct I/O needs root or the CAP_SYS_RAWIO capability; the default access "
-                     "through /dev/parport0 needs neither."},
-        SentenceCase{"DirectIoMissingFromTheKernel", {Error::Kind::DirectIo, "0x378", ENOSYS, {}},
-                     kDirectIo,
-                     "This system does not allow direct port access (ENOSYS: the kernel has no port "
-                     "I/O). Use the default access through /dev/parport0 instead."},
-        SentenceCase{"DirectIoRefusedToRoot", {Error::Kind::DirectIoAsRoot, "0x378", EPERM, {}},
-                     kDirectIo,
-                     "This system does not allow direct port access, even to root (EPERM): a "
-                     "container without CAP_SYS_RAWIO, or a kernel without port I/O. Use the "
-                     "default access through /dev/parport0 instead."},
-        SentenceCase{"DirectIoMissingEvenForRoot", {Error::Kind::DirectIoAsRoot, "0x378", ENOSYS, {}},
-                     kDirectIo,
-                     "This system does not allow direct port access, even to root (ENOSYS): a "
-                     "container without CAP_SYS_RAWIO, or a kernel without port I/O. Use the "
-                     "default access through /dev/parport0 instead."},
         SentenceCase{"UpgradeFileMissing", File(Error::Kind::OpenUpgradeFile, "fw.ufw", ENOENT),
                      kUpgradeFile, "Check the path and the file's name."},
         SentenceCase{"UpgradeFileNotReadable", File(Error::Kind::OpenUpgradeFile, "fw.ufw", EACCES),
@@ -165,24 +119,12 @@ TEST(ErrorSentenceTest, FailuresWithoutAnErrnoGiveTheirReason) {
     Error error;
     const char* sentence;
   } cases[] = {
-      {{Error::Kind::OpenPort, "/dev/usb/lp0", ENOTTY, {}},
-       "Can't open the parallel port /dev/usb/lp0 (it is not a parallel port that can drive single "
-       "lines). USB printer adapters cannot do that; connect the cable to a real parallel port."},
-      {{Error::Kind::DirectIo, "0x378", 0, "direct port I/O exists only on x86 PCs"},
-       "Can't reach the port registers at 0x378 directly (direct port I/O exists only on x86 PCs). "
-       "Use the default access through /dev/parport0 instead."},
       {{Error::Kind::ReadStateFile, "chip.bin", 0, "it is not a regular file"},
        "Can't read the simulator state file chip.bin (it is not a regular file). Give a file that "
        "the simulator saved, or remove this one to start with an erased chip."},
       {{Error::Kind::SaveStateFile, "chip.bin", 0, "the disk took no more data"},
        "Can't save the simulator state file chip.bin (the disk took no more data). Check that its "
        "folder exists and is writable, or give another path."},
-      {{Error::Kind::LoadInpOut, "inpoutx64.dll", 0, "it is not a 64-bit DLL"},
-       "Can't load the port driver's DLL inpoutx64.dll (it is not a 64-bit DLL). Put the 64-bit "
-       "inpoutx64.dll beside the program or in a folder on the PATH, then try again."},
-      {{Error::Kind::InpOutDriver, "inpoutx64.dll", 0, "its driver is not running"},
-       "Can't reach the parallel port through inpoutx64.dll (its driver is not running). Run the "
-       "program once as administrator, so that inpoutx64.dll installs its driver, then try again."},
       {{Error::Kind::NoMemory, {}, 0, {}},
        "There is not enough memory for the flash and EEPROM images. Close other programs and try "
        "again."},
@@ -208,12 +150,6 @@ TEST(ErrorSentenceTest, FailuresWithoutAnErrnoGiveTheirReason) {
        "Can't open the upgrade file \\x1B[31mfw\\xC3\\xA9.ufw (No such file or directory). Check the "
        "path and the file's name."},
       {Error::Usage("unknown command '\x07'"), "unknown command '\\x07'."},
-      {{Error::Kind::OpenGpio, "gpiochip0", EBUSY, "line 10 is in use by spi0"},
-       "Can't use the GPIO lines of gpiochip0 (line 10 is in use by spi0). Free the line (for an "
-       "SPI driver such as spi0, turn the SPI interface off) or choose other lines."},
-      {{Error::Kind::OpenGpio, "gpiochip0", ERANGE, "line 40 is beyond its 32 lines"},
-       "Can't use the GPIO lines of gpiochip0 (line 40 is beyond its 32 lines). Choose offsets "
-       "within the chip's lines: gpioinfo lists them."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Sentence(c.error), c.sentence);

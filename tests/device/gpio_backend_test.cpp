@@ -64,13 +64,13 @@ TEST(GpioBackendTest, LinesThatCannotBeUsedAreRefusedWithTheCause) {
     const char* reason;
   } cases[] = {
       {"NoSuchChip", {"gpiochip7", 25, 10, 11, 9}, {},
-       Error{Error::Kind::OpenGpio, "gpiochip7", ENOENT, {}}, {}, ENOENT, ""},
-      {"NoPermission", kDefaultLines, {}, Error{Error::Kind::OpenGpio, "gpiochip0", EACCES, {}}, {},
+       Error{Error::Kind::Cable, "gpiochip7", ENOENT, {}}, {}, ENOENT, ""},
+      {"NoPermission", kDefaultLines, {}, Error{Error::Kind::Cable, "gpiochip0", EACCES, {}}, {},
        EACCES, ""},
       {"BeyondTheChip", {"gpiochip0", 25, 10, 40, 9}, {}, {}, {}, ERANGE,
        "line 40 is beyond its 32 lines"},
       {"HeldBySpi", kDefaultLines, {{10, "spi0"}}, {}, {}, EBUSY, "line 10 is in use by spi0"},
-      {"RequestRefused", kDefaultLines, {}, {}, Error{Error::Kind::OpenGpio, "gpiochip0", EBUSY, {}},
+      {"RequestRefused", kDefaultLines, {}, {}, Error{Error::Kind::Cable, "gpiochip0", EBUSY, {}},
        EBUSY, ""},
   };
   for (const auto& c : cases) {
@@ -80,7 +80,7 @@ TEST(GpioBackendTest, LinesThatCannotBeUsedAreRefusedWithTheCause) {
     const Opening<PortBackend> port = OpenGpioPort(
         c.lines, c.open_failure ? FailingGpioOpener(*c.open_failure) : FakeGpioOpener(record));
     ASSERT_TRUE(port.error) << c.name;
-    EXPECT_EQ(port.error->kind, Error::Kind::OpenGpio) << c.name;
+    EXPECT_EQ(port.error->kind, Error::Kind::Cable) << c.name;
     EXPECT_EQ(port.error->object, c.lines.chip) << c.name;
     EXPECT_EQ(port.error->error_number, c.error_number) << c.name;
     EXPECT_EQ(port.error->reason, c.reason) << c.name;

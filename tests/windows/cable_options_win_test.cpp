@@ -9,6 +9,8 @@
 
 #include "cable/cable_command_line.h"
 #include "cable/command_line_parsing.h"
+#include "cable/inpout_cable.h"
+#include "cable/simulator_cable.h"
 
 namespace {
 
@@ -33,18 +35,18 @@ Parsed Parse(const Args& args) {
 TEST(CableOptionsOnWindowsTest, InpOutIsTheDefaultAtTheGivenAddress) {
   const struct {
     Args args;
-    CableOptions::Kind kind;
+    const CableEntry& (*cable)();
     std::uint16_t address;
   } cases[] = {
-      {{}, CableOptions::Kind::InpOut, 0x378},
-      {{"--port-address", "0x278"}, CableOptions::Kind::InpOut, 0x278},
-      {{"--port-address=D010"}, CableOptions::Kind::InpOut, 0xD010},
-      {{"--simulate"}, CableOptions::Kind::Simulated, 0x378},
+      {{}, InpOutCable, 0x378},
+      {{"--port-address", "0x278"}, InpOutCable, 0x278},
+      {{"--port-address=D010"}, InpOutCable, 0xD010},
+      {{"--simulate"}, SimulatorCable, 0x378},
   };
   for (const auto& c : cases) {
     const Parsed parsed = Parse(c.args);
     ASSERT_FALSE(parsed.problem) << Sentence(*parsed.problem);
-    EXPECT_EQ(parsed.options.kind, c.kind);
+    EXPECT_EQ(parsed.options.entry, &c.cable());
     EXPECT_EQ(parsed.options.port_address, c.address);
   }
 }

@@ -175,6 +175,40 @@ expect_text "Ctrl+C during an upgrade" out "Interrupted"
   fail "Ctrl+C during an upgrade: the trace does not end in the release of the target"
 [ "$(lock_byte_of inpout.bin)" = ff ] || fail "Ctrl+C during an upgrade: the chip was locked"
 
+# One program on a port at a time: while an upgrade holds the port at
+# 0x378, a second program is refused at once; with --wait it waits, and
+# Ctrl+C ends the wait. The port's lock file is open in the waiting program
+# once it waits.
+holds_lock() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q "kavro-port-0x378.lock"; }
+rm -f inpout.bin mark.txt
+set -m
+WINEPATH="$(winepath_of dll)" KAVRO_FAKE_INPOUT="state=$(winepath_of .)\\inpout.bin,mark=$(winepath_of .)\\mark.txt" \
+  "${wine[@]}" "$exe" upgrade long.ufw >holder-out 2>holder-err </dev/null &
+holder=$!
+set +m
+for ((tries = 0; tries < 3000; tries++)); do
+  [ -e mark.txt ] && break
+  sleep 0.01
+done
+run_inpout "" check
+expect_status "a second program on the port" 2
+expect_text "a second program on the port" err "Can't use the parallel port at 0x378 (another program of ours is using it)"
+set -m
+WINEPATH="$(winepath_of dll)" KAVRO_FAKE_INPOUT="" "${wine[@]}" "$exe" --wait check >out 2>err </dev/null &
+waiter=$!
+set +m
+for ((tries = 0; tries < 3000; tries++)); do
+  holds_lock "$waiter" && break
+  sleep 0.01
+done
+kill -INT "$waiter"
+wait "$waiter"
+status=$?
+expect_status "Ctrl+C during --wait" 130
+expect_text "Ctrl+C during --wait" err "(the wait for the other program was interrupted). Nothing was done."
+kill -INT "$holder"
+wait "$holder"
+
 # Beside the program, with nothing on the PATH.
 mkdir beside && cp "$exe" "$fake_dll" beside/
 "${wine[@]}" beside/"$(basename "$exe")" check >out 2>err </dev/null

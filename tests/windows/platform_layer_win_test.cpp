@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "cable/inpout_cable.h"
 #include "device/io/file_descriptor.h"
 #include "device/io/file_identity.h"
 #include "device/io/file_lock.h"
@@ -263,10 +264,10 @@ TEST(WriteFullyTest, AClosedDescriptorGivesItsErrno) {
 
 // The test's own folder holds no inpoutx64.dll, nor does the PATH.
 TEST(InpOutBackendTest, AMissingDllIsNamedWithWhatToDo) {
-  const Opening<PortBackend> port = OpenInpOutPort(0x378, false);
+  const Opening<PortBackend> port = OpenInpOutPort(0x378);
   ASSERT_TRUE(port.error);
-  EXPECT_EQ(port.error->kind, Error::Kind::LoadInpOut);
-  EXPECT_EQ(Sentence(*port.error),
+  EXPECT_EQ(port.error->kind, Error::Kind::Cable);
+  EXPECT_EQ(Sentence(Explained(InpOutCable(), *port.error)),
             "Can't load the port driver's DLL inpoutx64.dll (it is neither beside the program nor "
             "in a folder on the PATH). Put the 64-bit inpoutx64.dll beside the program or in a "
             "folder on the PATH, then try again.");
