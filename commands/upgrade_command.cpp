@@ -58,9 +58,10 @@ std::optional<Unconfirmed> CheckLockBitsErased() {
 }
 
 Unconfirmed NotErased(std::uint32_t address) {
-  return Unconfirmed{CommandOutcome::EraseFailed,
-                     "Page " + std::to_string(address / kPageSize) + " is not blank after the erase.",
-                     "The chip stopped answering after the erase."};
+  return Unconfirmed{
+      CommandOutcome::EraseFailed,
+      "Page " + std::to_string(address / kPageSize) + " is not blank after the erase.",
+      "The chip stopped answering after the erase."};
 }
 
 // The first `bytes` bytes of each of the pages, in one batch: all must be

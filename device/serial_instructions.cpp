@@ -156,8 +156,8 @@ void ReadFlashBytes(std::span<const std::uint32_t> byte_addresses, const ByteTak
   std::vector<Instruction> reads;
   reads.reserve(byte_addresses.size());
   for (const std::uint32_t address : byte_addresses) {
-    reads.push_back(ReadProgramMemoryInstruction(static_cast<std::uint16_t>(address / 2),
-                                                 (address & 1) != 0));
+    reads.push_back(
+        ReadProgramMemoryInstruction(static_cast<std::uint16_t>(address / 2), (address & 1) != 0));
   }
   ReadAll(reads, take);
 }
