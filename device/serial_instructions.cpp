@@ -58,7 +58,7 @@ std::uint8_t ReadOne(const Instruction& instruction) {
 }
 
 // One batch of reads; `take` gets the byte each gives.
-void ReadAll(const std::vector<Instruction>& reads, const ByteTaker& take) {
+void ReadAll(std::span<const Instruction> reads, const ByteTaker& take) {
   InstalledLink().Exchange(reads, [&take](std::size_t index, const Reply& reply) {
     return take(index, reply[kReadPosition]);
   });
@@ -105,9 +105,9 @@ void WriteLockBits(int lock) {
 }
 
 void ReadSignature(std::uint8_t* destination) {
-  std::vector<Instruction> reads;
-  for (std::uint8_t index = 0; index < 3; ++index) {
-    reads.push_back({0x30, 0xFF, index, 0xFF});
+  std::array<Instruction, 3> reads{};
+  for (std::uint8_t index = 0; index < reads.size(); ++index) {
+    reads[index] = {0x30, 0xFF, index, 0xFF};
   }
   ReadAll(reads, [destination](std::size_t index, std::uint8_t byte) {
     destination[index] = byte;
@@ -153,20 +153,18 @@ std::uint8_t ReadEeprom(std::uint16_t byte_address) {
 std::uint8_t ReadLockBits() { return ReadOne({0x58, 0x00, 0x00, 0x00}); }
 
 void ReadFlashBytes(std::span<const std::uint32_t> byte_addresses, const ByteTaker& take) {
-  std::vector<Instruction> reads;
-  reads.reserve(byte_addresses.size());
-  for (const std::uint32_t address : byte_addresses) {
-    reads.push_back(
-        ReadProgramMemoryInstruction(static_cast<std::uint16_t>(address / 2), (address & 1) != 0));
-  }
+  std::vector<Instruction> reads(byte_addresses.size());
+  std::transform(byte_addresses.begin(), byte_addresses.end(), reads.begin(),
+                 [](std::uint32_t address) {
+                   return ReadProgramMemoryInstruction(static_cast<std::uint16_t>(address / 2),
+                                                       (address & 1) != 0);
+                 });
   ReadAll(reads, take);
 }
 
 void ReadEepromBytes(std::span<const std::uint16_t> byte_addresses, const ByteTaker& take) {
-  std::vector<Instruction> reads;
-  reads.reserve(byte_addresses.size());
-  for (const std::uint16_t address : byte_addresses) {
-    reads.push_back(ReadEepromInstruction(address));
-  }
+  std::vector<Instruction> reads(byte_addresses.size());
+  std::transform(byte_addresses.begin(), byte_addresses.end(), reads.begin(),
+                 ReadEepromInstruction);
   ReadAll(reads, take);
 }
