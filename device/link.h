@@ -37,7 +37,8 @@ class Link {
   // Sends them in order and hands each reply to `take`, in order. A link
   // that sends one instruction at a time sends none after `take` said
   // false; one that sends the batch at once hands no further reply. The
-  // batches with replies read, so the chip ends the same either way.
+  // device layer wants replies only of reads and of the enable, so the chip
+  // ends the same either way.
   virtual void Exchange(std::span<const Instruction> instructions, const ReplyTaker& take) = 0;
 };
 
