@@ -2,18 +2,27 @@
 // does nothing, and over the trace wrapper writing to /dev/null, its times
 // taken from a virtual clock and from the host's steady clock. The
 // difference of ns_per_access between a traced and the untraced row is what
-// the trace costs an access.
+// the trace costs an access; between the page read through the port link
+// and the untraced row, what the link costs one.
 #include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
 
 #include "device/io/installation.h"
 #include "device/io/steady_clock.h"
 #include "device/io/trace_backend.h"
 #include "device/io/virtual_clock.h"
+#include "device/memory_images.h"
 #include "device/port_adapter.h"
+#include "device/serial_instructions.h"
 
 namespace {
 
 constexpr int kAccessesPerTransfer = 32;
+constexpr int kTransfersPerInstruction = 4;
 
 class NothingPort final : public PortBackend {
  public:
@@ -38,6 +47,26 @@ void BM_SpiTransferOverNothingPort(benchmark::State& state) {
   InstallPortBackend(nullptr);
 }
 BENCHMARK(BM_SpiTransferOverNothingPort);
+
+// A page of flash reads in one batch, as the read-back sends it.
+void BM_PageReadThroughPortLinkOverNothingPort(benchmark::State& state) {
+  NothingPort port;
+  InstallPortBackend(&port);
+  std::array<std::uint32_t, kPageSize> addresses{};
+  std::iota(addresses.begin(), addresses.end(), 0U);
+  for (auto _ : state) {
+    ReadFlashBytes(addresses, [](std::size_t, std::uint8_t byte) {
+      benchmark::DoNotOptimize(byte);
+      return true;
+    });
+  }
+  InstallPortBackend(nullptr);
+  state.counters["ns_per_access"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * kPageSize * kTransfersPerInstruction *
+                          kAccessesPerTransfer),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PageReadThroughPortLinkOverNothingPort);
 
 template <typename TraceClock>
 void BM_SpiTransferOverTrace(benchmark::State& state) {

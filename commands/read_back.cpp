@@ -1,5 +1,10 @@
 #include "commands/read_back.h"
 
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <span>
+
 #include "device/io/interruption.h"
 #include "device/memory_images.h"
 #include "device/serial_instructions.h"
@@ -8,31 +13,41 @@ namespace {
 
 constexpr std::uint32_t kFlashWordsPerProgressStep = 100;
 constexpr std::uint32_t kEepromBytesPerProgressStep = 10;
+// The EEPROM has no pages; its reads go in batches of a flash page's size.
+constexpr std::uint32_t kEepromBytesPerBatch = kPageSize;
 
 void ShowProgress(Panel& panel, std::uint32_t position) {
   panel.SetGaugeProgress(static_cast<int>(position));
   panel.ProcessMessages();
 }
 
-// Reads word after word, low byte first, and hands each byte with its
-// address to `take`; stops after a word of which `take` refused a byte. Both
-// bytes of a word are always read, whatever the first one gave.
+// Reads word after word, low byte first, a page in each batch, and hands
+// each byte with its address to `take`; stops after a word of which `take`
+// refused a byte. Both bytes of a word are always read, whatever the first
+// one gave. An interruption is looked at after every word.
 template <typename TakeByte>
 bool WalkFlash(Panel& panel, std::uint32_t size, TakeByte take) {
   const std::uint32_t words = size / 2;
   panel.SetGaugeMaxValue(static_cast<int>(words));
   bool matched = true;
-  for (std::uint32_t word = 0; word < words && matched && !InterruptRequested(); ++word) {
-    const auto address = static_cast<std::uint16_t>(word);
-    if (!take(2 * word, ReadProgramMemory(address, false))) {
-      matched = false;
-    }
-    if (!take(2 * word + 1, ReadProgramMemory(address, true))) {
-      matched = false;
-    }
-    if (word % kFlashWordsPerProgressStep == 0) {
-      ShowProgress(panel, word);
-    }
+  std::array<std::uint32_t, kPageSize> addresses{};
+  for (std::uint32_t first = 0; first < 2 * words && matched && !InterruptRequested();
+       first += kPageSize) {
+    const std::uint32_t count = std::min(kPageSize, 2 * words - first);
+    std::iota(addresses.begin(), addresses.begin() + count, first);
+    ReadFlashBytes(std::span(addresses).first(count), [&](std::size_t index, std::uint8_t held) {
+      const std::uint32_t address = first + static_cast<std::uint32_t>(index);
+      if (!take(address, held)) {
+        matched = false;
+      }
+      if (address % 2 == 0) {
+        return true;
+      }
+      if (const std::uint32_t word = address / 2; word % kFlashWordsPerProgressStep == 0) {
+        ShowProgress(panel, word);
+      }
+      return matched && !InterruptRequested();
+    });
   }
   return matched;
 }
@@ -65,13 +80,21 @@ void ReadFlash(Panel& panel, std::uint8_t* image, std::uint32_t size) {
 bool REMC(Panel& panel, const std::uint8_t* image, std::uint32_t size) {
   panel.SetGaugeMaxValue(static_cast<int>(size));
   bool matched = true;
-  for (std::uint32_t address = 0; address < size && matched && !InterruptRequested(); ++address) {
-    if (ReadEeprom(static_cast<std::uint16_t>(address)) != image[address]) {
-      matched = false;
-    }
-    if (address % kEepromBytesPerProgressStep == 0) {
-      ShowProgress(panel, address);
-    }
+  std::array<std::uint16_t, kEepromBytesPerBatch> addresses{};
+  for (std::uint32_t first = 0; first < size && matched && !InterruptRequested();
+       first += kEepromBytesPerBatch) {
+    const std::uint32_t count = std::min(kEepromBytesPerBatch, size - first);
+    std::iota(addresses.begin(), addresses.begin() + count, static_cast<std::uint16_t>(first));
+    ReadEepromBytes(std::span(addresses).first(count), [&](std::size_t index, std::uint8_t held) {
+      const std::uint32_t address = first + static_cast<std::uint32_t>(index);
+      if (held != image[address]) {
+        matched = false;
+      }
+      if (address % kEepromBytesPerProgressStep == 0) {
+        ShowProgress(panel, address);
+      }
+      return matched && !InterruptRequested();
+    });
   }
   return matched;
 }

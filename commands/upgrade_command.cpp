@@ -1,8 +1,11 @@
 #include "commands/upgrade_command.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <numeric>
 #include <optional>
+#include <vector>
 
 #include "commands/target_identity.h"
 #include "device/io/interruption.h"
@@ -54,17 +57,36 @@ std::optional<Unconfirmed> CheckLockBitsErased() {
   return std::nullopt;
 }
 
-// Reads `bytes` bytes from the start of the page: all of them must be 0xFF.
-std::optional<Unconfirmed> CheckPageErased(int page_number, std::uint32_t bytes) {
-  const std::uint32_t first = PageAddress(page_number);
-  for (std::uint32_t offset = 0; offset < bytes; ++offset) {
-    if (ReadFlashByte(first + offset) != kErasedByte) {
-      return Unconfirmed{CommandOutcome::EraseFailed,
-                         "Page " + std::to_string(page_number) + " is not blank after the erase.",
-                         "The chip stopped answering after the erase."};
+Unconfirmed NotErased(std::uint32_t address) {
+  return Unconfirmed{
+      CommandOutcome::EraseFailed,
+      "Page " + std::to_string(address / kPageSize) + " is not blank after the erase.",
+      "The chip stopped answering after the erase."};
+}
+
+// The first `bytes` bytes of each of the pages, in one batch: all must be
+// 0xFF. The first one that is not ends it, and so does an interruption,
+// looked at before each page.
+std::optional<Unconfirmed> CheckPagesErased(int first_page, int pages, std::uint32_t bytes) {
+  if (InterruptRequested()) {
+    return Unconfirmed{CommandOutcome::Interrupted, {}, {}};
+  }
+  std::vector<std::uint32_t> addresses;
+  for (int page = first_page; page < first_page + pages; ++page) {
+    for (std::uint32_t offset = 0; offset < bytes; ++offset) {
+      addresses.push_back(PageAddress(page) + offset);
     }
   }
-  return std::nullopt;
+  std::optional<Unconfirmed> unconfirmed;
+  ReadFlashBytes(addresses, [&](std::size_t index, std::uint8_t held) {
+    if (held != kErasedByte) {
+      unconfirmed = NotErased(addresses[index]);
+    } else if ((index + 1) % bytes == 0 && index + 1 < addresses.size() && InterruptRequested()) {
+      unconfirmed = Unconfirmed{CommandOutcome::Interrupted, {}, {}};
+    }
+    return !unconfirmed;
+  });
+  return unconfirmed;
 }
 
 // One read shows whether a page write happened: the last byte of the page
@@ -87,20 +109,27 @@ std::optional<Unconfirmed> CheckPageWritten(int page_number) {
                      "The chip stopped answering at " + page_name + "." + kNotLocked};
 }
 
-// The whole page against the image, 0xFF where the file has nothing.
+// The whole page against the image, 0xFF where the file has nothing, in one
+// batch that the first difference ends.
 std::optional<Unconfirmed> CheckPageReadsBack(int page_number) {
   const std::uint8_t* page = Page(page_number);
   const std::uint32_t first = PageAddress(page_number);
-  for (std::uint32_t offset = 0; offset < kPageSize; ++offset) {
-    const std::uint8_t held = ReadFlashByte(first + offset);
-    if (held != page[offset]) {
-      return Unconfirmed{CommandOutcome::FlashMismatch,
-                         "First difference at " + Hex(first + offset, 5) + ": the chip holds " +
-                             Hex(held, 2) + ", the file " + Hex(page[offset], 2) + "." + kNotLocked,
-                         "The chip stopped answering during the read-back." + std::string(kNotLocked)};
+  std::array<std::uint32_t, kPageSize> addresses{};
+  std::iota(addresses.begin(), addresses.end(), first);
+  std::optional<Unconfirmed> unconfirmed;
+  ReadFlashBytes(addresses, [&](std::size_t offset, std::uint8_t held) {
+    if (held == page[offset]) {
+      return true;
     }
-  }
-  return std::nullopt;
+    unconfirmed = Unconfirmed{
+        CommandOutcome::FlashMismatch,
+        "First difference at " + Hex(first + static_cast<std::uint32_t>(offset), 5) +
+            ": the chip holds " + Hex(held, 2) + ", the file " + Hex(page[offset], 2) + "." +
+            kNotLocked,
+        "The chip stopped answering during the read-back." + std::string(kNotLocked)};
+    return false;
+  });
+  return unconfirmed;
 }
 
 std::optional<Unconfirmed> CheckLocked() {
@@ -189,18 +218,15 @@ class Upgrade {
     if (auto unconfirmed = CheckLockBitsErased()) {
       return unconfirmed;
     }
-    const bool whole = !options_.verify_written_pages;
-    if (whole) {
-      panel_.SetGaugeMaxValue(kPagePairs);
+    if (options_.verify_written_pages) {
+      return CheckPagesErased(0, kPageCount, kFirstWordBytes);
     }
+    panel_.SetGaugeMaxValue(kPagePairs);
     for (int page = 0; page < kPageCount; ++page) {
-      if (InterruptRequested()) {
-        return Unconfirmed{CommandOutcome::Interrupted, {}, {}};
-      }
-      if (auto unconfirmed = CheckPageErased(page, whole ? kPageSize : kFirstWordBytes)) {
+      if (auto unconfirmed = CheckPagesErased(page, 1, kPageSize)) {
         return unconfirmed;
       }
-      if (whole && page % 2 == 1) {
+      if (page % 2 == 1) {
         panel_.SetGaugeProgress(page / 2);
       }
     }
@@ -218,8 +244,7 @@ class Upgrade {
         if (InterruptRequested()) {
           return Unconfirmed{CommandOutcome::Interrupted, {}, {}};
         }
-        LoadPage(Page(page_number));
-        WritePage(pair, half);
+        ProgramPage(Page(page_number), pair, half);
         ++report_.pages_written;
         if (auto unconfirmed = CheckPageWritten(page_number)) {
           return unconfirmed;

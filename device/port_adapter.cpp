@@ -1,6 +1,7 @@
 #include "device/port_adapter.h"
 
 #include "device/line_bytes.h"
+#include "device/link.h"
 #include "device/waits.h"
 
 void PortOut(std::uint16_t port, std::uint8_t value) { InstalledPortBackend().Write(port, value); }
@@ -29,9 +30,10 @@ void DelayMs(std::uint32_t ms) {
 }
 
 void EnterProgramming() {
-  PortOut(kDataRegister, kAllLinesLow);
+  Link& link = InstalledLink();
+  link.SetLines(LineState::kAllLow);
   DelayMs(kAllLowMs);
-  PortOut(kDataRegister, kHeldBase);
+  link.SetLines(LineState::kHeld);
   DelayMs(kHeldBeforeEnableMs);
 }
 
@@ -49,7 +51,4 @@ std::uint8_t SpiTransfer(std::uint8_t out) {
   return received;
 }
 
-void ReleaseTarget() {
-  PortOut(kDataRegister, kReleaseFirstStep);
-  PortOut(kDataRegister, kReleased);
-}
+void ReleaseTarget() { InstalledLink().SetLines(LineState::kReleased); }

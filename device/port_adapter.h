@@ -6,6 +6,8 @@
 
 // The parallel port as the target's serial programming interface, on the
 // installed port backend and clock. The lines are those of port_wiring.h.
+// EnterProgramming and ReleaseTarget set the lines through the installed
+// link (link.h), which for the port cables writes the line bytes here.
 
 void PortOut(std::uint16_t port, std::uint8_t value);
 std::uint8_t PortIn(std::uint16_t port);

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 
 #include "device/waits.h"
 
 // The ATmega103 serial programming instructions the tool sends, four bytes
-// each over SpiTransfer. They expect the target to be in programming mode.
+// each, through the installed link (link.h): one at a time, or in batches
+// where many go together. They expect the target to be in programming mode.
 
 // Which signature a connection expects: 1 the ATmega103, 2 the ATmega603;
 // any other value is taken as 1.
@@ -38,6 +42,9 @@ void LoadPage(const std::uint8_t* page);
 // Commits the page buffer at the given page word address and waits.
 void WritePage(std::uint8_t address_high, std::uint8_t address_low);
 
+// LoadPage and WritePage as one batch of 257 instructions, then the wait.
+void ProgramPage(const std::uint8_t* page, std::uint8_t address_high, std::uint8_t address_low);
+
 // Only bits 0 and 1 of `lock` count; a 0 bit programs that lock bit.
 void WriteLockBits(int lock);
 
@@ -56,3 +63,13 @@ std::uint8_t ReadEeprom(std::uint16_t byte_address);
 
 // The lock bits, read back to confirm them (58 00 00 00).
 std::uint8_t ReadLockBits();
+
+// Takes the byte read at `index` of a batch of reads; false ends the batch:
+// nothing after it is read, or (on a link that sent the whole batch) taken.
+using ByteTaker = std::function<bool(std::size_t index, std::uint8_t byte)>;
+
+// Reads the flash bytes at the given byte addresses (an odd one is the high
+// byte of its word) in one batch, in that order.
+void ReadFlashBytes(std::span<const std::uint32_t> byte_addresses, const ByteTaker& take);
+// The same for EEPROM bytes.
+void ReadEepromBytes(std::span<const std::uint16_t> byte_addresses, const ByteTaker& take);

@@ -269,4 +269,45 @@ TEST_F(SerialInstructionsTest, ReadsSendTheAddressAndReturnTheLastByteReceived) 
   EXPECT_EQ(HexBytes(port.SentBytes()), "20 80 01 FF 28 FF FF FF A0 0F FF FF 58 00 00 00");
 }
 
+TEST_F(SerialInstructionsTest, ProgramPageIsTheLoadsThenTheWriteWithItsWait) {
+  std::array<std::uint8_t, 256> page{};
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    page[i] = static_cast<std::uint8_t>(i * 3);
+  }
+  LoadPage(page.data());
+  WritePage(0xFF, 0x80);
+  const std::vector<RecordingBackend::Access> apart = port.accesses();
+  port.Clear();
+  const std::uint64_t start = clock.Microseconds();
+  ProgramPage(page.data(), 0xFF, 0x80);
+  EXPECT_EQ(port.accesses(), apart);
+  EXPECT_EQ(SentFrames().back(), (Frame{0x4C, 0xFF, 0x80, 0xFF}));
+  EXPECT_GT(ElapsedMicroseconds(start), 56'000U);
+}
+
+// Word addresses from byte addresses, the high byte for an odd one; the
+// byte read is the last one received; a refused byte ends the batch.
+TEST_F(SerialInstructionsTest, BatchReadsAskForEachAddressInTurnUntilOneIsRefused) {
+  TargetAnswers({0x00, 0x00, 0x00, 0x11, 0x00, 0x00, 0x00, 0x22, 0x00, 0x00, 0x00, 0x33});
+  const std::array<std::uint32_t, 4> flash{0x00000, 0x1FFFF, 0x00202, 0x00203};
+  std::vector<std::uint8_t> read;
+  ReadFlashBytes(flash, [&read](std::size_t index, std::uint8_t byte) {
+    read.push_back(byte);
+    return index < 2;
+  });
+  EXPECT_EQ(HexBytes(read), "11 22 33");
+  EXPECT_EQ(HexBytes(port.SentBytes()), "20 00 00 FF 28 FF FF FF 20 01 01 FF");
+
+  port.Clear();
+  TargetAnswers({0x00, 0x00, 0x00, 0x44, 0x00, 0x00, 0x00, 0x55});
+  const std::array<std::uint16_t, 2> eeprom{0x0000, 0x0FFF};
+  read.clear();
+  ReadEepromBytes(eeprom, [&read](std::size_t, std::uint8_t byte) {
+    read.push_back(byte);
+    return true;
+  });
+  EXPECT_EQ(HexBytes(read), "44 55");
+  EXPECT_EQ(HexBytes(port.SentBytes()), "A0 00 00 FF A0 0F FF FF");
+}
+
 }  // namespace
