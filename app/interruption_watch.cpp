@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "device/io/interruption.h"
+#include "platform/interruption.h"
 
 namespace {
 

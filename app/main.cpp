@@ -13,11 +13,11 @@
 #include "app/message_boxes.h"
 #include "app/program_arguments.h"
 #include "app/window_platform.h"
-#include "cable/cable.h"
+#include "cables/cable.h"
 #include "commands/exit_codes.h"
 #include "device/exception.h"
-#include "device/io/interruption.h"
 #include "kavro_version.h"
+#include "platform/interruption.h"
 
 int main(int argc, char* argv[]) {
   // The help, the version and a wrong argument need no display, so the

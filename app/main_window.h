@@ -8,7 +8,7 @@
 
 #include "app/loaded_image.h"
 #include "commands/panel.h"
-#include "device/io/error.h"
+#include "platform/error.h"
 #include "ui_main_window.h"
 
 class OpenDialog;

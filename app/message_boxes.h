@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "commands/command_outcome.h"
-#include "device/io/error.h"
+#include "platform/error.h"
 
 // The program's modal boxes, captioned with the application's name: the
 // message box of the commands (ShowMessage) and the error box of the

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cable/cable_options.h"
+#include "cables/cable_options.h"
 
 // What the window program's command line asks for: the cable, and Qt's own
 // options for the application object.

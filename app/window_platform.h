@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "device/io/error.h"
+#include "platform/error.h"
 
 // What Qt reads to choose its platform and reach the display. Empty counts
 // as unset, as it does for Qt.

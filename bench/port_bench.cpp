@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <numeric>
 
-#include "device/io/installation.h"
-#include "device/io/steady_clock.h"
-#include "device/io/trace_backend.h"
-#include "device/io/virtual_clock.h"
+#include "cables/trace_backend.h"
+#include "device/installation.h"
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
+#include "platform/steady_clock.h"
+#include "platform/virtual_clock.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <chrono>
 #include <ctime>
 
+#include "cables/paced_backend.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
-#include "quiet_panel.h"
-#include "device/io/installation.h"
-#include "device/io/paced_backend.h"
-#include "device/io/steady_clock.h"
+#include "device/installation.h"
 #include "device/memory_images.h"
+#include "platform/steady_clock.h"
+#include "quiet_panel.h"
 #include "sim/simulated_target.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <random>
 #include <vector>
 
-#include "device/io/virtual_clock.h"
+#include "device/installation.h"
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
+#include "platform/virtual_clock.h"
 #include "sim/simulated_target.h"
-#include "device/io/installation.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
-#include "quiet_panel.h"
-#include "device/io/virtual_clock.h"
+#include "device/installation.h"
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
+#include "platform/virtual_clock.h"
+#include "quiet_panel.h"
 #include "sim/simulated_target.h"
-#include "device/io/installation.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "cli/cables_command.h"
 
-#include "cable/cable_table.h"
+#include "cables/cable_table.h"
 #include "commands/exit_codes.h"
 
 int ListConnectedCables(const CableLookout& lookout, std::ostream& out) {

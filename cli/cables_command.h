@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "cable/cable_entry.h"
+#include "cables/cable_entry.h"
 #include "cli/command.h"
 
 // kavro-cli cables: what each cable of this system finds on the machine,

@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <array>
 
-#include "cable/cable_command_line.h"
-#include "cable/command_line_parsing.h"
+#include "cables/cable_command_line.h"
+#include "command_line/command_line_parsing.h"
 #include "commands/exit_codes.h"
 #include "kavro_version.h"
 

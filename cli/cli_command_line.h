@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cable/cable_options.h"
+#include "cables/cable_options.h"
 
 // What a run of kavro-cli was asked to do.
 enum class CliCommand { Upgrade, Verify, BlankCheck, Check, Info, Read, Cables };

@@ -1,6 +1,6 @@
 #include "cli/command_files.h"
 
-#include "cable/cable.h"
+#include "cables/cable.h"
 
 FileInUse UpgradeFileInUse(const std::string& path) {
   return {FileInUse::Use::Input, path, "the upgrade file " + path, {}, Error::Kind::OpenUpgradeFile};

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cable/cable_options.h"
-#include "device/io/files_in_use.h"
+#include "cables/cable_options.h"
+#include "platform/files_in_use.h"
 
 // The files of kavro-cli's commands besides the cable's, as RefuseOutputs
 // takes them.

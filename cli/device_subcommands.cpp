@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "cable/cable.h"
-#include "cable/cable_command_line.h"
+#include "cables/cable.h"
+#include "cables/cable_command_line.h"
 #include "cli/command_files.h"
 #include "cli/flash_file.h"
 #include "cli/flash_image_session.h"
@@ -16,9 +16,9 @@
 #include "commands/exit_codes.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
-#include "device/io/console.h"
-#include "device/io/installation.h"
+#include "device/installation.h"
 #include "device/memory_images.h"
+#include "platform/console.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "device/intel_hex_writer.h"
-#include "device/io/replacing_file.h"
 #include "device/memory_images.h"
+#include "platform/replacing_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "device/io/error.h"
+#include "platform/error.h"
 
 // Writes FlashImage to `path` through a temporary file and a rename: as
 // Intel HEX text when the name ends in .ufw or .hex (in any case), as the

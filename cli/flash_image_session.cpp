@@ -2,10 +2,10 @@
 
 
 #include "device/exception.h"
-#include "device/io/error.h"
-#include "device/io/printable.h"
 #include "device/memory_images.h"
 #include "device/upgrade_file_reader.h"
+#include "platform/error.h"
+#include "platform/printable.h"
 
 FlashImageSession::FlashImageSession() : allocated_(AllocImages()) {
   ClearImages();

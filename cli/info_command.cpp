@@ -7,8 +7,8 @@
 #include "cli/flash_image_session.h"
 #include "cli/image_summary.h"
 #include "commands/exit_codes.h"
-#include "device/io/replacing_file.h"
 #include "device/memory_images.h"
+#include "platform/replacing_file.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "cli/run_cli.h"
 #include "commands/exit_codes.h"
-#include "device/io/console.h"
-#include "device/io/descriptor_output.h"
-#include "device/io/file_descriptor.h"
-#include "device/io/interruption.h"
+#include "platform/console.h"
+#include "platform/descriptor_output.h"
+#include "platform/file_descriptor.h"
+#include "platform/interruption.h"
 
 int main(int argc, char** argv) {
   CatchInterruptions();

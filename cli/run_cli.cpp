@@ -5,7 +5,7 @@
 #include "cli/device_subcommands.h"
 #include "cli/info_command.h"
 #include "commands/exit_codes.h"
-#include "device/io/interruption.h"
+#include "platform/interruption.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "cli/cli_command_line.h"
 #include "commands/panel.h"
-#include "device/io/clock.h"
+#include "platform/clock.h"
 
 // The panel of kavro-cli. A command's outcome goes to `out` as its result
 // text. On `err`, when it is a terminal and the run is not quiet, one

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "device/io/error.h"
+#include "platform/error.h"
 
 // Every way a device command ends. What each front end shows and how the
 // command line exits follow from the value alone, through Describe(). A new

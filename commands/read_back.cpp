@@ -5,9 +5,9 @@
 #include <numeric>
 #include <span>
 
-#include "device/io/interruption.h"
 #include "device/memory_images.h"
 #include "device/serial_instructions.h"
+#include "platform/interruption.h"
 
 namespace {
 

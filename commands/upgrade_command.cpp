@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "commands/target_identity.h"
-#include "device/io/interruption.h"
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
+#include "platform/interruption.h"
 
 namespace {
 

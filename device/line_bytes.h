@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "device/io/port_wiring.h"
+#include "device/port_wiring.h"
 
 // Every byte the adapter writes to the data register. While the target is
 // programmed each is built on kHeldBase: /RES held, SCK low, MOSI 0, and the

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "device/io/installation.h"
+#include "device/installation.h"
 
 // The parallel port as the target's serial programming interface, on the
 // installed port backend and clock. The lines are those of port_wiring.h.

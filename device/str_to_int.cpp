@@ -3,7 +3,7 @@
 #include <string>
 
 #include "device/exception.h"
-#include "device/io/printable.h"
+#include "platform/printable.h"
 
 namespace {
 

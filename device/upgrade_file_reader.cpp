@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "device/exception.h"
-#include "device/io/input_file.h"
 #include "device/memory_images.h"
 #include "device/str_to_int.h"
+#include "platform/input_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "device/io/error.h"
+#include "platform/error.h"
 
 // Reads an upgrade file (Intel HEX records, *.ufw) into FlashImage, which the
 // caller has allocated and cleared. Fields are taken from fixed character

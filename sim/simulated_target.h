@@ -6,10 +6,10 @@
 #include <span>
 #include <string>
 
-#include "device/io/clock.h"
-#include "device/io/error.h"
-#include "device/io/port_backend.h"
-#include "device/io/virtual_clock.h"
+#include "device/port_backend.h"
+#include "platform/clock.h"
+#include "platform/error.h"
+#include "platform/virtual_clock.h"
 #include "sim/busy_operation.h"
 #include "sim/chip_memories.h"
 #include "sim/sim_counters.h"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "device/io/file_descriptor.h"
-#include "device/io/replacing_file.h"
+#include "platform/file_descriptor.h"
+#include "platform/replacing_file.h"
 
 namespace {
 

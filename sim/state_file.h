@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "device/io/error.h"
+#include "platform/error.h"
 #include "sim/chip_memories.h"
 
 // The simulated chip's memories on disk: raw bytes, flash (131072), then

@@ -12,8 +12,8 @@
 #include "app/forms.h"
 #include "app/message_boxes.h"
 #include "app/open_dialog.h"
-#include "device/io/virtual_clock.h"
-#include "device/io/installation.h"
+#include "device/installation.h"
+#include "platform/virtual_clock.h"
 #include "tests/support/recording_backend.h"
 
 // A modal box that would have been shown.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cable/simulator_cable.h"
+#include "cables/simulator_cable.h"
 #include "commands/exit_codes.h"
 #include "tests/support/command_line_cases.h"
 

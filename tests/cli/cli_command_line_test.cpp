@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cable/direct_io_cable.h"
-#include "cable/gpio_cable.h"
-#include "cable/simulator_cable.h"
+#include "cables/direct_io_cable.h"
+#include "cables/gpio_cable.h"
+#include "cables/simulator_cable.h"
 #include "commands/exit_codes.h"
 #include "tests/support/command_line_cases.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/run_cli.h"
-#include "device/io/installation.h"
-#include "device/io/virtual_clock.h"
+#include "device/installation.h"
+#include "platform/virtual_clock.h"
 
 // What one in-process run of kavro-cli gave.
 struct CliRun {

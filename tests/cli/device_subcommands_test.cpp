@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/exit_codes.h"
-#include "kavro_version.h"
-#include "device/io/virtual_clock.h"
-#include "device/port_adapter.h"
 #include "cli_fixture.h"
+#include "commands/exit_codes.h"
+#include "device/port_adapter.h"
+#include "kavro_version.h"
+#include "platform/virtual_clock.h"
 #include "tests/support/interrupting_clock.h"
 
 namespace {

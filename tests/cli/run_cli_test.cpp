@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "commands/exit_codes.h"
-#include "device/io/interruption.h"
+#include "platform/interruption.h"
 
 namespace {
 

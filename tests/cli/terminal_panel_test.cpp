@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "device/io/virtual_clock.h"
+#include "platform/virtual_clock.h"
 
 namespace {
 

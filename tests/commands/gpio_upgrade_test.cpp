@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "cables/gpio_backend.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
-#include "device/io/gpio_backend.h"
-#include "device/io/installation.h"
-#include "device/io/virtual_clock.h"
+#include "device/installation.h"
 #include "device/memory_images.h"
+#include "platform/virtual_clock.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_gpio_chip.h"
 #include "tests/support/outcome_printer.h"

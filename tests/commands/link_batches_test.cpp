@@ -13,7 +13,7 @@
 
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
-#include "device/io/interruption.h"
+#include "platform/interruption.h"
 #include "simulated_target_fixture.h"
 #include "tests/support/batch_recording_link.h"
 

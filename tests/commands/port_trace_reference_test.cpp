@@ -13,10 +13,10 @@
 
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
-#include "device/io/installation.h"
-#include "device/io/interruption.h"
-#include "device/io/virtual_clock.h"
+#include "device/installation.h"
 #include "device/memory_images.h"
+#include "platform/interruption.h"
+#include "platform/virtual_clock.h"
 #include "sim/simulated_target.h"
 #include "tests/support/recording_panel.h"
 

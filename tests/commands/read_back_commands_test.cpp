@@ -6,12 +6,12 @@
 #include <csignal>
 #include <vector>
 
+#include "cables/paced_backend.h"
 #include "commands/read_back.h"
+#include "device/installation.h"
 #include "device/port_adapter.h"
-#include "device/io/installation.h"
-#include "device/io/interruption.h"
-#include "device/io/paced_backend.h"
 #include "device/serial_instructions.h"
+#include "platform/interruption.h"
 #include "simulated_target_fixture.h"
 #include "tests/support/interrupting_clock.h"
 

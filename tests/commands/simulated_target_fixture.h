@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "device/io/virtual_clock.h"
+#include "device/installation.h"
 #include "device/memory_images.h"
+#include "platform/virtual_clock.h"
 #include "sim/simulated_target.h"
-#include "device/io/installation.h"
 #include "tests/support/instruction_recorder.h"
 #include "tests/support/outcome_printer.h"
 #include "tests/support/recording_panel.h"

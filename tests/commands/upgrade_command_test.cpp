@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "device/io/interruption.h"
+#include "platform/interruption.h"
 #include "simulated_target_fixture.h"
 #include "tests/support/signal_after_instruction.h"
 

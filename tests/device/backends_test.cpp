@@ -13,11 +13,11 @@
 #include <sstream>
 #include <string>
 
-#include "device/io/file_descriptor.h"
-#include "device/io/paced_backend.h"
-#include "device/io/ppdev_backend.h"
-#include "device/io/trace_backend.h"
-#include "device/io/virtual_clock.h"
+#include "cables/paced_backend.h"
+#include "cables/ppdev_backend.h"
+#include "cables/trace_backend.h"
+#include "platform/file_descriptor.h"
+#include "platform/virtual_clock.h"
 #include "tests/support/interrupting_clock.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/temp_folder.h"

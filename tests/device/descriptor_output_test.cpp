@@ -1,4 +1,4 @@
-#include "device/io/descriptor_output.h"
+#include "platform/descriptor_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "device/io/error.h"
+#include "platform/error.h"
 
 namespace {
 

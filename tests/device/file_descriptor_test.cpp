@@ -1,4 +1,4 @@
-#include "device/io/file_descriptor.h"
+#include "platform/file_descriptor.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

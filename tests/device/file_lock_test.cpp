@@ -1,4 +1,4 @@
-#include "device/io/file_lock.h"
+#include "platform/file_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "device/io/file_identity.h"
-#include "device/io/interruption.h"
+#include "platform/file_identity.h"
+#include "platform/interruption.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The one decision whether a command's outputs may be written where they
 // are: never over another of its files, by whatever path.
-#include "device/io/files_in_use.h"
+#include "platform/files_in_use.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "device/io/gpio_backend.h"
+#include "cables/gpio_backend.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "device/io/installation.h"
-#include "device/io/virtual_clock.h"
+#include "device/installation.h"
 #include "device/port_adapter.h"
+#include "platform/virtual_clock.h"
 #include "tests/support/fake_gpio_chip.h"
 #include "tests/support/recording_backend.h"
 

@@ -1,6 +1,6 @@
 // What the upgrade file may be: a regular file or a pipe with a writer,
 // never something that blocks or grows without end.
-#include "device/io/input_file.h"
+#include "platform/input_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

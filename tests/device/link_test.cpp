@@ -8,12 +8,12 @@
 #include <ostream>
 #include <vector>
 
-#include "device/io/installation.h"
-#include "device/io/virtual_clock.h"
+#include "device/installation.h"
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
 #include "device/port_link.h"
 #include "device/serial_instructions.h"
+#include "platform/virtual_clock.h"
 #include "tests/support/batch_recording_link.h"
 #include "tests/support/recording_backend.h"
 

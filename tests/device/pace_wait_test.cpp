@@ -1,4 +1,4 @@
-#include "device/io/pace_wait.h"
+#include "platform/pace_wait.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "device/io/interruption.h"
-#include "device/io/virtual_clock.h"
-#include "device/io/installation.h"
+#include "device/installation.h"
+#include "platform/interruption.h"
+#include "platform/virtual_clock.h"
 #include "tests/support/recording_backend.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Writing a file through a temporary file and a rename: what it may
 // replace, and where a link leads it.
-#include "device/io/replacing_file.h"
+#include "platform/replacing_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

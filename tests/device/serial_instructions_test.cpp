@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "device/io/virtual_clock.h"
+#include "device/installation.h"
 #include "device/memory_images.h"
-#include "device/io/installation.h"
+#include "platform/virtual_clock.h"
 #include "tests/support/recording_backend.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "device/io/interruption.h"
+#include "platform/interruption.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

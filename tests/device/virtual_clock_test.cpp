@@ -1,4 +1,4 @@
-#include "device/io/virtual_clock.h"
+#include "platform/virtual_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -17,18 +17,20 @@ namespace {
 // Layer folder -> the layers its sources may include. Folders not listed
 // (tests/, bench/) may include everything.
 const std::map<std::string, std::set<std::string>> kAllowed = {
-    {"device/io", {"device/io"}},
-    {"device", {"device", "device/io"}},
-    {"sim", {"sim", "device/io"}},
-    {"cable", {"cable", "sim", "device/io"}},
-    {"commands", {"commands", "device", "device/io"}},
-    {"cli", {"cli", "cable", "commands", "device", "device/io"}},
-    {"app", {"app", "cable", "commands", "device", "device/io"}},
-    {"fuzz", {"device", "device/io"}},
+    {"platform", {"platform"}},
+    {"device", {"device", "platform"}},
+    {"sim", {"sim", "device", "platform"}},
+    {"command_line", {"command_line", "platform"}},
+    {"cables", {"cables", "sim", "device", "command_line", "platform"}},
+    {"commands", {"commands", "device", "platform"}},
+    {"cli", {"cli", "cables", "command_line", "commands", "device", "platform"}},
+    {"app", {"app", "cables", "command_line", "commands", "device", "platform"}},
+    {"fuzz", {"device", "platform"}},
 };
 
-const std::set<std::string> kProjectFolders = {"device", "sim",   "cable", "commands", "cli",
-                                               "app",    "tests", "bench", "fuzz"};
+const std::set<std::string> kProjectFolders = {
+    "platform", "device", "sim", "command_line", "cables", "commands", "cli", "app",
+    "tests",    "bench",  "fuzz"};
 
 // The deepest layer folder that holds `path`, if any.
 std::optional<std::string> LayerOf(const std::string& path) {
@@ -42,9 +44,6 @@ std::optional<std::string> LayerOf(const std::string& path) {
 }
 
 std::string FolderOf(const std::string& included) {
-  if (included.starts_with("device/io/")) {
-    return "device/io";
-  }
   return included.substr(0, included.find('/'));
 }
 
@@ -108,18 +107,62 @@ TEST(IncludeRulesTest, EveryLayerIncludesOnlyTheLayersBelowIt) {
 
 TEST(IncludeRulesTest, ReadsIncludesAsThePreprocessorDoes) {
   EXPECT_EQ(QuotedInclude("#include \"commands/panel.h\""), "commands/panel.h");
-  EXPECT_EQ(QuotedInclude("  #  include \"device/io/clock.h\"  // why"), "device/io/clock.h");
+  EXPECT_EQ(QuotedInclude("  #  include \"platform/clock.h\"  // why"), "platform/clock.h");
   EXPECT_EQ(QuotedInclude("#include <gtest/gtest.h>"), std::nullopt);
   EXPECT_EQ(QuotedInclude("// #include \"commands/panel.h\""), std::nullopt);
 }
 
 TEST(IncludeRulesTest, RulesKnowEveryLayerUnderTheRightName) {
-  EXPECT_EQ(LayerOf("device/io/ppdev_backend.cpp"), "device/io");
+  EXPECT_EQ(LayerOf("platform/file_lock.cpp"), "platform");
   EXPECT_EQ(LayerOf("device/port_adapter.cpp"), "device");
+  EXPECT_EQ(LayerOf("cables/ppdev_backend.cpp"), "cables");
+  EXPECT_EQ(LayerOf("command_line/help_formatter.cpp"), "command_line");
   EXPECT_EQ(LayerOf("tests/device/port_adapter_test.cpp"), std::nullopt);
-  EXPECT_FALSE(kAllowed.at("device").contains(FolderOf("commands/panel.h")));
-  EXPECT_FALSE(kAllowed.at("device/io").contains(FolderOf("device/port_adapter.h")));
-  EXPECT_TRUE(kAllowed.at("device").contains(FolderOf("device/io/clock.h")));
+  EXPECT_EQ(FolderOf("platform/clock.h"), "platform");
+}
+
+// Each layer reaches the layers below it and none beside or above it.
+TEST(IncludeRulesTest, LayersReachOnlyDownwards) {
+  struct Case {
+    std::string layer;
+    std::string included;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"platform", "platform/error.h", true},
+      {"platform", "device/port_backend.h", false},
+      {"platform", "cables/cable.h", false},
+      {"platform", "command_line/command_line_parsing.h", false},
+      {"device", "platform/clock.h", true},
+      {"device", "sim/simulated_target.h", false},
+      {"device", "cables/cable.h", false},
+      {"device", "commands/panel.h", false},
+      {"sim", "device/port_backend.h", true},
+      {"sim", "cables/cable.h", false},
+      {"command_line", "platform/error.h", true},
+      {"command_line", "device/port_adapter.h", false},
+      {"command_line", "cables/cable.h", false},
+      {"cables", "sim/simulated_target.h", true},
+      {"cables", "command_line/help_formatter.h", true},
+      {"cables", "device/installation.h", true},
+      {"cables", "commands/panel.h", false},
+      {"cables", "cli/run_cli.h", false},
+      {"commands", "device/serial_instructions.h", true},
+      {"commands", "cables/cable.h", false},
+      {"commands", "sim/simulated_target.h", false},
+      {"cli", "cables/cable.h", true},
+      {"cli", "command_line/command_line_parsing.h", true},
+      {"cli", "sim/simulated_target.h", false},
+      {"cli", "app/forms.h", false},
+      {"app", "cables/cable.h", true},
+      {"app", "cli/run_cli.h", false},
+      {"fuzz", "device/upgrade_file_reader.h", true},
+      {"fuzz", "cables/cable.h", false},
+  };
+  for (const Case& test_case : cases) {
+    EXPECT_EQ(kAllowed.at(test_case.layer).contains(FolderOf(test_case.included)), test_case.allowed)
+        << test_case.layer << " including " << test_case.included;
+  }
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <random>
 #include <vector>
 
+#include "device/installation.h"
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
 #include "sim/simulated_target.h"
-#include "device/io/installation.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "device/io/virtual_clock.h"
+#include "platform/virtual_clock.h"
 #include "sim/simulated_target.h"
 
 // Works the simulated chip's pins directly, one line byte at a time and only

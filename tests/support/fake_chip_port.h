@@ -23,9 +23,9 @@
 #include <sstream>
 #include <string>
 
-#include "device/io/port_wiring.h"
-#include "device/io/replacing_file.h"
-#include "device/io/steady_clock.h"
+#include "device/port_wiring.h"
+#include "platform/replacing_file.h"
+#include "platform/steady_clock.h"
 #include "sim/simulated_target.h"
 
 struct FakePortSettings {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "device/io/gpio_chip.h"
-#include "device/io/port_backend.h"
+#include "cables/gpio_chip.h"
+#include "device/port_backend.h"
 
 // A GPIO chip of our own for tests: it remembers what was asked of it and,
 // when given a port (the simulated chip), drives that port's lines from the

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "device/io/port_backend.h"
+#include "device/port_backend.h"
 
 // Sits between the adapter and a target and decodes the bytes sent on MOSI
 // into four-byte instructions, without keeping every access.

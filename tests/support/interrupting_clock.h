@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "device/io/clock.h"
-#include "device/io/interruption.h"
-#include "device/io/virtual_clock.h"
+#include "platform/clock.h"
+#include "platform/interruption.h"
+#include "platform/virtual_clock.h"
 
 // Virtual time in which Ctrl+C comes at a given moment: the first reading or
 // wait that reaches `at_microseconds` requests the interruption, as the

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "device/io/port_backend.h"
+#include "device/port_backend.h"
 
 // A port that remembers every access and answers status reads from a script
 // (then from a constant), so tests can check the exact line sequence.

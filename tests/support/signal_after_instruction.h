@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "device/io/clock.h"
-#include "device/io/interruption.h"
-#include "device/io/port_backend.h"
-#include "device/io/virtual_clock.h"
+#include "device/port_backend.h"
+#include "platform/clock.h"
+#include "platform/interruption.h"
+#include "platform/virtual_clock.h"
 #include "tests/support/instruction_recorder.h"
 
 // A signal that arrives a given virtual time after the chip was sent the

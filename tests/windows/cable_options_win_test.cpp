@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cable/cable_command_line.h"
-#include "cable/command_line_parsing.h"
-#include "cable/inpout_cable.h"
-#include "cable/simulator_cable.h"
+#include "cables/cable_command_line.h"
+#include "cables/inpout_cable.h"
+#include "cables/simulator_cable.h"
+#include "command_line/command_line_parsing.h"
 
 namespace {
 

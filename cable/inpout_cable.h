@@ -1,7 +1,0 @@
-#pragma once
-
-#include "cable/cable_entry.h"
-
-// The parallel port's registers through the InpOut driver's DLL, the
-// default on Windows.
-const CableEntry& InpOutCable();

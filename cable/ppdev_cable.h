@@ -1,7 +1,0 @@
-#pragma once
-
-#include "cable/cable_entry.h"
-
-// The parallel port through the kernel's driver (ppdev): --port DEVICE, the
-// default on Linux.
-const CableEntry& PpdevCable();

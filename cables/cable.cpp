@@ -1,0 +1,75 @@
+#include "cables/cable.h"
+
+#include "cables/paced_backend.h"
+#include "cables/trace_backend.h"
+#include "device/installation.h"
+#include "sim/simulated_target.h"
+
+std::vector<FileInUse> CableFiles(const CableOptions& options) {
+  std::vector<FileInUse> files;
+  const std::string& trace = options.trace_path;
+  if (!trace.empty()) {
+    files.push_back({FileInUse::Use::Written, trace, "the trace " + trace, "the trace to " + trace,
+                     Error::Kind::CreateTrace});
+  }
+  if (options.entry->add_files != nullptr) {
+    options.entry->add_files(options, files);
+  }
+  return files;
+}
+
+Opening<Cable> Cable::Open(const CableOptions& options) {
+  if (std::optional<Error> error = RefuseOutputs(CableFiles(options))) {
+    return {nullptr, std::move(error)};
+  }
+  Opening<OpenedCable> opened = options.entry->open(options);
+  if (opened.error) {
+    return {nullptr, std::move(opened.error)};
+  }
+  std::unique_ptr<Cable> cable(new Cable(std::move(opened.opened)));
+  Clock& clock = InstalledClock();
+  PortBackend* outermost = cable->opened_->port.get();
+  if (options.pace_microseconds > 0) {
+    cable->paced_ = std::make_unique<PacedBackend>(*outermost, clock, options.pace_microseconds);
+    outermost = cable->paced_.get();
+  }
+  if (!options.trace_path.empty()) {
+    Opening<TraceBackend> trace = OpenTrace(options.trace_path, *outermost, clock);
+    if (trace.error) {
+      return {nullptr, std::move(trace.error)};
+    }
+    cable->trace_ = std::move(trace.opened);
+    outermost = cable->trace_.get();
+  }
+  InstallPortBackend(outermost);
+  cable->installed_ = true;
+  return {std::move(cable), std::nullopt};
+}
+
+Cable::Cable(std::unique_ptr<OpenedCable> opened) : opened_(std::move(opened)) {}
+
+// A cable that failed to open never installed itself, and must not take
+// away the one that is installed.
+Cable::~Cable() {
+  if (installed_) {
+    InstallPortBackend(nullptr);
+  }
+}
+
+std::optional<Error> Cable::SaveState() {
+  SimulatedTarget* simulator = opened_->simulator;
+  if (simulator == nullptr || opened_->state_path.empty() ||
+      (opened_->state_file_existed && !simulator->Changed())) {
+    return std::nullopt;
+  }
+  opened_->state_lock.Close();
+  return simulator->SaveStateFile(opened_->state_path);
+}
+
+std::optional<Error> Cable::CloseTrace() {
+  return trace_ != nullptr ? trace_->Close() : std::nullopt;
+}
+
+std::optional<Error> Cable::TakePortFailure() {
+  return opened_->port != nullptr ? opened_->port->TakeFailure() : std::nullopt;
+}

@@ -1,0 +1,109 @@
+#include "cables/cable_command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <functional>
+#include <memory>
+
+#include "cables/option_checks.h"
+
+namespace {
+
+constexpr std::uint32_t kMaxPaceMicroseconds = 1'000'000;
+
+std::string NumberWord(std::size_t number) {
+  constexpr std::array<const char*, 11> kWords{"no",   "one", "two",   "three", "four", "five",
+                                               "six",  "seven", "eight", "nine",  "ten"};
+  return number < kWords.size() ? kWords[number] : std::to_string(number);
+}
+
+// The heading of the cable options, as this system offers them: the
+// cables that an option chooses, and the default.
+std::string CableGroup(const CableTable& table) {
+  const CableEntry& fallback = DefaultCable();
+  const auto choosable = static_cast<std::size_t>(std::count_if(
+      table.begin(), table.end(),
+      [](const CableEntry* entry) { return entry->offered && entry->chooser != nullptr; }));
+  const std::string by_default = std::string(fallback.as_default) + " is the default";
+  if (fallback.chooser == nullptr) {
+    return "Cable options (" + by_default + ")";
+  }
+  return "Cable options (one of the first " + NumberWord(choosable) + "; " + by_default + ")";
+}
+
+std::optional<std::string> PaceProblem(const std::string& text) {
+  std::uint32_t value = 0;
+  const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || result != std::errc() || end != text.data() + text.size() ||
+      value > kMaxPaceMicroseconds) {
+    return "takes a whole number of microseconds from 0 to " +
+           std::to_string(kMaxPaceMicroseconds) + ", not '" + text + "'";
+  }
+  return std::nullopt;
+}
+
+// The cables given on the command line: none (the default stays), one, or
+// too many.
+void ChooseCable(const CableTable& table, const std::vector<CLI::Option*>& choosers,
+                 CableOptions& options) {
+  const CableEntry* chosen = nullptr;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (choosers[i] == nullptr || choosers[i]->count() == 0) {
+      continue;
+    }
+    if (chosen != nullptr) {
+      throw CLI::ExcludesError(ChooseOneCable(table), CLI::ExitCodes::ExcludesError);
+    }
+    chosen = table[i];
+  }
+  if (chosen == nullptr) {
+    return;
+  }
+  if (!chosen->offered) {
+    throw CLI::ValidationError(chosen->chooser, "is not available on this system");
+  }
+  options.entry = chosen;
+}
+
+}  // namespace
+
+void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& table) {
+  const std::string cable_group = CableGroup(table);
+  std::vector<CLI::Option*> choosers;
+  auto checks = std::make_shared<std::vector<std::function<void()>>>();
+  for (const CableEntry* entry : table) {
+    choosers.push_back(entry->add_options({app, options, *entry, entry->offered ? cable_group : "", *checks}));
+  }
+  app.parse_complete_callback([&options, table, choosers, checks] {
+    ChooseCable(table, choosers, options);
+    for (const std::function<void()>& check : *checks) {
+      check();
+    }
+  });
+  app.add_option("--trace", options.trace_path, "record every port access in FILE")
+      ->option_text("FILE")
+      ->check(Takes(NeedsValue))
+      ->group(cable_group);
+  app.add_option("--pace", options.pace_microseconds,
+                 "wait after every port access, for slow targets\n(default 0)")
+      ->option_text("MICROSECONDS")
+      ->check(Takes(PaceProblem))
+      ->group(cable_group);
+  app.add_flag("--wait", options.wait_for_cable,
+               "wait while another program uses the port or the\n"
+               "simulated chip, instead of stopping")
+      ->group(cable_group);
+}
+
+std::string DescribeCable(const CableOptions& options) {
+  std::string described = options.entry->describe(options);
+  if (options.pace_microseconds > 0) {
+    described += ", " + std::to_string(options.pace_microseconds) + " us after every access";
+  }
+  if (!options.trace_path.empty()) {
+    described += ", traced to " + options.trace_path;
+  }
+  return described;
+}

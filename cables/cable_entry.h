@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cables/cable_options.h"
+#include "cables/gpio_backend.h"
+#include "device/port_backend.h"
+#include "platform/error.h"
+#include "platform/file_descriptor.h"
+#include "platform/files_in_use.h"
+#include "platform/opening.h"
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
+class SimulatedTarget;
+
+// What a cable's options are added with: the command line, the options they
+// fill, the cable they belong to and the help group they go in (empty where
+// the system lacks the cable: hidden; its chooser is refused when given).
+struct CableSetup {
+  CLI::App& app;
+  CableOptions& options;
+  const CableEntry& entry;
+  std::string group;
+  // Checks that need the whole command line, run once the cable is chosen.
+  std::vector<std::function<void()>>& checks;
+};
+
+// What an opened cable leaves for the Cable to hold for as long as it lives.
+struct OpenedCable {
+  std::unique_ptr<PortBackend> port;    // the port the adapter drives
+  FileDescriptor lock;                  // held against our other programs
+  // The simulator's own: the chip (which `port` is), its state file and the
+  // second lock on it.
+  SimulatedTarget* simulator = nullptr;
+  std::string state_path;
+  bool state_file_existed = false;
+  FileDescriptor state_lock;
+};
+
+// Where `kavro-cli cables` looks: the device folder and the GPIO chips.
+struct CableLookout {
+  std::string device_folder = "/dev";
+  GpioChipOpener open_gpio = OpenGpioChip;
+};
+
+// One cable: a row of the cable table (cable_table.h). Adding a cable is an
+// entry in files of its own and a row in the table.
+struct CableEntry {
+  const char* name;     // for the listing: "Parallel ports through the kernel's driver"
+  const char* chooser;  // the option that chooses it ("--port"); nullptr: chosen only as the default
+  bool offered;         // this system has it
+  const char* as_default;  // how the help names it when it is the system's default; nullptr: never
+
+  // Adds its options, the chooser first; gives back the chooser (nullptr
+  // where it has none).
+  CLI::Option* (*add_options)(const CableSetup& setup);
+  // Opens it, locked; an Error in its own words (Kind::Cable) when it
+  // cannot be.
+  Opening<OpenedCable> (*open)(const CableOptions& options);
+  // "the parallel port /dev/parport0 through the kernel's driver", for -v.
+  std::string (*describe)(const CableOptions& options);
+  // Gives a failure of Kind::Cable from its opening its lead and hint.
+  void (*explain)(Error& error);
+  // Writes what it finds on this machine, a line each, indented.
+  void (*list)(const CableLookout& lookout, std::ostream& out);
+  // The files it reads, writes and holds besides the trace; nullptr: none.
+  void (*add_files)(const CableOptions& options, std::vector<FileInUse>& files);
+};
+
+// A failure of Kind::Cable as the entry words it.
+inline Error Explained(const CableEntry& entry, Error error) {
+  if (error.kind == Error::Kind::Cable) {
+    entry.explain(error);
+  }
+  return error;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cables/cable_entry.h"
+
+namespace CLI {
+class App;
+}  // namespace CLI
+
+// The cables, in the order the help, the listing and "Choose one cable"
+// name them. A new cable is a row here.
+using CableTable = std::vector<const CableEntry*>;
+const CableTable& Cables();
+
+// "Choose one cable: --port, --direct-io, --gpio or --simulate"
+std::string ChooseOneCable(const CableTable& table);
+
+// `kavro-cli cables`: under each cable's name and chooser, what it finds.
+void ListCables(const CableLookout& lookout, std::ostream& out, const CableTable& table = Cables());

@@ -1,0 +1,16 @@
+#include "cables/device_nodes.h"
+
+#include <algorithm>
+#include <filesystem>
+
+std::vector<std::string> DeviceNodes(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> nodes;
+  std::error_code unreadable;
+  for (const auto& node : std::filesystem::directory_iterator(folder, unreadable)) {
+    if (node.path().filename().string().starts_with(prefix)) {
+      nodes.push_back(node.path().string());
+    }
+  }
+  std::sort(nodes.begin(), nodes.end());
+  return nodes;
+}

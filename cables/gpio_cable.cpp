@@ -1,0 +1,103 @@
+#include "cables/gpio_cable.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+
+#include "cables/device_nodes.h"
+#include "cables/gpio_option.h"
+#include "cables/option_checks.h"
+
+namespace {
+
+CLI::Option* AddOptions(const CableSetup& setup) {
+  CableOptions& options = setup.options;
+  return setup.app
+      .add_option_function<std::string>(
+          "--gpio",
+          [&options](const std::string& text) {
+            ThrowUsageOf("--gpio", ParseGpioOption(text, options.gpio));
+          },
+          "GPIO lines through the kernel's GPIO device, for\n"
+          "example gpiochip0:25,10,11,9 (mind the levels: the\n"
+          "README says how)")
+      ->option_text("CHIP:RES,MOSI,SCK,MISO")
+      ->group(setup.group);
+}
+
+Opening<OpenedCable> Open(const CableOptions& options) {
+  Opening<PortBackend> port = OpenGpioPort(options.gpio);
+  if (port.error) {
+    return {nullptr, Explained(GpioCable(), std::move(*port.error))};
+  }
+  auto opened = std::make_unique<OpenedCable>();
+  opened->port = std::move(port.opened);
+  return {std::move(opened), std::nullopt};
+}
+
+std::string Describe(const CableOptions& options) {
+  const GpioLines& lines = options.gpio;
+  return "GPIO lines " + std::to_string(lines.reset) + " (RES), " + std::to_string(lines.mosi) +
+         " (MOSI), " + std::to_string(lines.clock) + " (SCK) and " + std::to_string(lines.miso) +
+         " (MISO) of " + lines.chip;
+}
+
+std::string Hint(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+    case ENODEV:
+      return "There is no such GPIO chip: gpiodetect lists them, as gpiochipN.";
+    case EACCES:
+    case EPERM:
+      return "Add your user to the gpio group (usermod -aG gpio USER, then log in again) or give "
+             "/dev/gpiochip* to your user with a udev rule.";
+    case EBUSY:
+      return "Free the line (for an SPI driver such as spi0, turn the SPI interface off) or "
+             "choose other lines.";
+    case ERANGE:
+      return "Choose offsets within the chip's lines: gpioinfo lists them.";
+    case ENOSYS:
+      return "Build the program with libgpiod (Debian's libgpiod-dev) installed.";
+    default:
+      return "Check the chip's name and the line offsets.";
+  }
+}
+
+void Explain(Error& error) {
+  error.lead = "Can't use the GPIO lines of " + error.object;
+  error.hint = Hint(error.error_number);
+}
+
+// Each chip with its line count, or why it cannot be opened.
+void List(const CableLookout& lookout, std::ostream& out) {
+  const std::vector<std::string> chips = DeviceNodes(lookout.device_folder, "gpiochip");
+  if (chips.empty()) {
+    out << "  none: no " << lookout.device_folder << "/gpiochip*\n";
+  }
+  for (const std::string& chip : chips) {
+    const Opening<GpioChip> opened = lookout.open_gpio(chip);
+    if (opened.error) {
+      out << "  " << chip << ": cannot be opened: " << Sentence(Explained(GpioCable(), *opened.error))
+          << '\n';
+    } else {
+      out << "  " << chip << ": " << opened.opened->LineCount() << " lines\n";
+    }
+  }
+}
+
+}  // namespace
+
+const CableEntry& GpioCable() {
+  static const CableEntry entry{
+      "GPIO chips",
+      "--gpio",
+      true,
+      nullptr,
+      AddOptions,
+      Open,
+      Describe,
+      Explain,
+      List,
+      nullptr,
+  };
+  return entry;
+}

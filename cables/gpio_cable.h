@@ -1,0 +1,9 @@
+#pragma once
+
+#include "cables/cable_entry.h"
+
+// GPIO lines through the kernel's GPIO character device (libgpiod):
+// --gpio CHIP:RES,MOSI,SCK,MISO. The kernel gives a line to one request at
+// a time, so the lines are the lock: a second program is refused at once
+// (EBUSY), --wait or not.
+const CableEntry& GpioCable();

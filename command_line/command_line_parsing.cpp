@@ -1,0 +1,155 @@
+#include "command_line/command_line_parsing.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iterator>
+
+#include "command_line/help_formatter.h"
+
+namespace {
+
+// CLI11 words a bad value "NAME: PROBLEM"; ours read "NAME PROBLEM".
+std::string OptionProblem(const std::string& what) {
+  const std::size_t colon = what.find(": ");
+  if (colon == std::string::npos) {
+    return what;
+  }
+  return what.substr(0, colon) + " " + what.substr(colon + 2);
+}
+
+std::string OptionName(const std::string& what) { return what.substr(0, what.find(':')); }
+
+std::string Problem(const CLI::ParseError& error) {
+  // Options that exclude each other say themselves which to choose.
+  if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr) {
+    return error.what();
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    return OptionName(error.what()) + " needs a value";
+  }
+  return OptionProblem(error.what());
+}
+
+// What is left over after the parse: an option nobody defined, a command
+// that does not exist, an argument too many. After `--` nothing is an
+// option.
+std::optional<std::string> Leftover(const CLI::App& app, const std::vector<std::string>& arguments) {
+  std::vector<std::string> left = app.remaining(true);
+  std::erase(left, "--");
+  if (left.empty()) {
+    return std::nullopt;
+  }
+  const std::string& first = left.front();
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  const std::string prefix = chosen.empty() ? "" : chosen.front()->get_name() + ": ";
+  const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
+  if (first.size() > 1 && first[0] == '-' && std::find(arguments.begin(), options_end, first) != options_end) {
+    return prefix + "unknown option '" + first + "'";
+  }
+  if (chosen.empty() && !app.get_subcommands({}).empty()) {
+    return "unknown command '" + first + "'";
+  }
+  return prefix + "unexpected argument '" + first + "'";
+}
+
+// The option of the program or of one of its commands that `argument`
+// names as a whole: --NAME, --NAME=VALUE or -X.
+const CLI::Option* OurOption(const CLI::App& app, const std::string& argument) {
+  const bool long_form = argument.starts_with("--");
+  if (!long_form && (argument.size() != 2 || argument[0] != '-')) {
+    return nullptr;
+  }
+  const std::string name = long_form ? argument.substr(0, argument.find('=')) : argument;
+  std::vector<const CLI::App*> apps = app.get_subcommands({});
+  apps.push_back(&app);
+  for (const CLI::App* each : apps) {
+    if (const CLI::Option* option = each->get_option_no_throw(name)) {
+      return option;
+    }
+  }
+  return nullptr;
+}
+
+// CLI11 reads --NAME= as --NAME, and gives an option that takes a value the
+// next argument whatever it is: a slip would name a file after the option
+// meant to follow and run without it. Before `--`, an option of ours given
+// '=' needs a value after it, and the argument after one that takes its
+// value apart may be neither `--` nor an option of ours (--NAME=VALUE gives
+// any value).
+std::optional<std::string> MissingValue(const CLI::App& app, const std::vector<std::string>& arguments) {
+  const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
+  for (auto argument = arguments.begin(); argument != options_end; ++argument) {
+    const CLI::Option* option = OurOption(app, *argument);
+    if (option == nullptr) {
+      continue;
+    }
+    const std::size_t equals = argument->find('=');
+    if (equals != std::string::npos) {
+      if (equals + 1 == argument->size()) {
+        return argument->substr(0, equals) + " needs a value after '='";
+      }
+      continue;
+    }
+    const bool takes_value = std::min(option->get_type_size_min(), option->get_items_expected_min()) > 0;
+    const auto next = std::next(argument);
+    if (!takes_value || next == arguments.end()) {
+      continue;
+    }
+    if (*next == "--") {
+      return *argument + " needs a value before '--'";
+    }
+    if (OurOption(app, *next) != nullptr) {
+      return *argument + " needs a value, not the option '" + *next + "'";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::unique_ptr<CLI::App> MakeCommandLine(const std::string& program, const std::string& version,
+                                          const std::string& usage, const std::string& description) {
+  auto app = std::make_unique<CLI::App>(description, program);
+  app->formatter(std::make_shared<HelpFormatter>(usage));
+  app->set_help_flag("-h,--help", "show this help");
+  app->set_version_flag("--version", program + " " + version, "show the version");
+  app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app->allow_extras();
+  app->require_subcommand(0, 1);
+  return app;
+}
+
+CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description) {
+  CLI::App* command = app.add_subcommand(name, description);
+  command->set_help_flag();
+  command->fallthrough();
+  return command;
+}
+
+ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>& arguments,
+                                   std::ostream& out) {
+  if (const std::optional<std::string> missing = MissingValue(app, arguments)) {
+    return {false, Error::Usage(*missing)};
+  }
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return {true, std::nullopt};
+  } catch (const CLI::CallForVersion& version) {
+    out << version.what() << '\n';
+    return {true, std::nullopt};
+  } catch (const CLI::ParseError& error) {
+    return {false, Error::Usage(Problem(error))};
+  }
+  if (const std::optional<std::string> leftover = Leftover(app, arguments)) {
+    return {false, Error::Usage(*leftover)};
+  }
+  return {};
+}
+
+std::string UsageErrorText(const CLI::App& app, const Error& error) {
+  const std::string& program = app.get_name();
+  return program + ": " + Sentence(error) + "\nTry '" + program + " --help' for more information.\n";
+}

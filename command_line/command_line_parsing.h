@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace CLI {
+class App;
+}  // namespace CLI
+
+// The command-line conventions both programs share, on CLI11.
+
+// A program's command line: -h/--help and --version, the help of
+// HelpFormatter with `usage` as its first line, a repeated option taking
+// its last value, options after a command as well as before it, and `--`
+// ending the options.
+std::unique_ptr<CLI::App> MakeCommandLine(const std::string& program, const std::string& version,
+                                          const std::string& usage, const std::string& description);
+
+// A command of the program (a CLI11 subcommand); its own -h is the program's.
+CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description);
+
+struct ParsedCommandLine {
+  bool shown = false;            // the help or the version went to `out`: the program ends well
+  std::optional<Error> problem;  // a usage error: an unknown option or command, a bad value
+};
+
+// Parses `arguments` (without the program's name) into the options' targets.
+// An option given '=' and nothing after it, or whose value would be `--` or
+// another of the program's options, is a usage error naming it.
+ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>& arguments,
+                                   std::ostream& out);
+
+// "kavro-cli: PROBLEM.\nTry 'kavro-cli --help' for more information.\n"
+std::string UsageErrorText(const CLI::App& app, const Error& error);

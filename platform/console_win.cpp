@@ -1,0 +1,27 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/console.h"
+#include "platform/win32_file.h"
+
+// The narrow argv is in the ANSI code page, which cannot hold every file
+// name: the arguments are taken from the wide command line instead.
+std::vector<std::string> ProgramArguments(int, char**) {
+  int count = 0;
+  LPWSTR* const wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; wide != nullptr && i < count; ++i) {
+    arguments.push_back(Utf8Text(wide[i]));
+  }
+  LocalFree(wide);
+  return arguments;
+}
+
+// The progress bar redraws itself with escape sequences, which a console
+// understands only once asked to; one that cannot gets no bar.
+bool ErrorStreamIsTerminal() {
+  const HANDLE error_stream = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  return GetConsoleMode(error_stream, &mode) &&
+         SetConsoleMode(error_stream, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}

@@ -1,0 +1,191 @@
+#include "platform/error.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/printable.h"
+
+namespace {
+
+std::string Lead(const Error& error) {
+  const std::string& object = error.object;
+  switch (error.kind) {
+    case Error::Kind::WritePort:
+      return "The cable failed: writing the port " + object;
+    case Error::Kind::ReadPort:
+      return "The cable failed: reading the port " + object;
+    case Error::Kind::SetGpio:
+      return "The cable failed: setting the GPIO lines of " + object;
+    case Error::Kind::ReadGpio:
+      return "The cable failed: reading the GPIO line of " + object;
+    case Error::Kind::Cable:
+      return error.lead;
+    case Error::Kind::CreateTrace:
+      return "Can't create the trace file " + object;
+    case Error::Kind::WriteTrace:
+      return "Can't write the trace file " + object;
+    case Error::Kind::OutputIsInput:
+      return "Can't write " + object;
+    case Error::Kind::ReadStateFile:
+      return "Can't read the simulator state file " + object;
+    case Error::Kind::SaveStateFile:
+      return "Can't save the simulator state file " + object;
+    case Error::Kind::CreateLockFile:
+      return "Can't create the lock file " + object;
+    case Error::Kind::OpenUpgradeFile:
+      return "Can't open the upgrade file " + object;
+    case Error::Kind::ReadUpgradeFile:
+      return "Can't read the upgrade file " + object;
+    case Error::Kind::WriteImage:
+      return "Can't write the image to " + object;
+    case Error::Kind::WriteOutput:
+      return "Can't write the result to standard output";
+    case Error::Kind::ChipInUse:
+      return "Can't use " + object;
+    case Error::Kind::NoMemory:
+      return "There is not enough memory for the flash and EEPROM images";
+    case Error::Kind::NoDisplay:
+      return "Can't open the window";
+    case Error::Kind::Usage:
+      break;
+  }
+  return {};
+}
+
+// Ctrl+C during --wait: the lock was never taken.
+bool WaitWasInterrupted(const Error& error) {
+  return error.kind == Error::Kind::ChipInUse && error.error_number == EINTR;
+}
+
+std::string Reason(const Error& error) {
+  if (!error.reason.empty()) {
+    return error.reason;
+  }
+  if (WaitWasInterrupted(error)) {
+    return "the wait for the other program was interrupted";
+  }
+  return error.error_number != 0 ? std::strerror(error.error_number) : "";
+}
+
+// A port that was open and failed in use: the device went away, or the
+// cable's adapter did.
+std::string PortFailureHint(const Error& error) {
+  const bool gone = error.error_number == ENODEV || error.error_number == ENXIO ||
+                    error.error_number == ENOENT;
+  const bool gpio = error.kind == Error::Kind::SetGpio || error.kind == Error::Kind::ReadGpio;
+  if (gpio) {
+    return gone ? "Check that the GPIO chip is still there (gpiodetect lists them), then run the "
+                  "command again."
+                : "Check the cable and its lines, then run the command again.";
+  }
+  return gone ? "Check that the port is still there (ls /dev/parport*) and its drivers are "
+                "loaded (modprobe parport_pc ppdev), then run the command again."
+              : "Check the cable and the port, then run the command again.";
+}
+
+bool WritesTheFile(Error::Kind kind) {
+  return kind == Error::Kind::CreateTrace || kind == Error::Kind::WriteTrace ||
+         kind == Error::Kind::SaveStateFile || kind == Error::Kind::CreateLockFile ||
+         kind == Error::Kind::WriteImage ||
+         kind == Error::Kind::WriteOutput;
+}
+
+// What to do when the file's own errno says nothing more useful.
+std::string FileKindHint(Error::Kind kind) {
+  switch (kind) {
+    case Error::Kind::ReadStateFile:
+      return "Give a file that the simulator saved, or remove this one to start with an erased "
+             "chip.";
+    case Error::Kind::SaveStateFile:
+      return "Check that its folder exists and is writable, or give another path.";
+    case Error::Kind::CreateLockFile:
+      return "It is made beside the simulator state file: check that that folder is writable, or "
+             "give the state file another path.";
+    case Error::Kind::OpenUpgradeFile:
+    case Error::Kind::ReadUpgradeFile:
+      return "Check the path and try again.";
+    default:
+      return "Choose a folder you can write to.";
+  }
+}
+
+std::string FileHint(Error::Kind kind, int error_number) {
+  const bool writing = WritesTheFile(kind);
+  switch (error_number) {
+    case ENOENT:
+      return writing ? "Check that the folder exists, or give another path."
+                     : "Check the path and the file's name.";
+    case EACCES:
+    case EPERM:
+      return writing ? "Choose a folder you can write to, or check the file's permissions."
+                     : "Check the file's permissions, or run as a user who may read it.";
+    case EISDIR:
+      return "That is a folder: give the path of a file.";
+    case ENOTDIR:
+      return "A part of the path is not a folder: check the path.";
+    case ENOSPC:
+      return "The disk is full: free some space or give a path on another disk.";
+    case EROFS:
+      return "The file system is read-only: give a path on a writable one.";
+    case EIO:
+      return "The disk reported an input/output error: check it, or copy the file elsewhere and "
+             "try again.";
+    case ENXIO:
+      return "Nothing is at the other end of that device or pipe: give the path of a regular "
+             "file.";
+    case ENODEV:
+      return "That device cannot be used as a file: give the path of a regular file.";
+    case EBUSY:
+      return "Another program is using it: close that program and try again.";
+    case EBADF:
+      return "It is closed: run the command with somewhere to write to.";
+    case EPIPE:
+      return "The program reading it ended first: give it to one that reads everything, or "
+             "write to a file.";
+    case EINVAL:
+      return "That name cannot be a file's: give another one.";
+    default:
+      return FileKindHint(kind);
+  }
+}
+
+std::string Hint(const Error& error) {
+  switch (error.kind) {
+    case Error::Kind::WritePort:
+    case Error::Kind::ReadPort:
+    case Error::Kind::SetGpio:
+    case Error::Kind::ReadGpio:
+      return PortFailureHint(error);
+    case Error::Kind::Cable:
+      return error.hint;
+    case Error::Kind::NoMemory:
+      return "Close other programs and try again.";
+    case Error::Kind::NoDisplay:
+      return "Run it in a graphical session, or use kavro-cli, which needs no display.";
+    case Error::Kind::OutputIsInput:
+      return "Give the output a name of its own; nothing was written.";
+    case Error::Kind::ChipInUse:
+      return WaitWasInterrupted(error)
+                 ? "Nothing was done."
+                 : "Wait until the other program has finished, or give --wait to wait for it.";
+    case Error::Kind::Usage:
+      return {};
+    default:
+      return FileHint(error.kind, error.error_number);
+  }
+}
+
+}  // namespace
+
+// Paths and arguments come from the user and may hold any byte; the
+// sentence stays printable all the same.
+std::string Sentence(const Error& error) {
+  if (error.kind == Error::Kind::Usage) {
+    return Printable(error.reason + ".");
+  }
+  std::string sentence = Lead(error);
+  if (const std::string reason = Reason(error); !reason.empty()) {
+    sentence += " (" + reason + ")";
+  }
+  return Printable(sentence + ". " + Hint(error));
+}

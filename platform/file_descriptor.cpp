@@ -1,0 +1,77 @@
+#include "platform/file_descriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <utility>
+
+bool FileDescriptor::Close() {
+  const int fd = std::exchange(fd_, -1);
+  return fd < 0 || ::close(fd) == 0;
+}
+
+int WriteFully(int fd, const void* data, std::size_t size) {
+  const char* pending = static_cast<const char*>(data);
+  const char* const end = pending + size;
+  while (pending < end) {
+    const ssize_t written = ::write(fd, pending, static_cast<std::size_t>(end - pending));
+    if (written > 0) {
+      pending += written;
+    } else if (written == 0) {
+      return ENOSPC;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
+bool ReadFully(int fd, std::uint8_t* destination, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::read(fd, destination + done, size - done);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      return false;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+FileDescriptor CreateOutputFile(const std::string& path) {
+  // Non-blocking, so that a pipe without a reader is refused (ENXIO) rather
+  // than waited for; writes block again once it is open.
+  FileDescriptor file(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644));
+  if (!file.IsOpen()) {
+    return file;
+  }
+  const int flags = ::fcntl(file.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error_number = errno;
+    file.Close();
+    errno = error_number;
+  }
+  return file;
+}
+
+Opening<RegularFile> OpenRegularFile(const std::string& path, Error::Kind kind) {
+  // Non-blocking: a pipe in its place is refused below, not waited on.
+  auto opened = std::make_unique<RegularFile>();
+  opened->file = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat status {};
+  if (!opened->file.IsOpen() || ::fstat(opened->file.Get(), &status) != 0) {
+    return {nullptr, Error{kind, path, errno, {}}};
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return {nullptr, Error{kind, path, 0, "it is not a regular file"}};
+  }
+  opened->size = static_cast<std::uint64_t>(status.st_size);
+  return {std::move(opened), std::nullopt};
+}

@@ -1,0 +1,87 @@
+#include <windows.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/file_identity.h"
+#include "platform/file_lock.h"
+#include "platform/interruption.h"
+#include "platform/win32_file.h"
+
+namespace {
+
+// Windows locks byte ranges, and a locked range cannot be read through
+// another handle: the lock covers one byte far past the end of any file we
+// hold, so that the state file itself can still be read while it is locked.
+constexpr DWORD kLockedByteHigh = 0x7FFFFFFF;
+constexpr DWORD kRetryMs = 50;
+
+HANDLE HandleOf(const FileDescriptor& file) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(file.Get()));
+}
+
+}  // namespace
+
+// A wait tries again every so often rather than blocking in LockFileEx, so
+// that Ctrl+C ends it.
+std::optional<Error> LockExclusively(const FileDescriptor& file, bool wait, const std::string& what) {
+  for (;;) {
+    OVERLAPPED place{};
+    place.OffsetHigh = kLockedByteHigh;
+    if (LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &place)) {
+      return std::nullopt;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+      return Error{Error::Kind::ChipInUse, what, ErrnoOf(error), {}};
+    }
+    if (!wait) {
+      return Error{Error::Kind::ChipInUse, what, 0, "another program of ours is using it"};
+    }
+    if (InterruptRequested()) {
+      return Error{Error::Kind::ChipInUse, what, EINTR, {}};
+    }
+    Sleep(kRetryMs);
+  }
+}
+
+std::string SystemLockFolder() {
+  const char* program_data = std::getenv("ProgramData");
+  return program_data != nullptr && *program_data != '\0' ? program_data : "C:\\ProgramData";
+}
+
+std::string LockPathBeside(const std::string& path) { return RealPath(path) + ".lock"; }
+
+Opening<FileDescriptor> LockFile(const std::string& lock_path, bool wait, const std::string& what) {
+  auto lock = std::make_unique<FileDescriptor>(
+      OpenDescriptor(lock_path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
+  if (!lock->IsOpen()) {
+    return {nullptr, Error{Error::Kind::CreateLockFile, lock_path, errno, {}}};
+  }
+  std::optional<Error> error = LockExclusively(*lock, wait, what);
+  if (error && error->error_number != 0 && error->error_number != EINTR) {
+    error = Error{Error::Kind::CreateLockFile, lock_path, error->error_number, {}};
+  }
+  if (error) {
+    return {nullptr, std::move(error)};
+  }
+  return {std::move(lock), std::nullopt};
+}
+
+Opening<FileDescriptor> LockBeside(const std::string& path, bool wait) {
+  return LockFile(LockPathBeside(path), wait, "the simulated chip " + path);
+}
+
+Opening<FileDescriptor> LockItself(const std::string& path, bool wait, const std::string& what) {
+  auto file = std::make_unique<FileDescriptor>(OpenDescriptor(path, GENERIC_READ, OPEN_EXISTING));
+  if (!file->IsOpen()) {
+    return {nullptr, Error{Error::Kind::ReadStateFile, path, errno, {}}};
+  }
+  if (std::optional<Error> error = LockExclusively(*file, wait, what)) {
+    return {nullptr, std::move(error)};
+  }
+  return {std::move(file), std::nullopt};
+}

@@ -1,0 +1,163 @@
+// A row added to the cable table shows everywhere the table reaches: the
+// help, "Choose one cable", the choice, -v, the opening and the listing;
+// and the bash completion offers every option of the table's rows.
+#include "cables/cable_table.h"
+
+#include <gtest/gtest.h>
+
+#include <CLI/CLI.hpp>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "cables/cable.h"
+#include "cables/cable_command_line.h"
+#include "cables/simulator_cable.h"
+#include "command_line/command_line_parsing.h"
+#include "device/installation.h"
+#include "tests/support/recording_backend.h"
+
+namespace {
+
+RecordingBackend* dummy_port = nullptr;
+
+CLI::Option* AddDummyOptions(const CableSetup& setup) {
+  CLI::Option* chooser = setup.app.add_flag_callback("--dummy", [] {}, "a cable for tests")->group(setup.group);
+  setup.app.add_option("--dummy-line", setup.options.port_path, "the dummy's line")
+      ->option_text("LINE")
+      ->group(setup.group);
+  return chooser;
+}
+
+Opening<OpenedCable> OpenDummy(const CableOptions&) {
+  auto opened = std::make_unique<OpenedCable>();
+  auto port = std::make_unique<RecordingBackend>();
+  dummy_port = port.get();
+  opened->port = std::move(port);
+  return {std::move(opened), std::nullopt};
+}
+
+const CableEntry kDummy{
+    "Dummy cables",
+    "--dummy",
+    true,
+    nullptr,
+    AddDummyOptions,
+    OpenDummy,
+    [](const CableOptions& options) { return "the dummy on line " + options.port_path; },
+    [](Error& error) {
+      error.lead = "Can't use the dummy " + error.object;
+      error.hint = "Plug it in.";
+    },
+    [](const CableLookout&, std::ostream& out) { out << "  dummy0\n"; },
+    nullptr,
+};
+
+CableTable WithDummy() {
+  CableTable table = Cables();
+  table.push_back(&kDummy);
+  return table;
+}
+
+struct Parsed {
+  CableOptions options;
+  std::optional<Error> problem;
+  std::string help;
+};
+
+Parsed Parse(const std::vector<std::string>& arguments, const CableTable& table) {
+  Parsed parsed;
+  const std::unique_ptr<CLI::App> app = MakeCommandLine("kavro-cli", "1", "Usage: kavro-cli", "");
+  AddCableOptions(*app, parsed.options, table);
+  std::ostringstream out;
+  parsed.problem = ParseCommandLine(*app, arguments, out).problem;
+  parsed.help = app->help();
+  return parsed;
+}
+
+TEST(CableTableTest, ADummyRowIsInTheHelpTheChoiceAndTheListing) {
+  const CableTable table = WithDummy();
+  const Parsed help = Parse({}, table);
+  for (const char* text : {"--dummy ", "a cable for tests", "--dummy-line LINE",
+                           "Cable options (one of the first five; the parallel-port driver is the default)"}) {
+    EXPECT_NE(help.help.find(text), std::string::npos) << text << "\n" << help.help;
+  }
+
+  const Parsed both = Parse({"--dummy", "--simulate"}, table);
+  ASSERT_TRUE(both.problem);
+  EXPECT_EQ(Sentence(*both.problem), "Choose one cable: --port, --direct-io, --gpio, --simulate or --dummy.");
+
+  const Parsed chosen = Parse({"--dummy", "--dummy-line", "7"}, table);
+  ASSERT_FALSE(chosen.problem) << Sentence(*chosen.problem);
+  EXPECT_EQ(chosen.options.entry, &kDummy);
+  EXPECT_EQ(DescribeCable(chosen.options), "the dummy on line 7");
+
+  std::ostringstream listing;
+  ListCables(CableLookout{}, listing, table);
+  EXPECT_NE(listing.str().find("Dummy cables (--dummy):\n  dummy0\n"), std::string::npos) << listing.str();
+}
+
+TEST(CableTableTest, TheChosenRowOpensTheCableThatIsInstalled) {
+  CableOptions options;
+  options.entry = &kDummy;
+  const Opening<Cable> cable = Cable::Open(options);
+  ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+  EXPECT_EQ(&InstalledPortBackend(), dummy_port);
+}
+
+TEST(CableTableTest, ARowThisSystemLacksIsHiddenAndRefused) {
+  CableEntry lacking = kDummy;
+  lacking.offered = false;
+  CableTable table = Cables();
+  table.push_back(&lacking);
+  const Parsed help = Parse({}, table);
+  EXPECT_EQ(help.help.find("--dummy"), std::string::npos) << help.help;
+  const Parsed given = Parse({"--dummy"}, table);
+  ASSERT_TRUE(given.problem);
+  EXPECT_EQ(Sentence(*given.problem), "--dummy is not available on this system.");
+}
+
+// The words of the completion script's list `name="..."`.
+std::set<std::string> CompletionList(const std::string& script, const std::string& name) {
+  const std::string start = "local " + name + "=\"";
+  const std::size_t begin = script.find(start);
+  if (begin == std::string::npos) {
+    return {};
+  }
+  const std::size_t end = script.find('"', begin + start.size());
+  std::istringstream words(script.substr(begin + start.size(), end - begin - start.size()));
+  return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+}
+
+// The long options of the table's rows that the completion does not offer,
+// or offers without knowing that they take a value.
+std::vector<std::string> MissingFromCompletion(const CableTable& table) {
+  std::ifstream file(std::string(KAVRO_SOURCE_DIR) + "/packaging/kavro-cli.bash-completion");
+  const std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::set<std::string> offered = CompletionList(script, "options");
+  std::set<std::string> with_value = CompletionList(script, "file_value_options");
+  with_value.merge(CompletionList(script, "other_value_options"));
+  CableOptions options;
+  CLI::App app;
+  AddCableOptions(app, options, table);
+  std::vector<std::string> missing;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_group().empty() || option->get_lnames().empty()) {
+      continue;
+    }
+    const std::string name = "--" + option->get_lnames().front();
+    const bool takes_value = option->get_type_size_min() > 0 && option->get_items_expected_min() > 0 &&
+                             name != "--simulate";
+    if (!offered.contains(name) || (takes_value && !with_value.contains(name))) {
+      missing.push_back(name);
+    }
+  }
+  return missing;
+}
+
+TEST(CableTableTest, TheCompletionOffersEveryOptionOfTheTable) {
+  EXPECT_EQ(MissingFromCompletion(Cables()), std::vector<std::string>{});
+  EXPECT_EQ(MissingFromCompletion(WithDummy()), (std::vector<std::string>{"--dummy", "--dummy-line"}));
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// kavro-cli cables on stand-ins: a folder of fake device nodes and GPIO
+// chips of our own.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "cables/cable_table.h"
+#include "tests/support/fake_gpio_chip.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+class CablesListingTest : public ::testing::Test {
+ protected:
+  CablesListingTest() {
+    lookout.device_folder = folder.Path().string();
+    lookout.open_gpio = [this](const std::string& path) -> Opening<GpioChip> {
+      const auto count = line_counts.find(path);
+      if (count == line_counts.end()) {
+        return {nullptr, Error{Error::Kind::Cable, path, EACCES, {}}};
+      }
+      chip.line_count = count->second;
+      return {std::make_unique<FakeGpioChip>(chip, nullptr), std::nullopt};
+    };
+  }
+
+  std::string Node(const std::string& name) {
+    std::ofstream(folder / name) << "";
+    return (folder / name).string();
+  }
+
+  std::string List() {
+    std::ostringstream out;
+    ListCables(lookout, out);
+    return out.str();
+  }
+
+  TempFolder folder;
+  CableLookout lookout;
+  FakeGpioChip::Record chip;
+  std::map<std::string, unsigned> line_counts;
+};
+
+TEST_F(CablesListingTest, NamesWhatEachCableFindsAndWhyAPortCannotBeOpened) {
+  const std::string parport = Node("parport0");
+  const std::string chip0 = Node("gpiochip0");
+  const std::string chip1 = Node("gpiochip1");
+  Node("ttyS0");
+  line_counts[chip0] = 54;
+  EXPECT_EQ(List(),
+            "Parallel ports through the kernel's driver (--port):\n"
+            "  " + parport + ": cannot be opened: Can't open the parallel port " + parport +
+                " (it is not a parallel port that can drive single lines). USB printer adapters "
+                "cannot do that; connect the cable to a real parallel port.\n"
+            "Parallel-port registers by direct I/O (--direct-io):\n"
+            "  the registers at --port-address, not probed: reaching them needs root\n"
+            "GPIO chips (--gpio):\n"
+            "  " + chip0 + ": 54 lines\n"
+            "  " + chip1 + ": cannot be opened: Can't use the GPIO lines of " + chip1 +
+                " (Permission denied). Add your user to the gpio group (usermod -aG gpio USER, "
+                "then log in again) or give /dev/gpiochip* to your user with a udev rule.\n"
+            "The simulated ATmega103 (--simulate):\n"
+            "  always there, nothing to connect\n");
+}
+
+TEST_F(CablesListingTest, AMachineWithNothingConnectedSaysSo) {
+  const std::string dev = folder.Path().string();
+  const std::string listing = List();
+  EXPECT_NE(listing.find("  none: no " + dev + "/parport* (modprobe parport_pc ppdev)\n"), std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("  none: no " + dev + "/gpiochip*\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("  always there, nothing to connect\n"), std::string::npos) << listing;
+}
+
+}  // namespace
