@@ -15,7 +15,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
       .add_option_function<std::string>(
           "--gpio",
           [&options](const std::string& text) {
-            ThrowUsageOf("--gpio", ParseGpioOption(text, options.gpio));
+            ThrowUsageOf("--gpio", ParseGpioOption(text, GpioSettings(options)));
           },
           "GPIO lines through the kernel's GPIO device, for\n"
           "example gpiochip0:25,10,11,9 (mind the levels: the\n"
@@ -25,7 +25,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
 }
 
 Opening<OpenedCable> Open(const CableOptions& options) {
-  Opening<PortBackend> port = OpenGpioPort(options.gpio);
+  Opening<PortBackend> port = OpenGpioPort(GpioSettings(options));
   if (port.error) {
     return {nullptr, Explained(GpioCable(), std::move(*port.error))};
   }
@@ -35,7 +35,7 @@ Opening<OpenedCable> Open(const CableOptions& options) {
 }
 
 std::string Describe(const CableOptions& options) {
-  const GpioLines& lines = options.gpio;
+  const GpioLines& lines = GpioSettings(options);
   return "GPIO lines " + std::to_string(lines.reset) + " (RES), " + std::to_string(lines.mosi) +
          " (MOSI), " + std::to_string(lines.clock) + " (SCK) and " + std::to_string(lines.miso) +
          " (MISO) of " + lines.chip;

@@ -1,6 +1,15 @@
 #pragma once
 
 #include "cables/cable_entry.h"
+#include "cables/gpio_backend.h"
+
+// What --gpio sets: the chip and its lines.
+inline GpioLines& GpioSettings(CableOptions& options) {
+  return options.settings.Get<GpioLines>();
+}
+inline const GpioLines& GpioSettings(const CableOptions& options) {
+  return options.settings.Get<GpioLines>();
+}
 
 // GPIO lines through the kernel's GPIO character device (libgpiod):
 // --gpio CHIP:RES,MOSI,SCK,MISO. The kernel gives a line to one request at

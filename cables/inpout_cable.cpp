@@ -21,7 +21,7 @@ Opening<OpenedCable> Open(const CableOptions& options) {
 }
 
 std::string Describe(const CableOptions& options) {
-  return "the parallel port's registers at " + PortAddressText(options.port_address) +
+  return "the parallel port's registers at " + PortAddressText(PortAddressSettings(options).address) +
          ", through inpoutx64.dll";
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cables/hardware_port.h"
+#include "cables/port_registers.h"
 #include "platform/file_lock.h"
 
 std::string PortLockPath(const std::string& folder, std::uint16_t address) {
@@ -14,6 +15,6 @@ std::optional<Error> LockPortNode(const FileDescriptor& node, const std::string&
 }
 
 Opening<FileDescriptor> LockPortRegisters(const CableOptions& options) {
-  return LockFile(PortLockPath(options.lock_folder, options.port_address), options.wait_for_cable,
-                  "the parallel port at " + PortAddressText(options.port_address));
+  return LockFile(PortLockPath(options.lock_folder, PortAddressSettings(options).address), options.wait_for_cable,
+                  "the parallel port at " + PortAddressText(PortAddressSettings(options).address));
 }

@@ -17,7 +17,7 @@ std::string PortLockPath(const std::string& folder, std::uint16_t address);
 
 // The lock of the parallel-port driver's port: a `flock` on its device
 // node, as the driver's other users take it, refused at once or waited for
-// as the options say; `node` is options.port_path or, for a look, another.
+// as the options say; `node` is the --port or, for a look, another.
 std::optional<Error> LockPortNode(const FileDescriptor& node, const std::string& path, bool wait);
 
 // The lock of a port reached by its registers (direct I/O, InpOut): its

@@ -1,9 +1,32 @@
 #include "cables/port_registers.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 
 #include "cables/option_checks.h"
 #include "cables/port_lock.h"
+
+namespace {
+
+constexpr std::uint32_t kHighestPortAddress = 0xFFFF - 2;
+
+}  // namespace
+
+std::optional<Error> ParsePortAddress(const std::string& text, std::uint16_t& address) {
+  const bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* const begin = text.data() + (prefixed ? 2 : 0);
+  const char* const end = text.data() + text.size();
+  std::uint32_t value = 0;
+  const auto [stop, result] = std::from_chars(begin, end, value, 16);
+  if (begin == end || result != std::errc() || stop != end || value == 0 ||
+      value > kHighestPortAddress) {
+    return Error::Usage(
+        "--port-address takes a hexadecimal port address from 0x1 to 0xFFFD, such as 0x378, "
+        "not '" + text + "'");
+  }
+  address = static_cast<std::uint16_t>(value);
+  return std::nullopt;
+}
 
 void AddPortAddressOption(const CableSetup& setup, const std::string& help, const std::string& goes_with) {
   if (!setup.entry.offered) {
@@ -15,7 +38,7 @@ void AddPortAddressOption(const CableSetup& setup, const std::string& help, cons
           .add_option_function<std::string>(
               "--port-address",
               [&options](const std::string& text) {
-                ThrowUsageOf("--port-address", ParsePortAddress(text, options.port_address));
+                ThrowUsageOf("--port-address", ParsePortAddress(text, PortAddressSettings(options).address));
               },
               help)
           ->option_text("ADDR")
@@ -31,7 +54,7 @@ void AddPortAddressOption(const CableSetup& setup, const std::string& help, cons
 // lock folder is closed to him; opening it sends nothing to the port.
 Opening<OpenedCable> OpenPortRegisters(const CableEntry& entry, const CableOptions& options,
                                        Opening<PortBackend> (*open)(std::uint16_t base_address)) {
-  Opening<PortBackend> port = open(options.port_address);
+  Opening<PortBackend> port = open(PortAddressSettings(options).address);
   if (port.error) {
     return {nullptr, Explained(entry, std::move(*port.error))};
   }

@@ -1,6 +1,30 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "cables/cable_entry.h"
+#include "cables/hardware_port.h"
+
+// What --port-address sets: the data register.
+struct PortRegisterAddress {
+  std::uint16_t address = kDefaultPortAddress;
+
+  bool operator==(const PortRegisterAddress&) const = default;
+};
+
+inline PortRegisterAddress& PortAddressSettings(CableOptions& options) {
+  return options.settings.Get<PortRegisterAddress>();
+}
+inline const PortRegisterAddress& PortAddressSettings(const CableOptions& options) {
+  return options.settings.Get<PortRegisterAddress>();
+}
+
+// Reads the value of --port-address: a hexadecimal data register address,
+// with or without 0x ("0x378", "D010"), from 0x1 to 0xFFFD so that the
+// status and control registers above it exist. A Usage error otherwise.
+std::optional<Error> ParsePortAddress(const std::string& text, std::uint16_t& address);
 
 // --port-address ADDR, the data register of the cables that reach the port
 // by its registers (direct I/O on Linux, InpOut on Windows), added by the

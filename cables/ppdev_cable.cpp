@@ -16,7 +16,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
       .add_option_function<std::string>(
           "--port",
           [&options](const std::string& path) {
-            options.port_path = path;
+            PpdevSettings(options).path = path;
           },
           "the parallel port's device node\n(default " + std::string(kDefaultPpdevPath) + ")")
       ->option_text("DEVICE")
@@ -25,7 +25,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
 }
 
 Opening<OpenedCable> Open(const CableOptions& options) {
-  const std::string& path = options.port_path;
+  const std::string& path = PpdevSettings(options).path;
   const bool wait = options.wait_for_cable;
   Opening<PortBackend> port =
       OpenPpdevPort(path, [&path, wait](const FileDescriptor& node) { return LockPortNode(node, path, wait); });
@@ -38,7 +38,7 @@ Opening<OpenedCable> Open(const CableOptions& options) {
 }
 
 std::string Describe(const CableOptions& options) {
-  return "the parallel port " + options.port_path + " through the kernel's driver";
+  return "the parallel port " + PpdevSettings(options).path + " through the kernel's driver";
 }
 
 std::string Hint(int error_number) {

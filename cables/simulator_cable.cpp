@@ -20,7 +20,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
   // A flag, so that its value comes only as --simulate=STATE and the
   // argument after a bare --simulate stays the command.
   CLI::Option* simulate =
-      app.add_flag("--simulate{}", options.state_path,
+      app.add_flag("--simulate{}", SimulatorSettings(options).state_path,
                    "a simulated ATmega103; STATE keeps its memories in\na file")
           ->option_text("[=STATE]")
           ->group(setup.group);
@@ -28,7 +28,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
          "--simulate-fault",
          [&options](const std::vector<std::string>& faults) {
            for (const std::string& fault : faults) {
-             if (const auto problem = ParseSimulatorFault(fault, options.faults)) {
+             if (const auto problem = ParseSimulatorFault(fault, SimulatorSettings(options).faults)) {
                throw CLI::ValidationError("--simulate-fault", *problem);
              }
            }
@@ -52,7 +52,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
   app.add_option_function<std::string>(
          "--simulate-busy",
          [&options](const std::string& times) {
-           if (const auto problem = ParseBusyTimes(times, options.faults)) {
+           if (const auto problem = ParseBusyTimes(times, SimulatorSettings(options).faults)) {
              throw CLI::ValidationError("--simulate-busy", *problem);
            }
          },
@@ -81,7 +81,7 @@ std::unique_ptr<SimulatedTarget> MakeSimulator(Clock& clock) {
 // lock file cannot be made (a read-only folder), a command that only reads
 // runs with the second alone.
 std::optional<Error> LockState(const CableOptions& options, OpenedCable& opened) {
-  const std::string& path = options.state_path;
+  const std::string& path = SimulatorSettings(options).state_path;
   Opening<FileDescriptor> beside = LockBeside(path, options.wait_for_cable);
   if (beside.error && (options.writes_chip || beside.error->kind == Error::Kind::ChipInUse)) {
     return beside.error;
@@ -108,24 +108,24 @@ Opening<OpenedCable> Open(const CableOptions& options) {
   auto opened = std::make_unique<OpenedCable>();
   std::unique_ptr<SimulatedTarget> simulator = MakeSimulator(InstalledClock());
   opened->simulator = simulator.get();
-  opened->state_path = options.state_path;
-  if (!options.state_path.empty()) {
+  opened->state_path = SimulatorSettings(options).state_path;
+  if (!SimulatorSettings(options).state_path.empty()) {
     if (std::optional<Error> error = LockState(options, *opened)) {
       return {nullptr, std::move(error)};
     }
-    opened->state_file_existed = PathExists(options.state_path);
-    if (std::optional<Error> error = simulator->LoadStateFile(options.state_path)) {
+    opened->state_file_existed = PathExists(SimulatorSettings(options).state_path);
+    if (std::optional<Error> error = simulator->LoadStateFile(SimulatorSettings(options).state_path)) {
       return {nullptr, std::move(error)};
     }
   }
-  ApplySimulatorFaults(options.faults, *simulator);
+  ApplySimulatorFaults(SimulatorSettings(options).faults, *simulator);
   opened->port = std::move(simulator);
   return {std::move(opened), std::nullopt};
 }
 
 std::string Describe(const CableOptions& options) {
-  std::string details = options.state_path.empty() ? "a fresh chip" : "state file " + options.state_path;
-  if (const std::string faults = DescribeSimulatorFaults(options.faults); !faults.empty()) {
+  std::string details = SimulatorSettings(options).state_path.empty() ? "a fresh chip" : "state file " + SimulatorSettings(options).state_path;
+  if (const std::string faults = DescribeSimulatorFaults(SimulatorSettings(options).faults); !faults.empty()) {
     details += "; faults: " + faults;
   }
   return "a simulated ATmega103 (" + details + ")";
@@ -134,7 +134,7 @@ std::string Describe(const CableOptions& options) {
 // The state file, written when the command writes the chip or the file is
 // not there yet, and its lock file.
 void AddFiles(const CableOptions& options, std::vector<FileInUse>& files) {
-  const std::string& state = options.state_path;
+  const std::string& state = SimulatorSettings(options).state_path;
   if (state.empty()) {
     return;
   }

@@ -1,6 +1,24 @@
 #pragma once
 
+#include <string>
+
 #include "cables/cable_entry.h"
+#include "cables/simulator_faults.h"
+
+// What --simulate and its options set.
+struct SimulatedChip {
+  std::string state_path;  // empty: a fresh chip, not kept
+  SimulatorFaults faults;
+
+  bool operator==(const SimulatedChip&) const = default;
+};
+
+inline SimulatedChip& SimulatorSettings(CableOptions& options) {
+  return options.settings.Get<SimulatedChip>();
+}
+inline const SimulatedChip& SimulatorSettings(const CableOptions& options) {
+  return options.settings.Get<SimulatedChip>();
+}
 
 // A simulated ATmega103: --simulate[=STATE], with --simulate-fault and
 // --simulate-busy. It is locked through a lock file beside the file its

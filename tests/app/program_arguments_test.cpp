@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/ppdev_cable.h"
 #include "cables/simulator_cable.h"
 #include "commands/exit_codes.h"
 #include "tests/support/command_line_cases.h"
@@ -15,8 +16,8 @@
 using Args = std::vector<std::string>;
 
 void PrintTo(const ProgramArguments& a, std::ostream* os) {
-  *os << "cable " << a.cable.entry->name << " port '" << a.cable.port_path << "' state '"
-      << a.cable.state_path << "', Qt:";
+  *os << "cable " << a.cable.entry->name << " port '" << PpdevSettings(a.cable).path << "' state '"
+      << SimulatorSettings(a.cable).state_path << "', Qt:";
   for (const std::string& option : a.qt_options) {
     *os << " " << option;
   }
@@ -50,10 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProgramCase{"NoneMeansTheFirstParallelPort", {}, {}},
         ProgramCase{"Port", {"--port", "/dev/parport1"},
-                    With([](ProgramArguments& a) { a.cable.port_path = "/dev/parport1"; })},
+                    With([](ProgramArguments& a) { PpdevSettings(a.cable).path = "/dev/parport1"; })},
         ProgramCase{"SimulatedWithState", {"--simulate=chip.bin"}, With([](ProgramArguments& a) {
                       a.cable.entry = &SimulatorCable();
-                      a.cable.state_path = "chip.bin";
+                      SimulatorSettings(a.cable).state_path = "chip.bin";
                     })},
         ProgramCase{"QtOptionsGoToQt",
                     {"-platform", "offscreen", "--simulate", "-style=fusion", "-reverse", "-display", ":1"},
@@ -66,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"SimulatorFaults", {"--simulate", "--simulate-fault", "absent", "--simulate-busy=lock=20"},
                     With([](ProgramArguments& a) {
                       a.cable.entry = &SimulatorCable();
-                      a.cable.faults.absent = true;
-                      a.cable.faults.busy.lock_ms = 20;
+                      SimulatorSettings(a.cable).faults.absent = true;
+                      SimulatorSettings(a.cable).faults.busy.lock_ms = 20;
                     })}),
     [](const ::testing::TestParamInfo<ProgramCase>& info) { return info.param.name; });
 

@@ -21,9 +21,16 @@ namespace {
 
 RecordingBackend* dummy_port = nullptr;
 
+// The dummy's own settings, in its own files as a real cable's would be.
+struct DummySettings {
+  std::string line;
+
+  bool operator==(const DummySettings&) const = default;
+};
+
 CLI::Option* AddDummyOptions(const CableSetup& setup) {
   CLI::Option* chooser = setup.app.add_flag_callback("--dummy", [] {}, "a cable for tests")->group(setup.group);
-  setup.app.add_option("--dummy-line", setup.options.port_path, "the dummy's line")
+  setup.app.add_option("--dummy-line", setup.options.settings.Get<DummySettings>().line, "the dummy's line")
       ->option_text("LINE")
       ->group(setup.group);
   return chooser;
@@ -44,7 +51,7 @@ const CableEntry kDummy{
     nullptr,
     AddDummyOptions,
     OpenDummy,
-    [](const CableOptions& options) { return "the dummy on line " + options.port_path; },
+    [](const CableOptions& options) { return "the dummy on line " + options.settings.Get<DummySettings>().line; },
     [](Error& error) {
       error.lead = "Can't use the dummy " + error.object;
       error.hint = "Plug it in.";

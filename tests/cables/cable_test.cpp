@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/ppdev_cable.h"
 #include "cables/simulator_cable.h"
 #include "device/installation.h"
 #include "device/port_adapter.h"
@@ -42,12 +43,12 @@ bool TargetAnswers() {
 
 TEST_F(CableTest, MissingPortIsUnusableAndTheAdapterStaysOnAnEmptyPort) {
   CableOptions options;
-  options.port_path = Path("no-such-port");
+  PpdevSettings(options).path = Path("no-such-port");
   const Opening<Cable> cable = Cable::Open(options);
   EXPECT_EQ(cable.opened, nullptr);
   ASSERT_TRUE(cable.error);
   EXPECT_EQ(cable.error->kind, Error::Kind::Cable);
-  EXPECT_EQ(cable.error->object, options.port_path);
+  EXPECT_EQ(cable.error->object, PpdevSettings(options).path);
   EXPECT_FALSE(TargetAnswers());
 }
 
@@ -66,14 +67,14 @@ TEST_F(CableTest, SimulatedCableIsInstalledUntilItIsGone) {
 TEST_F(CableTest, StateFileIsLoadedAndSaved) {
   CableOptions options;
   options.entry = &SimulatorCable();
-  options.state_path = Path("chip.bin");
+  SimulatorSettings(options).state_path = Path("chip.bin");
   {
     const Opening<Cable> cable = Cable::Open(options);
     ASSERT_FALSE(cable.error) << Sentence(*cable.error);
     cable.opened->Simulator()->Flash()[5] = 0x42;
     EXPECT_FALSE(cable.opened->SaveState());
   }
-  EXPECT_EQ(fs::file_size(options.state_path), 131072U + 4096U + 1U);
+  EXPECT_EQ(fs::file_size(SimulatorSettings(options).state_path), 131072U + 4096U + 1U);
   const Opening<Cable> reopened = Cable::Open(options);
   ASSERT_FALSE(reopened.error) << Sentence(*reopened.error);
   EXPECT_EQ(reopened.opened->Simulator()->Flash()[5], 0x42);
@@ -83,11 +84,11 @@ TEST_F(CableTest, StateFileOfTheWrongSizeMakesTheCableUnusable) {
   std::ofstream(Path("short.bin")) << "too short";
   CableOptions options;
   options.entry = &SimulatorCable();
-  options.state_path = Path("short.bin");
+  SimulatorSettings(options).state_path = Path("short.bin");
   const Opening<Cable> cable = Cable::Open(options);
   ASSERT_TRUE(cable.error);
   EXPECT_EQ(cable.error->kind, Error::Kind::ReadStateFile);
-  EXPECT_EQ(cable.error->object, options.state_path);
+  EXPECT_EQ(cable.error->object, SimulatorSettings(options).state_path);
   EXPECT_FALSE(TargetAnswers());
 }
 
@@ -126,7 +127,7 @@ TEST_F(CableTest, UnwritableTraceMakesTheCableUnusable) {
 CableOptions Simulated(const std::string& state) {
   CableOptions options;
   options.entry = &SimulatorCable();
-  options.state_path = state;
+  SimulatorSettings(options).state_path = state;
   return options;
 }
 
@@ -154,10 +155,10 @@ TEST_F(CableTest, ReadingCommandsLeaveAnExistingStateFileAsItWas) {
     EXPECT_TRUE(TargetAnswers());
     EXPECT_FALSE(cable.opened->SaveState());
   }
-  ASSERT_TRUE(fs::exists(options.state_path)) << "made as an erased chip";
-  fs::permissions(options.state_path, fs::perms::owner_read);
+  ASSERT_TRUE(fs::exists(SimulatorSettings(options).state_path)) << "made as an erased chip";
+  fs::permissions(SimulatorSettings(options).state_path, fs::perms::owner_read);
   struct stat before {};
-  ASSERT_EQ(stat(options.state_path.c_str(), &before), 0);
+  ASSERT_EQ(stat(SimulatorSettings(options).state_path.c_str(), &before), 0);
   {
     const Opening<Cable> cable = Cable::Open(options);
     ASSERT_FALSE(cable.error);
@@ -165,7 +166,7 @@ TEST_F(CableTest, ReadingCommandsLeaveAnExistingStateFileAsItWas) {
     EXPECT_FALSE(cable.opened->SaveState()) << "nothing to save, so no error for a read-only file";
   }
   struct stat after {};
-  ASSERT_EQ(stat(options.state_path.c_str(), &after), 0);
+  ASSERT_EQ(stat(SimulatorSettings(options).state_path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode, before.st_mode);
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cables/cable_options.h"
+#include "cables/port_registers.h"
 
 namespace {
 

@@ -29,7 +29,7 @@ class PortLockTest : public ::testing::Test {
  protected:
   PortLockTest() {
     options.entry = &DirectIoCable();
-    options.port_address = 0x278;
+    PortAddressSettings(options).address = 0x278;
     options.lock_folder = folder.Path().string();
   }
 
@@ -57,9 +57,9 @@ TEST_F(PortLockTest, OneProgramAtATimeOnAPort) {
     EXPECT_EQ(Sentence(*second.error),
               "Can't use the parallel port at 0x278 (another program of ours is using it). Wait until "
               "the other program has finished, or give --wait to wait for it.");
-    options.port_address = 0x378;
+    PortAddressSettings(options).address = 0x378;
     EXPECT_FALSE(Open().error) << "another port is another lock";
-    options.port_address = 0x278;
+    PortAddressSettings(options).address = 0x278;
   }
   EXPECT_FALSE(Open().error) << "free again once the first went";
 }

@@ -31,7 +31,7 @@ class SimulatorFaultsTest : public ::testing::Test {
   static CableOptions Simulated(const SimulatorFaults& faults) {
     CableOptions options;
     options.entry = &SimulatorCable();
-    options.faults = faults;
+    SimulatorSettings(options).faults = faults;
     return options;
   }
 
@@ -101,11 +101,11 @@ TEST(DescribeCableTest, NamesTheCableForTheOperator) {
   direct.pace_microseconds = 20;
   CableOptions simulated;
   simulated.entry = &SimulatorCable();
-  simulated.state_path = "chip.bin";
+  SimulatorSettings(simulated).state_path = "chip.bin";
   simulated.trace_path = "t.txt";
-  simulated.faults.signature = std::array<std::uint8_t, 3>{0x1E, 0x96, 0x01};
-  simulated.faults.unplug_after = 40;
-  simulated.faults.busy.lock_ms = 12;
+  SimulatorSettings(simulated).faults.signature = std::array<std::uint8_t, 3>{0x1E, 0x96, 0x01};
+  SimulatorSettings(simulated).faults.unplug_after = 40;
+  SimulatorSettings(simulated).faults.busy.lock_ms = 12;
   EXPECT_EQ(DescribeCable(ppdev), "the parallel port /dev/parport0 through the kernel's driver");
   EXPECT_EQ(DescribeCable(direct), "the parallel port's registers at 0x378, by direct I/O, 20 us after every access");
   EXPECT_EQ(DescribeCable(simulated),

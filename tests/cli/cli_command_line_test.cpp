@@ -10,6 +10,8 @@
 
 #include "cables/direct_io_cable.h"
 #include "cables/gpio_cable.h"
+#include "cables/port_registers.h"
+#include "cables/ppdev_cable.h"
 #include "cables/simulator_cable.h"
 #include "commands/exit_codes.h"
 #include "tests/support/command_line_cases.h"
@@ -19,8 +21,8 @@ void PrintTo(const CliArguments& a, std::ostream* os) {
   *os << "command " << static_cast<int>(a.command) << ", file '" << a.file << "', image '" << a.image
       << "', verify " << a.verify << ", ignore checksums " << a.ignore_checksums << ", verbosity "
       << static_cast<int>(a.verbosity) << ", cable " << a.cable.entry->name << " port '"
-      << a.cable.port_path << "' state '" << a.cable.state_path << "' trace '" << a.cable.trace_path
-      << "' pace " << a.cable.pace_microseconds << ", faults " << (a.cable.faults == SimulatorFaults{} ? "none" : "some");
+      << PpdevSettings(a.cable).path << "' state '" << SimulatorSettings(a.cable).state_path << "' trace '" << a.cable.trace_path
+      << "' pace " << a.cable.pace_microseconds << ", faults " << (SimulatorSettings(a.cable).faults == SimulatorFaults{} ? "none" : "some");
 }
 
 namespace {
@@ -36,7 +38,7 @@ CliArguments Command(CliCommand command, std::string file = {}) {
 
 CliArguments Simulated(CliArguments arguments, std::string state = {}) {
   arguments.cable.entry = &SimulatorCable();
-  arguments.cable.state_path = std::move(state);
+  SimulatorSettings(arguments.cable).state_path = std::move(state);
   return arguments;
 }
 
@@ -72,22 +74,22 @@ INSTANTIATE_TEST_SUITE_P(
         ParsedCase{"CableOptionsAfterTheCommand", {"check", "--simulate", "--trace", "t.txt"},
                    With(Simulated(Command(CliCommand::Check)), [](CliArguments& a) { a.cable.trace_path = "t.txt"; })},
         ParsedCase{"PortAsNextArgument", {"--port", "/dev/parport1", "check"},
-                   With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.port_path = "/dev/parport1"; })},
+                   With(Command(CliCommand::Check), [](CliArguments& a) { PpdevSettings(a.cable).path = "/dev/parport1"; })},
         ParsedCase{"PortWithEquals", {"check", "--port=/dev/parport2"},
-                   With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.port_path = "/dev/parport2"; })},
+                   With(Command(CliCommand::Check), [](CliArguments& a) { PpdevSettings(a.cable).path = "/dev/parport2"; })},
         ParsedCase{"DirectIo", {"--direct-io", "check"},
                    With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.entry = &DirectIoCable(); })},
         ParsedCase{"DirectIoAtAnotherAddress", {"--direct-io", "check", "--port-address", "0x278"},
                    With(Command(CliCommand::Check),
                         [](CliArguments& a) {
                           a.cable.entry = &DirectIoCable();
-                          a.cable.port_address = 0x278;
+                          PortAddressSettings(a.cable).address = 0x278;
                         })},
         ParsedCase{"Gpio", {"--gpio", "gpiochip0:25,10,11,9", "check"},
                    With(Command(CliCommand::Check),
                         [](CliArguments& a) {
                           a.cable.entry = &GpioCable();
-                          a.cable.gpio = {"gpiochip0", 25, 10, 11, 9};
+                          GpioSettings(a.cable) = {"gpiochip0", 25, 10, 11, 9};
                         })},
         ParsedCase{"Wait", {"--simulate=chip.bin", "--wait", "check"},
                    With(Simulated(Command(CliCommand::Check), "chip.bin"),
@@ -119,18 +121,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--simulate", "--simulate-fault", "signature=1E9601", "check", "--simulate-fault=stuck-miso=0"},
                    With(Simulated(Command(CliCommand::Check)),
                         [](CliArguments& a) {
-                          a.cable.faults.signature = std::array<std::uint8_t, 3>{0x1E, 0x96, 0x01};
-                          a.cable.faults.stuck_miso = false;
+                          SimulatorSettings(a.cable).faults.signature = std::array<std::uint8_t, 3>{0x1E, 0x96, 0x01};
+                          SimulatorSettings(a.cable).faults.stuck_miso = false;
                         })},
         ParsedCase{"FaultBeforeTheFile", {"--simulate", "upgrade", "--simulate-fault", "unplug-after=300", "fw.ufw"},
-                   With(Simulated(kUpgrade), [](CliArguments& a) { a.cable.faults.unplug_after = 300; })},
+                   With(Simulated(kUpgrade), [](CliArguments& a) { SimulatorSettings(a.cable).faults.unplug_after = 300; })},
         ParsedCase{"Absent", {"--simulate", "--simulate-fault=absent", "check"},
-                   With(Simulated(Command(CliCommand::Check)), [](CliArguments& a) { a.cable.faults.absent = true; })},
+                   With(Simulated(Command(CliCommand::Check)), [](CliArguments& a) { SimulatorSettings(a.cable).faults.absent = true; })},
         ParsedCase{"BusyTimes", {"--simulate", "--simulate-busy", "page=80,lock=2", "check"},
                    With(Simulated(Command(CliCommand::Check)),
                         [](CliArguments& a) {
-                          a.cable.faults.busy.page_ms = 80;
-                          a.cable.faults.busy.lock_ms = 2;
+                          SimulatorSettings(a.cable).faults.busy.page_ms = 80;
+                          SimulatorSettings(a.cable).faults.busy.lock_ms = 2;
                         })}),
     [](const ::testing::TestParamInfo<ParsedCase>& info) { return info.param.name; });
 

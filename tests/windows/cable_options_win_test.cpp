@@ -9,6 +9,7 @@
 
 #include "cables/cable_command_line.h"
 #include "cables/inpout_cable.h"
+#include "cables/port_registers.h"
 #include "cables/simulator_cable.h"
 #include "command_line/command_line_parsing.h"
 
@@ -47,7 +48,7 @@ TEST(CableOptionsOnWindowsTest, InpOutIsTheDefaultAtTheGivenAddress) {
     const Parsed parsed = Parse(c.args);
     ASSERT_FALSE(parsed.problem) << Sentence(*parsed.problem);
     EXPECT_EQ(parsed.options.entry, &c.cable());
-    EXPECT_EQ(parsed.options.port_address, c.address);
+    EXPECT_EQ(PortAddressSettings(parsed.options).address, c.address);
   }
 }
 
