@@ -1,6 +1,7 @@
 #include "cables/device_nodes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 std::vector<std::string> DeviceNodes(const std::string& folder, const std::string& prefix) {
@@ -13,4 +14,8 @@ std::vector<std::string> DeviceNodes(const std::string& folder, const std::strin
   }
   std::sort(nodes.begin(), nodes.end());
   return nodes;
+}
+
+bool DeviceWentAway(int error_number) {
+  return error_number == ENODEV || error_number == ENXIO || error_number == ENOENT;
 }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "cables/gpio_cable.h"
+
 namespace {
 
 // The outputs in the order reset, MOSI, clock.
@@ -40,7 +42,7 @@ void GpioBackend::Write(std::uint16_t address, std::uint8_t value) {
   }
   // Lines that were not set keep their old levels: the next write tries again.
   if (const int error_number = chip_->SetOutputs(levels); error_number != 0) {
-    Keep(Error::Kind::SetGpio, error_number);
+    Keep(true, error_number);
     return;
   }
   levels_ = levels;
@@ -52,16 +54,16 @@ std::uint8_t GpioBackend::Read(std::uint16_t address) {
   }
   const GpioChip::InputReading input = chip_->GetInput();
   if (input.error_number != 0) {
-    Keep(Error::Kind::ReadGpio, input.error_number);
+    Keep(false, input.error_number);
   }
   return input.level != 0 ? kMisoBit : 0x00;
 }
 
 std::optional<Error> GpioBackend::TakeFailure() { return std::exchange(failure_, std::nullopt); }
 
-void GpioBackend::Keep(Error::Kind kind, int error_number) {
+void GpioBackend::Keep(bool setting, int error_number) {
   if (!failure_) {
-    failure_ = Error{kind, chip_name_, error_number, {}};
+    failure_ = GpioFailureInUse(chip_name_, setting, error_number);
   }
 }
 

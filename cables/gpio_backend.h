@@ -39,7 +39,7 @@ class GpioBackend final : public PortBackend {
   std::optional<Error> TakeFailure() override;
 
  private:
-  void Keep(Error::Kind kind, int error_number);
+  void Keep(bool setting, int error_number);
 
   std::unique_ptr<GpioChip> chip_;
   std::string chip_name_;

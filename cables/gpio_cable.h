@@ -16,3 +16,7 @@ inline const GpioLines& GpioSettings(const CableOptions& options) {
 // a time, so the lines are the lock: a second program is refused at once
 // (EBUSY), --wait or not.
 const CableEntry& GpioCable();
+
+// Lines that were taken and failed in use, setting the outputs or reading
+// MISO: the chip went away, or the cable did.
+Error GpioFailureInUse(const std::string& chip, bool setting, int error_number);

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "cables/ppdev_cable.h"
 #include "platform/file_descriptor.h"
 
 namespace {
@@ -26,7 +27,7 @@ class PpdevBackend final : public PortBackend {
     if (address == kDataRegister) {
       unsigned char data = value;
       if (ioctl(port_.Get(), PPWDATA, &data) != 0) {
-        Keep(Error::Kind::WritePort, errno);
+        Keep(true, errno);
       }
     }
   }
@@ -39,7 +40,7 @@ class PpdevBackend final : public PortBackend {
       return 0x00;
     }
     if (ioctl(port_.Get(), PPRSTATUS, &status) != 0) {
-      Keep(Error::Kind::ReadPort, errno);
+      Keep(false, errno);
       return 0x00;
     }
     return status;
@@ -48,9 +49,9 @@ class PpdevBackend final : public PortBackend {
   std::optional<Error> TakeFailure() override { return std::exchange(failure_, std::nullopt); }
 
  private:
-  void Keep(Error::Kind kind, int error_number) {
+  void Keep(bool writing, int error_number) {
     if (!failure_) {
-      failure_ = Error{kind, device_path_, error_number, {}};
+      failure_ = PpdevFailureInUse(device_path_, writing, error_number);
     }
   }
 

@@ -22,3 +22,7 @@ inline const PpdevPort& PpdevSettings(const CableOptions& options) {
 // The parallel port through the kernel's driver (ppdev): --port DEVICE, the
 // default on Linux.
 const CableEntry& PpdevCable();
+
+// A port that was open and failed in use, writing its data register or
+// reading its status register: the device went away, or the adapter did.
+Error PpdevFailureInUse(const std::string& path, bool writing, int error_number);

@@ -10,14 +10,6 @@ namespace {
 std::string Lead(const Error& error) {
   const std::string& object = error.object;
   switch (error.kind) {
-    case Error::Kind::WritePort:
-      return "The cable failed: writing the port " + object;
-    case Error::Kind::ReadPort:
-      return "The cable failed: reading the port " + object;
-    case Error::Kind::SetGpio:
-      return "The cable failed: setting the GPIO lines of " + object;
-    case Error::Kind::ReadGpio:
-      return "The cable failed: reading the GPIO line of " + object;
     case Error::Kind::Cable:
       return error.lead;
     case Error::Kind::CreateTrace:
@@ -65,22 +57,6 @@ std::string Reason(const Error& error) {
     return "the wait for the other program was interrupted";
   }
   return error.error_number != 0 ? std::strerror(error.error_number) : "";
-}
-
-// A port that was open and failed in use: the device went away, or the
-// cable's adapter did.
-std::string PortFailureHint(const Error& error) {
-  const bool gone = error.error_number == ENODEV || error.error_number == ENXIO ||
-                    error.error_number == ENOENT;
-  const bool gpio = error.kind == Error::Kind::SetGpio || error.kind == Error::Kind::ReadGpio;
-  if (gpio) {
-    return gone ? "Check that the GPIO chip is still there (gpiodetect lists them), then run the "
-                  "command again."
-                : "Check the cable and its lines, then run the command again.";
-  }
-  return gone ? "Check that the port is still there (ls /dev/parport*) and its drivers are "
-                "loaded (modprobe parport_pc ppdev), then run the command again."
-              : "Check the cable and the port, then run the command again.";
 }
 
 bool WritesTheFile(Error::Kind kind) {
@@ -151,11 +127,6 @@ std::string FileHint(Error::Kind kind, int error_number) {
 
 std::string Hint(const Error& error) {
   switch (error.kind) {
-    case Error::Kind::WritePort:
-    case Error::Kind::ReadPort:
-    case Error::Kind::SetGpio:
-    case Error::Kind::ReadGpio:
-      return PortFailureHint(error);
     case Error::Kind::Cable:
       return error.hint;
     case Error::Kind::NoMemory:

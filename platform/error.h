@@ -8,11 +8,7 @@
 // that turns it into words for the user.
 struct Error {
   enum class Kind {
-    WritePort,        // the parallel port's device node, in use: a write of the data register
-    ReadPort,         // the same: a read of the status register
-    SetGpio,          // the cable's GPIO output lines, in use: setting them
-    ReadGpio,         // the cable's GPIO input line, in use: reading it
-    Cable,            // a cable, when it is opened: its own `lead` and `hint` say what and why
+    Cable,            // a cable, opened or in use: its own `lead` and `hint` say what and why
     CreateTrace,      // the trace file, when it is opened
     WriteTrace,       // the trace file, while it is written
     OutputIsInput,    // an output named after another file of the command, by whatever path
@@ -34,7 +30,8 @@ struct Error {
   int error_number = 0;  // errno; 0 when no system call failed
   std::string reason;    // why, when there is no errno: a clause without a full stop
   // Of Kind::Cable, in the cable's own words (cables/): what failed, with the
-  // object ("Can't open the parallel port /dev/parport0"), and what to do.
+  // object ("Can't open the parallel port /dev/parport0", "The cable failed:
+  // writing the port /dev/parport0"), and what to do.
   std::string lead = {};
   std::string hint = {};
 

@@ -132,4 +132,39 @@ TEST(DirectIoHintTest, SaysWhatIsMissingForTheUserAndForRoot) {
                                    std::string(std::strerror(EPERM)) + "). " + refused.hint);
 }
 
+// A port or lines that were open and failed in the middle of a run, as the
+// backends keep them: the lead names what was being done.
+TEST(CableFailureInUseTest, NamesWhatWasBeingDoneAndWhatToDo) {
+  constexpr const char* kPortGone =
+      "Check that the port is still there (ls /dev/parport*) and its drivers are loaded (modprobe "
+      "parport_pc ppdev), then run the command again.";
+  const struct {
+    const char* name;
+    Error error;
+    const char* lead;
+    const char* hint;
+  } cases[] = {
+      {"PortGoneWhileWritten", PpdevFailureInUse("/dev/parport0", true, ENODEV),
+       "The cable failed: writing the port /dev/parport0", kPortGone},
+      {"PortGoneWhileRead", PpdevFailureInUse("/dev/parport0", false, ENXIO),
+       "The cable failed: reading the port /dev/parport0", kPortGone},
+      {"PortFailedOtherwise", PpdevFailureInUse("/dev/parport0", false, EIO),
+       "The cable failed: reading the port /dev/parport0",
+       "Check the cable and the port, then run the command again."},
+      {"GpioGoneWhileSet", GpioFailureInUse("gpiochip0", true, ENODEV),
+       "The cable failed: setting the GPIO lines of gpiochip0",
+       "Check that the GPIO chip is still there (gpiodetect lists them), then run the command "
+       "again."},
+      {"GpioFailedOtherwise", GpioFailureInUse("gpiochip0", false, EIO),
+       "The cable failed: reading the GPIO line of gpiochip0",
+       "Check the cable and its lines, then run the command again."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.error.kind, Error::Kind::Cable) << c.name;
+    EXPECT_EQ(Sentence(c.error), std::string(c.lead) + " (" + std::strerror(c.error.error_number) +
+                                     "). " + c.hint)
+        << c.name;
+  }
+}
+
 }  // namespace

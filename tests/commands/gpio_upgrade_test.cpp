@@ -71,7 +71,8 @@ TEST_F(GpioUpgradeTest, LinesThatGoAwayEndTheUpgradeUnlockedWithTheirFailureKept
   EXPECT_EQ(target.LockBits(), 0xFF);
   const std::optional<Error> failure = gpio->TakeFailure();
   ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->kind, Error::Kind::SetGpio);
+  EXPECT_EQ(failure->kind, Error::Kind::Cable);
+  EXPECT_EQ(failure->lead, "The cable failed: setting the GPIO lines of gpiochip0");
   EXPECT_EQ(failure->error_number, ENODEV);
 }
 

@@ -25,9 +25,6 @@ std::string Expected(const SentenceCase& c) {
   return std::string(c.lead) + " (" + std::strerror(c.error.error_number) + "). " + c.hint;
 }
 
-constexpr const char* kPortGone =
-    "Check that the port is still there (ls /dev/parport*) and its drivers are loaded (modprobe "
-    "parport_pc ppdev), then run the command again.";
 constexpr const char* kUpgradeFile = "Can't open the upgrade file fw.ufw";
 constexpr const char* kTrace = "Can't create the trace file /tmp/t/trace.txt";
 constexpr const char* kSave = "Can't save the simulator state file chip.bin";
@@ -97,21 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Choose a folder you can write to, or check the file's permissions."},
         SentenceCase{"ImageThroughAFile", File(Error::Kind::WriteImage, "a.ufw/out.bin", ENOTDIR),
                      "Can't write the image to a.ufw/out.bin",
-                     "A part of the path is not a folder: check the path."},
-        SentenceCase{"PortGoneWhileWritten", {Error::Kind::WritePort, "/dev/parport0", ENODEV, {}},
-                     "The cable failed: writing the port /dev/parport0", kPortGone},
-        SentenceCase{"PortGoneWhileRead", {Error::Kind::ReadPort, "/dev/parport0", ENXIO, {}},
-                     "The cable failed: reading the port /dev/parport0", kPortGone},
-        SentenceCase{"PortFailedOtherwise", {Error::Kind::ReadPort, "/dev/parport0", EIO, {}},
-                     "The cable failed: reading the port /dev/parport0",
-                     "Check the cable and the port, then run the command again."},
-        SentenceCase{"GpioGoneWhileSet", {Error::Kind::SetGpio, "gpiochip0", ENODEV, {}},
-                     "The cable failed: setting the GPIO lines of gpiochip0",
-                     "Check that the GPIO chip is still there (gpiodetect lists them), then run "
-                     "the command again."},
-        SentenceCase{"GpioFailedOtherwise", {Error::Kind::ReadGpio, "gpiochip0", EIO, {}},
-                     "The cable failed: reading the GPIO line of gpiochip0",
-                     "Check the cable and its lines, then run the command again."}),
+                     "A part of the path is not a folder: check the path."}),
     [](const ::testing::TestParamInfo<SentenceCase>& info) { return info.param.name; });
 
 TEST(ErrorSentenceTest, FailuresWithoutAnErrnoGiveTheirReason) {

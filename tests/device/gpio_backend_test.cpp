@@ -90,17 +90,19 @@ TEST(GpioBackendTest, LinesThatCannotBeUsedAreRefusedWithTheCause) {
 // Lines that go away in the middle of a run: the first failed call is kept,
 // with the chip's name and errno, until the cable takes it.
 TEST(GpioBackendTest, TheFirstFailedSetOrReadIsKeptUntilTaken) {
+  constexpr const char* kSetFailed = "The cable failed: setting the GPIO lines of gpiochip0";
+  constexpr const char* kReadFailed = "The cable failed: reading the GPIO line of gpiochip0";
   const struct {
     const char* name;
     int failing_set;
     int failing_read;
-    Error::Kind kind;
+    const char* lead;  // which call failed first
   } cases[] = {
-      {"SetFails", 1, 0, Error::Kind::SetGpio},
-      {"ReadFails", 0, 1, Error::Kind::ReadGpio},
-      {"BothFailTheSetFirst", 1, 1, Error::Kind::SetGpio},
-      {"TheReadBeforeALaterSet", 3, 1, Error::Kind::ReadGpio},
-      {"ALaterSetFails", 2, 0, Error::Kind::SetGpio},
+      {"SetFails", 1, 0, kSetFailed},
+      {"ReadFails", 0, 1, kReadFailed},
+      {"BothFailTheSetFirst", 1, 1, kSetFailed},
+      {"TheReadBeforeALaterSet", 3, 1, kReadFailed},
+      {"ALaterSetFails", 2, 0, kSetFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,7 +123,8 @@ TEST(GpioBackendTest, TheFirstFailedSetOrReadIsKeptUntilTaken) {
 
     const std::optional<Error> failure = port.opened->TakeFailure();
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->kind, c.kind);
+    EXPECT_EQ(failure->kind, Error::Kind::Cable);
+    EXPECT_EQ(failure->lead, c.lead);
     EXPECT_EQ(failure->object, "gpiochip0");
     EXPECT_EQ(failure->error_number, ENODEV);
     EXPECT_FALSE(port.opened->TakeFailure()) << "taken once";
