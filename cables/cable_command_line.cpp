@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cables/option_checks.h"
+#include "command_line/completion_words.h"
 
 namespace {
 
@@ -82,10 +83,11 @@ void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& tab
       check();
     }
   });
-  app.add_option("--trace", options.trace_path, "record every port access in FILE")
-      ->option_text("FILE")
-      ->check(Takes(NeedsValue))
-      ->group(cable_group);
+  CLI::Option* trace = app.add_option("--trace", options.trace_path, "record every port access in FILE")
+                           ->option_text("FILE")
+                           ->check(Takes(NeedsValue))
+                           ->group(cable_group);
+  NamesAFile(trace);
   app.add_option("--pace", options.pace_microseconds,
                  "wait after every port access, for slow targets\n(default 0)")
       ->option_text("MICROSECONDS")

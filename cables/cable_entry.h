@@ -60,7 +60,8 @@ struct CableEntry {
   const char* as_default;  // how the help names it when it is the system's default; nullptr: never
 
   // Adds its options, the chooser first; gives back the chooser (nullptr
-  // where it has none).
+  // where it has none). The help and the bash completion show them; one
+  // whose value names a file is marked NamesAFile (command_line/completion_words.h).
   CLI::Option* (*add_options)(const CableSetup& setup);
   // Opens it, locked; an Error in its own words (Kind::Cable) when it
   // cannot be.

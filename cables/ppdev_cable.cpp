@@ -7,12 +7,13 @@
 #include "cables/option_checks.h"
 #include "cables/port_lock.h"
 #include "cables/ppdev_backend.h"
+#include "command_line/completion_words.h"
 
 namespace {
 
 CLI::Option* AddOptions(const CableSetup& setup) {
   CableOptions& options = setup.options;
-  return setup.app
+  CLI::Option* port = setup.app
       .add_option_function<std::string>(
           "--port",
           [&options](const std::string& path) {
@@ -22,6 +23,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
       ->option_text("DEVICE")
       ->check(Takes(NeedsValue))
       ->group(setup.group);
+  return NamesAFile(port);
 }
 
 Opening<OpenedCable> Open(const CableOptions& options) {

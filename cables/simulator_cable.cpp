@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cables/simulator_faults.h"
+#include "command_line/completion_words.h"
 #include "device/installation.h"
 #include "platform/file_identity.h"
 #include "platform/file_lock.h"
@@ -24,6 +25,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
                    "a simulated ATmega103; STATE keeps its memories in\na file")
           ->option_text("[=STATE]")
           ->group(setup.group);
+  NamesAFile(simulate);
   app.add_option_function<std::vector<std::string>>(
          "--simulate-fault",
          [&options](const std::vector<std::string>& faults) {

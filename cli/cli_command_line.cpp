@@ -5,6 +5,7 @@
 
 #include "cables/cable_command_line.h"
 #include "command_line/command_line_parsing.h"
+#include "command_line/completion_words.h"
 #include "commands/exit_codes.h"
 #include "kavro_version.h"
 
@@ -79,14 +80,17 @@ void AddCommandOptions(CliCommand command, CLI::App& app, CliArguments& argument
                  "program a file whose checksums are wrong");
   }
   if (command == CliCommand::Info) {
-    app.add_option("--image", arguments.image,
-                   "also write the 131072-byte image to\n"
-                   "OUT.bin, even when a bad record stops the\n"
-                   "load part way")
-        ->option_text("OUT.bin")
-        ->check(CLI::Validator(
-            [](std::string& name) { return name.empty() ? std::string("needs a value") : std::string(); },
-            ""));
+    CLI::Option* image = app.add_option("--image", arguments.image,
+                                        "also write the 131072-byte image to\n"
+                                        "OUT.bin, even when a bad record stops the\n"
+                                        "load part way")
+                             ->option_text("OUT.bin")
+                             ->check(CLI::Validator(
+                                 [](std::string& name) {
+                                   return name.empty() ? std::string("needs a value") : std::string();
+                                 },
+                                 ""));
+    NamesAFile(image);
   }
 }
 
@@ -116,11 +120,12 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostre
     CLI::App* command = AddCommand(*app, spec.name, spec.description);
     command->callback([&parsed, &spec] { parsed.command = spec.command; });
     if (spec.file_name != nullptr) {
-      command->add_option("FILE", parsed.file, spec.file_name);
+      NamesAFile(command->add_option("FILE", parsed.file, spec.file_name));
     }
     AddCommandOptions(spec.command, *command, parsed);
   }
   AddCableOptions(*app, parsed.cable);
+  AddCompletionWordsFlag(*app, out);
   app->add_flag_callback("-q,--quiet", [&parsed] { parsed.verbosity = Verbosity::Quiet; },
                          "print the result line alone, nothing on stderr")
       ->trigger_on_parse();

@@ -140,6 +140,9 @@ ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>
   } catch (const CLI::CallForVersion& version) {
     out << version.what() << '\n';
     return {true, std::nullopt};
+  } catch (const CLI::Success&) {
+    // An option that wrote what it shows itself.
+    return {true, std::nullopt};
   } catch (const CLI::ParseError& error) {
     return {false, Error::Usage(Problem(error))};
   }

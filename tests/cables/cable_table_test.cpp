@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <CLI/CLI.hpp>
-#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -14,6 +14,7 @@
 #include "cables/cable_command_line.h"
 #include "cables/simulator_cable.h"
 #include "command_line/command_line_parsing.h"
+#include "command_line/completion_words.h"
 #include "device/installation.h"
 #include "tests/support/recording_backend.h"
 
@@ -124,47 +125,46 @@ TEST(CableTableTest, ARowThisSystemLacksIsHiddenAndRefused) {
   EXPECT_EQ(Sentence(*given.problem), "--dummy is not available on this system.");
 }
 
-// The words of the completion script's list `name="..."`.
-std::set<std::string> CompletionList(const std::string& script, const std::string& name) {
-  const std::string start = "local " + name + "=\"";
-  const std::size_t begin = script.find(start);
-  if (begin == std::string::npos) {
-    return {};
-  }
-  const std::size_t end = script.find('"', begin + start.size());
-  std::istringstream words(script.substr(begin + start.size(), end - begin - start.size()));
-  return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
-}
-
-// The long options of the table's rows that the completion does not offer,
-// or offers without knowing that they take a value.
-std::vector<std::string> MissingFromCompletion(const CableTable& table) {
-  std::ifstream file(std::string(KAVRO_SOURCE_DIR) + "/packaging/kavro-cli.bash-completion");
-  const std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const std::set<std::string> offered = CompletionList(script, "options");
-  std::set<std::string> with_value = CompletionList(script, "file_value_options");
-  with_value.merge(CompletionList(script, "other_value_options"));
+// The names in the list LIST of the completion words of a program with the
+// table's cables.
+std::set<std::string> CompletionList(const CableTable& table, const std::string& list) {
+  const std::unique_ptr<CLI::App> app = MakeCommandLine("kavro-cli", "1", "Usage: kavro-cli", "");
   CableOptions options;
-  CLI::App app;
-  AddCableOptions(app, options, table);
-  std::vector<std::string> missing;
-  for (const CLI::Option* option : app.get_options()) {
-    if (option->get_group().empty() || option->get_lnames().empty()) {
-      continue;
-    }
-    const std::string name = "--" + option->get_lnames().front();
-    const bool takes_value = option->get_type_size_min() > 0 && option->get_items_expected_min() > 0 &&
-                             name != "--simulate";
-    if (!offered.contains(name) || (takes_value && !with_value.contains(name))) {
-      missing.push_back(name);
+  AddCableOptions(*app, options, table);
+  std::istringstream lines(CompletionWords(*app));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    if (name == list) {
+      return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
     }
   }
-  return missing;
+  return {};
 }
 
-TEST(CableTableTest, TheCompletionOffersEveryOptionOfTheTable) {
-  EXPECT_EQ(MissingFromCompletion(Cables()), std::vector<std::string>{});
-  EXPECT_EQ(MissingFromCompletion(WithDummy()), (std::vector<std::string>{"--dummy", "--dummy-line"}));
+TEST(CableTableTest, TheCompletionOffersEveryOptionOfTheRowsWithWhatItsValueIs) {
+  const CableTable table = WithDummy();
+  const std::set<std::string> options = CompletionList(table, "options");
+  for (const char* option : {"--dummy", "--dummy-line", "--port", "--gpio", "--simulate", "--simulate=", "--trace"}) {
+    EXPECT_TRUE(options.contains(option)) << option;
+  }
+  EXPECT_EQ(CompletionList(table, "file-value-options"),
+            (std::set<std::string>{"--port", "--simulate=", "--trace"}));
+  EXPECT_EQ(CompletionList(table, "other-value-options"),
+            (std::set<std::string>{"--dummy-line", "--gpio", "--pace", "--port-address", "--simulate-busy",
+                                   "--simulate-fault"}));
+}
+
+TEST(CableTableTest, TheCompletionLeavesOutARowThisSystemLacks) {
+  CableEntry lacking = kDummy;
+  lacking.offered = false;
+  CableTable table = Cables();
+  table.push_back(&lacking);
+  const std::set<std::string> options = CompletionList(table, "options");
+  EXPECT_FALSE(options.contains("--dummy"));
+  EXPECT_FALSE(options.contains("--dummy-line"));
 }
 
 }  // namespace

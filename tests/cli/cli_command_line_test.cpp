@@ -235,4 +235,26 @@ TEST(CliHelpTest, ListsEveryCommandAndOption) {
   }
 }
 
+// What the bash completion asks for; the cables' own options are the cable
+// table's test.
+TEST(CliCompletionWordsTest, NameTheCommandsThoseTakingAFileAndTheirOptionsOutsideTheHelp) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const CliParse parsed = ParseCliArguments({"--completion-words"}, out, err);
+  EXPECT_FALSE(parsed.arguments);
+  EXPECT_EQ(parsed.exit_status, kExitSuccess);
+  EXPECT_EQ(err.str(), "");
+  for (const char* line :
+       {"commands upgrade verify blank-check check info read cables\n", "file-commands upgrade verify info read\n",
+        "file-value-options --image --port --simulate= --trace\n",
+        "command-options upgrade --verify --no-verify --ignore-checksums\n", "command-options info --image\n"}) {
+    EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
+  }
+  EXPECT_EQ(out.str().find("--completion-words"), std::string::npos) << out.str();
+
+  std::ostringstream help;
+  ParseCliArguments({"--help"}, help, err);
+  EXPECT_EQ(help.str().find("--completion-words"), std::string::npos);
+}
+
 }  // namespace

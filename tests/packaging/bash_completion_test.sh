@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Completes kavro-cli command lines as bash would and checks what is offered;
 # the commands and options offered must be the ones kavro-cli --help names.
+# The completion asks the kavro-cli it completes for its words: the one built.
 set -uo pipefail
 bash_completion=$1 completion=$2 cli=$3
+PATH=$(dirname "$cli"):$PATH
 
 source "$bash_completion"
 source "$completion"
@@ -54,6 +56,8 @@ check "kavro-cli upgrade --v"              "--verbose --verify --version"
 check "kavro-cli verify --v"               "--verbose --version"
 check "kavro-cli info --i"                 "--image"
 check "kavro-cli --d"                      "--direct-io"
+check "kavro-cli --gpio "                  ""
+check "kavro-cli --simulate --simulate-fault " ""
 
 # What kavro-cli --help names: the commands at the start of its lines under
 # "Commands:", and every option anywhere.
@@ -69,7 +73,7 @@ offered_options=$(
 )
 if [ "$offered_options" != "$help_options" ]; then
   echo "FAIL: the completion offers the options '$offered_options'," \
-    "kavro-cli --help names '$help_options'; the lists are at the top of $completion" >&2
+    "kavro-cli --help names '$help_options'" >&2
   failures=$((failures + 1))
 fi
 
