@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "cables/cable_options.h"
-#include "cables/gpio_backend.h"
 #include "device/port_backend.h"
 #include "platform/error.h"
 #include "platform/file_descriptor.h"
@@ -45,10 +44,9 @@ struct OpenedCable {
   FileDescriptor state_lock;
 };
 
-// Where `kavro-cli cables` looks: the device folder and the GPIO chips.
+// Where `kavro-cli cables` looks for device nodes.
 struct CableLookout {
   std::string device_folder = "/dev";
-  GpioChipOpener open_gpio = OpenGpioChip;
 };
 
 // One cable: a row of the cable table (cable_table.h). Adding a cable is an

@@ -2,12 +2,18 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <utility>
 
 #include "cables/device_nodes.h"
 #include "cables/gpio_option.h"
 #include "cables/option_checks.h"
 
 namespace {
+
+GpioChipOpener& InstalledGpioChipOpener() {
+  static GpioChipOpener opener = OpenGpioChip;
+  return opener;
+}
 
 CLI::Option* AddOptions(const CableSetup& setup) {
   CableOptions& options = setup.options;
@@ -25,7 +31,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
 }
 
 Opening<OpenedCable> Open(const CableOptions& options) {
-  Opening<PortBackend> port = OpenGpioPort(GpioSettings(options));
+  Opening<PortBackend> port = OpenGpioPort(GpioSettings(options), InstalledGpioChipOpener());
   if (port.error) {
     return {nullptr, Explained(GpioCable(), std::move(*port.error))};
   }
@@ -74,7 +80,7 @@ void List(const CableLookout& lookout, std::ostream& out) {
     out << "  none: no " << lookout.device_folder << "/gpiochip*\n";
   }
   for (const std::string& chip : chips) {
-    const Opening<GpioChip> opened = lookout.open_gpio(chip);
+    const Opening<GpioChip> opened = InstalledGpioChipOpener()(chip);
     if (opened.error) {
       out << "  " << chip << ": cannot be opened: " << Sentence(Explained(GpioCable(), *opened.error))
           << '\n';
@@ -85,6 +91,10 @@ void List(const CableLookout& lookout, std::ostream& out) {
 }
 
 }  // namespace
+
+void InstallGpioChipOpener(GpioChipOpener open) {
+  InstalledGpioChipOpener() = open ? std::move(open) : GpioChipOpener(OpenGpioChip);
+}
 
 Error GpioFailureInUse(const std::string& chip, bool setting, int error_number) {
   Error error{Error::Kind::Cable, chip, error_number, {}};

@@ -17,6 +17,11 @@ inline const GpioLines& GpioSettings(const CableOptions& options) {
 // (EBUSY), --wait or not.
 const CableEntry& GpioCable();
 
+// The chips the cable opens, for its lines and for `kavro-cli cables`: the
+// kernel's, or a test's stand-ins in their place (an empty opener puts the
+// kernel's back).
+void InstallGpioChipOpener(GpioChipOpener open);
+
 // Lines that were taken and failed in use, setting the outputs or reading
 // MISO: the chip went away, or the cable did.
 Error GpioFailureInUse(const std::string& chip, bool setting, int error_number);

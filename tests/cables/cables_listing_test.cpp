@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cables/cable_table.h"
+#include "cables/gpio_cable.h"
 #include "tests/support/fake_gpio_chip.h"
 #include "tests/support/temp_folder.h"
 
@@ -17,15 +18,18 @@ class CablesListingTest : public ::testing::Test {
  protected:
   CablesListingTest() {
     lookout.device_folder = folder.Path().string();
-    lookout.open_gpio = [this](const std::string& path) -> Opening<GpioChip> {
+    InstallGpioChipOpener([this](const std::string& path) -> Opening<GpioChip> {
       const auto count = line_counts.find(path);
       if (count == line_counts.end()) {
         return {nullptr, Error{Error::Kind::Cable, path, EACCES, {}}};
       }
       chip.line_count = count->second;
       return {std::make_unique<FakeGpioChip>(chip, nullptr), std::nullopt};
-    };
+    });
   }
+  CablesListingTest(const CablesListingTest&) = delete;
+  CablesListingTest& operator=(const CablesListingTest&) = delete;
+  ~CablesListingTest() override { InstallGpioChipOpener({}); }
 
   std::string Node(const std::string& name) {
     std::ofstream(folder / name) << "";
