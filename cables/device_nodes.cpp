@@ -19,3 +19,14 @@ std::vector<std::string> DeviceNodes(const std::string& folder, const std::strin
 bool DeviceWentAway(int error_number) {
   return error_number == ENODEV || error_number == ENXIO || error_number == ENOENT;
 }
+
+void ListDeviceNodes(const std::string& folder, const std::string& prefix, const std::string& when_none,
+                     std::ostream& out, const std::function<std::string(const std::string& node)>& describe) {
+  const std::vector<std::string> nodes = DeviceNodes(folder, prefix);
+  if (nodes.empty()) {
+    out << "  none: no " << folder << '/' << prefix << '*' << when_none << '\n';
+  }
+  for (const std::string& node : nodes) {
+    out << "  " << node << ": " << describe(node) << '\n';
+  }
+}

@@ -75,19 +75,11 @@ void Explain(Error& error) {
 
 // Each chip with its line count, or why it cannot be opened.
 void List(const CableLookout& lookout, std::ostream& out) {
-  const std::vector<std::string> chips = DeviceNodes(lookout.device_folder, "gpiochip");
-  if (chips.empty()) {
-    out << "  none: no " << lookout.device_folder << "/gpiochip*\n";
-  }
-  for (const std::string& chip : chips) {
+  ListDeviceNodes(lookout.device_folder, "gpiochip", "", out, [](const std::string& chip) {
     const Opening<GpioChip> opened = InstalledGpioChipOpener()(chip);
-    if (opened.error) {
-      out << "  " << chip << ": cannot be opened: " << Sentence(Explained(GpioCable(), *opened.error))
-          << '\n';
-    } else {
-      out << "  " << chip << ": " << opened.opened->LineCount() << " lines\n";
-    }
-  }
+    return opened.error ? "cannot be opened: " + Sentence(Explained(GpioCable(), *opened.error))
+                        : std::to_string(opened.opened->LineCount()) + " lines";
+  });
 }
 
 }  // namespace

@@ -79,20 +79,13 @@ void Explain(Error& error) {
 
 // Each port as the driver would give it, and why it would not.
 void List(const CableLookout& lookout, std::ostream& out) {
-  const std::vector<std::string> nodes = DeviceNodes(lookout.device_folder, "parport");
-  if (nodes.empty()) {
-    out << "  none: no " << lookout.device_folder << "/parport* (modprobe parport_pc ppdev)\n";
-  }
-  for (const std::string& node : nodes) {
-    const std::optional<Error> refusal =
-        ProbePpdevPort(node, [&node](const FileDescriptor& fd) { return LockPortNode(fd, node, false); });
-    if (refusal) {
-      out << "  " << node << ": cannot be opened: " << Sentence(Explained(PpdevCable(), *refusal))
-          << '\n';
-    } else {
-      out << "  " << node << ": can be opened\n";
-    }
-  }
+  ListDeviceNodes(lookout.device_folder, "parport", " (modprobe parport_pc ppdev)", out,
+                  [](const std::string& node) {
+                    const std::optional<Error> refusal = ProbePpdevPort(
+                        node, [&node](const FileDescriptor& fd) { return LockPortNode(fd, node, false); });
+                    return refusal ? "cannot be opened: " + Sentence(Explained(PpdevCable(), *refusal))
+                                   : std::string("can be opened");
+                  });
 }
 
 }  // namespace
