@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cables/cable_options.h"
@@ -80,4 +81,15 @@ inline Error Explained(const CableEntry& entry, Error error) {
     entry.explain(error);
   }
   return error;
+}
+
+// A cable that is its port alone, or the port's failure as the entry words
+// it.
+inline Opening<OpenedCable> PortCable(const CableEntry& entry, Opening<PortBackend> port) {
+  if (port.error) {
+    return {nullptr, Explained(entry, std::move(*port.error))};
+  }
+  auto opened = std::make_unique<OpenedCable>();
+  opened->port = std::move(port.opened);
+  return {std::move(opened), std::nullopt};
 }

@@ -31,13 +31,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
 }
 
 Opening<OpenedCable> Open(const CableOptions& options) {
-  Opening<PortBackend> port = OpenGpioPort(GpioSettings(options), InstalledGpioChipOpener());
-  if (port.error) {
-    return {nullptr, Explained(GpioCable(), std::move(*port.error))};
-  }
-  auto opened = std::make_unique<OpenedCable>();
-  opened->port = std::move(port.opened);
-  return {std::move(opened), std::nullopt};
+  return PortCable(GpioCable(), OpenGpioPort(GpioSettings(options), InstalledGpioChipOpener()));
 }
 
 std::string Describe(const CableOptions& options) {

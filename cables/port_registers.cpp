@@ -54,16 +54,14 @@ void AddPortAddressOption(const CableSetup& setup, const std::string& help, cons
 // lock folder is closed to him; opening it sends nothing to the port.
 Opening<OpenedCable> OpenPortRegisters(const CableEntry& entry, const CableOptions& options,
                                        Opening<PortBackend> (*open)(std::uint16_t base_address)) {
-  Opening<PortBackend> port = open(PortAddressSettings(options).address);
-  if (port.error) {
-    return {nullptr, Explained(entry, std::move(*port.error))};
+  Opening<OpenedCable> cable = PortCable(entry, open(PortAddressSettings(options).address));
+  if (cable.error) {
+    return cable;
   }
   Opening<FileDescriptor> lock = LockPortRegisters(options);
   if (lock.error) {
     return {nullptr, std::move(lock.error)};
   }
-  auto opened = std::make_unique<OpenedCable>();
-  opened->port = std::move(port.opened);
-  opened->lock = std::move(*lock.opened);
-  return {std::move(opened), std::nullopt};
+  cable.opened->lock = std::move(*lock.opened);
+  return cable;
 }

@@ -29,14 +29,9 @@ CLI::Option* AddOptions(const CableSetup& setup) {
 Opening<OpenedCable> Open(const CableOptions& options) {
   const std::string& path = PpdevSettings(options).path;
   const bool wait = options.wait_for_cable;
-  Opening<PortBackend> port =
-      OpenPpdevPort(path, [&path, wait](const FileDescriptor& node) { return LockPortNode(node, path, wait); });
-  if (port.error) {
-    return {nullptr, Explained(PpdevCable(), std::move(*port.error))};
-  }
-  auto opened = std::make_unique<OpenedCable>();
-  opened->port = std::move(port.opened);
-  return {std::move(opened), std::nullopt};
+  return PortCable(PpdevCable(), OpenPpdevPort(path, [&path, wait](const FileDescriptor& node) {
+                     return LockPortNode(node, path, wait);
+                   }));
 }
 
 std::string Describe(const CableOptions& options) {

@@ -1,4 +1,5 @@
 #include "platform/file_lock.h"
+#include "platform/file_lock_opening.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,9 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
-#include "platform/file_identity.h"
 #include "platform/interruption.h"
 
 std::optional<Error> LockExclusively(const FileDescriptor& file, bool wait, const std::string& what) {
@@ -31,35 +30,10 @@ std::optional<Error> LockExclusively(const FileDescriptor& file, bool wait, cons
 
 std::string SystemLockFolder() { return "/run/lock"; }
 
-std::string LockPathBeside(const std::string& path) { return RealPath(path) + ".lock"; }
-
-Opening<FileDescriptor> LockFile(const std::string& lock_path, bool wait, const std::string& what) {
-  auto lock = std::make_unique<FileDescriptor>(
-      open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
-  if (!lock->IsOpen()) {
-    return {nullptr, Error{Error::Kind::CreateLockFile, lock_path, errno, {}}};
-  }
-  std::optional<Error> error = LockExclusively(*lock, wait, what);
-  if (error && error->error_number != 0 && error->error_number != EINTR) {
-    error = Error{Error::Kind::CreateLockFile, lock_path, error->error_number, {}};
-  }
-  if (error) {
-    return {nullptr, std::move(error)};
-  }
-  return {std::move(lock), std::nullopt};
+FileDescriptor OpenLockFile(const std::string& path) {
+  return FileDescriptor(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
 }
 
-Opening<FileDescriptor> LockBeside(const std::string& path, bool wait) {
-  return LockFile(LockPathBeside(path), wait, "the simulated chip " + path);
-}
-
-Opening<FileDescriptor> LockItself(const std::string& path, bool wait, const std::string& what) {
-  auto file = std::make_unique<FileDescriptor>(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file->IsOpen()) {
-    return {nullptr, Error{Error::Kind::ReadStateFile, path, errno, {}}};
-  }
-  if (std::optional<Error> error = LockExclusively(*file, wait, what)) {
-    return {nullptr, std::move(error)};
-  }
-  return {std::move(file), std::nullopt};
+FileDescriptor OpenFileToLock(const std::string& path) {
+  return FileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 }

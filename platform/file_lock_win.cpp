@@ -3,10 +3,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <utility>
 
-#include "platform/file_identity.h"
 #include "platform/file_lock.h"
+#include "platform/file_lock_opening.h"
 #include "platform/interruption.h"
 #include "platform/win32_file.h"
 
@@ -53,35 +52,10 @@ std::string SystemLockFolder() {
   return program_data != nullptr && *program_data != '\0' ? program_data : "C:\\ProgramData";
 }
 
-std::string LockPathBeside(const std::string& path) { return RealPath(path) + ".lock"; }
-
-Opening<FileDescriptor> LockFile(const std::string& lock_path, bool wait, const std::string& what) {
-  auto lock = std::make_unique<FileDescriptor>(
-      OpenDescriptor(lock_path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
-  if (!lock->IsOpen()) {
-    return {nullptr, Error{Error::Kind::CreateLockFile, lock_path, errno, {}}};
-  }
-  std::optional<Error> error = LockExclusively(*lock, wait, what);
-  if (error && error->error_number != 0 && error->error_number != EINTR) {
-    error = Error{Error::Kind::CreateLockFile, lock_path, error->error_number, {}};
-  }
-  if (error) {
-    return {nullptr, std::move(error)};
-  }
-  return {std::move(lock), std::nullopt};
+FileDescriptor OpenLockFile(const std::string& path) {
+  return FileDescriptor(OpenDescriptor(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
 }
 
-Opening<FileDescriptor> LockBeside(const std::string& path, bool wait) {
-  return LockFile(LockPathBeside(path), wait, "the simulated chip " + path);
-}
-
-Opening<FileDescriptor> LockItself(const std::string& path, bool wait, const std::string& what) {
-  auto file = std::make_unique<FileDescriptor>(OpenDescriptor(path, GENERIC_READ, OPEN_EXISTING));
-  if (!file->IsOpen()) {
-    return {nullptr, Error{Error::Kind::ReadStateFile, path, errno, {}}};
-  }
-  if (std::optional<Error> error = LockExclusively(*file, wait, what)) {
-    return {nullptr, std::move(error)};
-  }
-  return {std::move(file), std::nullopt};
+FileDescriptor OpenFileToLock(const std::string& path) {
+  return FileDescriptor(OpenDescriptor(path, GENERIC_READ, OPEN_EXISTING));
 }
