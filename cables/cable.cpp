@@ -27,6 +27,11 @@ Opening<Cable> Cable::Open(const CableOptions& options) {
     return {nullptr, std::move(opened.error)};
   }
   std::unique_ptr<Cable> cable(new Cable(std::move(opened.opened)));
+  if (cable->opened_->link != nullptr) {
+    InstallLink(cable->opened_->link.get());
+    cable->installed_ = true;
+    return {std::move(cable), std::nullopt};
+  }
   Clock& clock = InstalledClock();
   PortBackend* outermost = cable->opened_->port.get();
   if (options.pace_microseconds > 0) {
@@ -52,7 +57,11 @@ Cable::Cable(std::unique_ptr<OpenedCable> opened) : opened_(std::move(opened)) {
 // away the one that is installed.
 Cable::~Cable() {
   if (installed_) {
-    InstallPortBackend(nullptr);
+    if (opened_->link != nullptr) {
+      InstallLink(nullptr);
+    } else {
+      InstallPortBackend(nullptr);
+    }
   }
 }
 
@@ -71,5 +80,8 @@ std::optional<Error> Cable::CloseTrace() {
 }
 
 std::optional<Error> Cable::TakePortFailure() {
+  if (opened_->link != nullptr) {
+    return opened_->link->TakeFailure();
+  }
   return opened_->port != nullptr ? opened_->port->TakeFailure() : std::nullopt;
 }

@@ -45,6 +45,17 @@ std::optional<std::string> PaceProblem(const std::string& text) {
   return std::nullopt;
 }
 
+std::optional<std::string> SckHzProblem(const std::string& text) {
+  std::uint32_t value = 0;
+  const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || result != std::errc() || end != text.data() + text.size() || value == 0 ||
+      value > kFastestSckHz) {
+    return "takes a clock in Hz from 1 to " + std::to_string(kFastestSckHz) +
+           " (a quarter of the ATmega103's fastest crystal), not '" + text + "'";
+  }
+  return std::nullopt;
+}
+
 // The cables given on the command line: none (the default stays), one, or
 // too many.
 void ChooseCable(const CableTable& table, const std::vector<CLI::Option*>& choosers,
@@ -92,6 +103,12 @@ void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& tab
                  "wait after every port access, for slow targets\n(default 0)")
       ->option_text("MICROSECONDS")
       ->check(Takes(PaceProblem))
+      ->group(cable_group);
+  app.add_option("--sck-hz", options.sck_hz,
+                 "the clock of the USB and SPI cables, in Hz\n(default " +
+                     std::to_string(kDefaultSckHz) + ")")
+      ->option_text("N")
+      ->check(Takes(SckHzProblem))
       ->group(cable_group);
   app.add_flag("--wait", options.wait_for_cable,
                "wait while another program uses the port or the\n"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cables/cable_options.h"
+#include "device/link.h"
 #include "device/port_backend.h"
 #include "platform/error.h"
 #include "platform/file_descriptor.h"
@@ -36,6 +37,8 @@ struct CableSetup {
 // What an opened cable leaves for the Cable to hold for as long as it lives.
 struct OpenedCable {
   std::unique_ptr<PortBackend> port;    // the port the adapter drives
+  // A cable that sends whole instructions; nullptr: the port link on `port`.
+  std::unique_ptr<Link> link;
   FileDescriptor lock;                  // held against our other programs
   // The simulator's own: the chip (which `port` is), its state file and the
   // second lock on it.

@@ -8,6 +8,12 @@
 
 struct CableEntry;
 
+// SCK of the cables that make their own clock: about the parallel port's
+// speed by default, so that a target on a slow crystal is as safe as on the
+// port; at most a quarter of the ATmega103's fastest crystal (6 MHz).
+inline constexpr std::uint32_t kDefaultSckHz = 250000;
+inline constexpr std::uint32_t kFastestSckHz = 1500000;
+
 // The cable of the system's own way to the port (cable_table.h): the
 // parallel-port driver on Linux, InpOut on Windows.
 const CableEntry& DefaultCable();
@@ -20,6 +26,9 @@ struct CableOptions {
   CableSettings settings;
   std::string trace_path;  // empty: no trace
   std::uint32_t pace_microseconds = 0;
+  // The clock of the cables that make their own (USB and SPI); each runs
+  // at its fastest where it cannot reach this.
+  std::uint32_t sck_hz = kDefaultSckHz;
   bool wait_for_cable = false;  // wait while another program holds the port or chip
   std::string lock_folder = SystemLockFolder();  // of DirectIo's and InpOut's lock files
   // False for commands that only read the chip: they may run where the

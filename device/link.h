@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+
+#include "platform/error.h"
 
 // A serial programming instruction, sent first byte first, and the four
 // bytes the target shifted out meanwhile.
@@ -40,6 +43,11 @@ class Link {
   // device layer wants replies only of reads and of the enable, so the chip
   // ends the same either way.
   virtual void Exchange(std::span<const Instruction> instructions, const ReplyTaker& take) = 0;
+
+  // The first transfer that failed since the last call, which forgets it,
+  // as PortBackend::TakeFailure: a failed transfer stops no later one, and
+  // the command's next confirmation fails on the replies it lacks.
+  virtual std::optional<Error> TakeFailure() { return std::nullopt; }
 };
 
 // The link that EnterProgramming, ReleaseTarget and every instruction go

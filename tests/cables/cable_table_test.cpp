@@ -153,8 +153,8 @@ TEST(CableTableTest, TheCompletionOffersEveryOptionOfTheRowsWithWhatItsValueIs) 
   EXPECT_EQ(CompletionList(table, "file-value-options"),
             (std::set<std::string>{"--port", "--simulate=", "--trace"}));
   EXPECT_EQ(CompletionList(table, "other-value-options"),
-            (std::set<std::string>{"--dummy-line", "--gpio", "--pace", "--port-address", "--simulate-busy",
-                                   "--simulate-fault"}));
+            (std::set<std::string>{"--dummy-line", "--gpio", "--pace", "--port-address", "--sck-hz",
+                                   "--simulate-busy", "--simulate-fault"}));
 }
 
 TEST(CableTableTest, TheCompletionLeavesOutARowThisSystemLacks) {

@@ -155,6 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "--pace takes a whole number of microseconds from 0 to 1000000, not '1000001'"},
         CommandLineEnd{"NegativePace", {"--pace", "-3", "check"}, kExitUsageOrFileError,
                 "--pace takes a whole number of microseconds from 0 to 1000000, not '-3'"},
+        CommandLineEnd{"SckAboveTheChipsLimit", {"--sck-hz", "1500001", "check"}, kExitUsageOrFileError,
+                "--sck-hz takes a clock in Hz from 1 to 1500000 (a quarter of the ATmega103's fastest "
+                "crystal), not '1500001'"},
+        CommandLineEnd{"SckZero", {"--sck-hz=0", "check"}, kExitUsageOrFileError,
+                "--sck-hz takes a clock in Hz from 1 to 1500000 (a quarter of the ATmega103's fastest "
+                "crystal), not '0'"},
         CommandLineEnd{"MissingValue", {"check", "--trace"}, kExitUsageOrFileError, "--trace needs a value"},
         CommandLineEnd{"EmptyTraceDoesNotTakeTheSimulator", {"--trace=", "--simulate=sim.bin", "upgrade", "f.ufw"},
                 kExitUsageOrFileError, "--trace needs a value after '='"},

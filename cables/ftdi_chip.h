@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/opening.h"
+
+// The FTDI chip as the FTDI cable needs it: libftdi on Linux, the D2XX
+// DLL on Windows, a fake on the simulated chip in tests. Everything above
+// this seam (choosing the device, the pins, bit-bang and MPSSE) is the same
+// on both systems.
+
+enum class FtdiChipType { kFt232R, kFt232H, kFt2232H, kOther };
+
+// One FTDI device plugged in, as the bus lists it.
+struct FtdiDeviceInfo {
+  FtdiChipType type = FtdiChipType::kOther;
+  std::uint16_t vendor = 0;
+  std::uint16_t product = 0;
+  unsigned index = 0;  // among the devices of this vendor and product, from 0
+  std::string description;
+  std::string serial;
+
+  bool operator==(const FtdiDeviceInfo&) const = default;
+};
+
+enum class FtdiBitMode { kReset, kSyncBitbang, kMpsse };
+
+// The opened chip's first port.
+class FtdiChip {
+ public:
+  virtual ~FtdiChip() = default;
+
+  // `outputs`: the pins driven, a bit each; the others are inputs.
+  virtual std::optional<Error> SetBitMode(std::uint8_t outputs, FtdiBitMode mode) = 0;
+  // The baud rate as the driver takes it; bit-bang samples at a multiple.
+  virtual std::optional<Error> SetBaudRate(std::uint32_t baud) = 0;
+  virtual std::optional<Error> SetLatencyTimer(std::uint8_t milliseconds) = 0;
+  // Drops what either direction still holds.
+  virtual std::optional<Error> Purge() = 0;
+  virtual std::optional<Error> Write(std::span<const std::uint8_t> bytes) = 0;
+  // Fills `bytes` whole, or fails.
+  virtual std::optional<Error> Read(std::span<std::uint8_t> bytes) = 0;
+};
+
+struct FtdiListing {
+  std::vector<FtdiDeviceInfo> devices;
+  std::optional<Error> error;  // the bus could not be asked
+};
+
+// The FTDI devices of this machine.
+class FtdiBus {
+ public:
+  virtual ~FtdiBus() = default;
+
+  virtual FtdiListing List() = 0;
+  virtual Opening<FtdiChip> Open(const FtdiDeviceInfo& device) = 0;
+};
