@@ -34,10 +34,15 @@ jobs_to_use() {
   nproc 2>/dev/null || echo 2
 }
 
-configure_and_build() {
+# Configures the build tree DIR with the CMake arguments after it.
+configure() {
   local dir=$1
   shift
   echo "== build: $dir"
   cmake -S . -B "$dir" -G Ninja -DKAVRO_WERROR=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$(jobs_to_use)"
+}
+
+configure_and_build() {
+  configure "$@"
+  cmake --build "$1" -j "$(jobs_to_use)"
 }
