@@ -35,15 +35,17 @@ CLI::Option* AddOptions(const CableSetup& setup) {
              }
            }
          },
+         // The forms stand deeper than the description, so that help2man
+         // reads them as a list of their own.
          "break the simulated chip; give it again for more\n"
          "faults:\n"
-         "absent            no chip on the cable\n"
-         "signature=XXXXXX  the chip answers with these three\n"
-         "                  bytes (1E9601)\n"
-         "unplug-after=N    the cable drops after N complete\n"
-         "                  instructions\n"
-         "stuck-miso=0|1    MISO reads that level whatever the\n"
-         "                  chip sends")
+         "  absent            no chip on the cable\n"
+         "  signature=XXXXXX  the chip answers with these\n"
+         "                    three bytes (1E9601)\n"
+         "  unplug-after=N    the cable drops after N\n"
+         "                    complete instructions\n"
+         "  stuck-miso=0|1    MISO reads that level whatever\n"
+         "                    the chip sends")
       ->option_text("FAULT")
       ->expected(1)
       ->allow_extra_args(false)

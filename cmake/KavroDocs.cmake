@@ -2,8 +2,9 @@
 # other files gzipped as Debian wants them.
 find_program(KAVRO_GZIP gzip REQUIRED)
 find_program(KAVRO_HELP2MAN help2man)
+find_program(KAVRO_AWK NAMES awk mawk gawk)
 # help2man runs the programs, which a cross build cannot.
-if(KAVRO_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
+if(KAVRO_HELP2MAN AND KAVRO_AWK AND NOT CMAKE_CROSSCOMPILING)
   set(KAVRO_MAN_PAGES ON)
 else()
   set(KAVRO_MAN_PAGES OFF)
@@ -21,20 +22,24 @@ endfunction()
 # Installs man1/NAME.1.gz for the program TARGET, made by help2man from its
 # --help and --version, with SUMMARY as the man page's NAME line; the
 # program runs without a display. packaging/man/NAME.h2m and
-# packaging/man/ports.h2m add sections.
+# packaging/man/files.h2m add sections, and nest_lists.awk indents what
+# help2man reads flat: a command's options, an option's list.
 function(kavro_man_page target summary)
   if(NOT KAVRO_MAN_PAGES)
     return()
   endif()
   get_target_property(name ${target} OUTPUT_NAME)
-  set(sections ${PROJECT_SOURCE_DIR}/packaging/man/${name}.h2m ${PROJECT_SOURCE_DIR}/packaging/man/ports.h2m)
+  set(man ${PROJECT_SOURCE_DIR}/packaging/man)
+  set(sections ${man}/${name}.h2m ${man}/files.h2m)
+  set(flat ${CMAKE_CURRENT_BINARY_DIR}/${name}.flat.1)
   set(page ${CMAKE_CURRENT_BINARY_DIR}/${name}.1)
   list(TRANSFORM sections PREPEND --include= OUTPUT_VARIABLE includes)
   add_custom_command(OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen
-      ${KAVRO_HELP2MAN} --no-info --section=1 --name=${summary} ${includes} --output=${page}
+      ${KAVRO_HELP2MAN} --no-info --section=1 --name=${summary} ${includes} --output=${flat}
       $<TARGET_FILE:${target}>
-    DEPENDS ${target} ${sections}
+    COMMAND ${KAVRO_AWK} -f ${man}/nest_lists.awk ${flat} > ${page}
+    DEPENDS ${target} ${sections} ${man}/nest_lists.awk
     VERBATIM)
   kavro_gzip(${page})
   add_custom_target(${target}_man_page ALL DEPENDS ${page}.gz)

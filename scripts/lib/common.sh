@@ -4,7 +4,7 @@ REQUIRED_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-svg-dev libgpiod-dev
-  help2man desktop-file-utils appstream bash-completion
+  help2man groff-base desktop-file-utils appstream bash-completion
 )
 
 # Installs what REQUIRED_PACKAGES and the packages given name, if missing.

@@ -21,6 +21,7 @@ expected=(
   share/applications/$app_id.desktop
   share/bash-completion/completions/kavro-cli
   share/doc/kavro-upgrade/changelog.gz
+  share/doc/kavro-upgrade/README.md.gz
   share/doc/kavro-upgrade/copyright
   share/icons/hicolor/256x256/apps/$app_id.png
   share/icons/hicolor/48x48/apps/$app_id.png
