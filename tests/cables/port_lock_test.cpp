@@ -55,8 +55,8 @@ TEST_F(PortLockTest, OneProgramAtATimeOnAPort) {
     const Opening<OpenedCable> second = Open();
     ASSERT_TRUE(second.error);
     EXPECT_EQ(Sentence(*second.error),
-              "Can't use the parallel port at 0x278 (another program of ours is using it). Wait until "
-              "the other program has finished, or give --wait to wait for it.");
+              "Can't use the parallel port at 0x278 (another kavro-cli or kavro-upgrade is using it). "
+              "Wait until the other program has finished, or give --wait to wait for it.");
     PortAddressSettings(options).address = 0x378;
     EXPECT_FALSE(Open().error) << "another port is another lock";
     PortAddressSettings(options).address = 0x278;

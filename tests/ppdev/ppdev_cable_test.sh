@@ -104,7 +104,7 @@ exec 9>"$node"
 flock 9
 run "" check
 expect "port in use" 2 ""
-[[ $err == *"another program of ours is using it"* ]] || fail "port in use: '$err'"
+[[ $err == *"another kavro-cli or kavro-upgrade is using it"* ]] || fail "port in use: '$err'"
 exec 9>&-
 
 [ "$failures" -eq 0 ] && echo "kavro-cli on the fake parallel-port driver: all passed"

@@ -192,7 +192,7 @@ for ((tries = 0; tries < 3000; tries++)); do
 done
 run_inpout "" check
 expect_status "a second program on the port" 2
-expect_text "a second program on the port" err "Can't use the parallel port at 0x378 (another program of ours is using it)"
+expect_text "a second program on the port" err "Can't use the parallel port at 0x378 (another kavro-cli or kavro-upgrade is using it)"
 set -m
 WINEPATH="$(winepath_of dll)" KAVRO_FAKE_INPOUT="" "${wine[@]}" "$exe" --wait check >out 2>err </dev/null &
 waiter=$!

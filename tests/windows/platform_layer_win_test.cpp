@@ -58,7 +58,7 @@ TEST_F(PlatformLayerTest, LockIsOneHoldersAndTheLockedFileStaysReadable) {
     const Opening<FileDescriptor> second = LockBeside(state, false);
     ASSERT_TRUE(second.error);
     EXPECT_EQ(second.error->kind, Error::Kind::ChipInUse);
-    EXPECT_EQ(second.error->reason, "another program of ours is using it");
+    EXPECT_EQ(second.error->reason, "another kavro-cli or kavro-upgrade is using it");
 
     const Opening<FileDescriptor> itself = LockItself(state, false, "the simulated chip");
     ASSERT_FALSE(itself.error) << Sentence(*itself.error);
