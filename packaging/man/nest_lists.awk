@@ -2,7 +2,7 @@
 # the "Commands:" block becomes the COMMANDS section, each command's
 # synopsis the tag of its description and the command's own options indented
 # under it; a list under an option (the forms of --simulate-fault) is
-# indented under that option, its entries in bold.
+# indented under that option, its entries in bold, each text under its tag.
 function open_nested() {
   if (!nested) {
     print ".RS"
@@ -59,7 +59,11 @@ tag_next {
     }
   } else if (after_option) {
     open_nested()
-    $0 = "\\fB" $0 "\\fR"
+    # Each entry's text under its tag, however short the tag.
+    print ".TP"
+    print "\\fB" $0 "\\fR"
+    print ".br"
+    next
   }
   print ".TP"
   print
