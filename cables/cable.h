@@ -14,6 +14,7 @@
 
 class SimulatedTarget;
 class TraceBackend;
+class TraceLink;
 
 // The port the programs drive, opened from their options once, before any
 // command, by the chosen row of the cable table, and installed as the
@@ -61,6 +62,7 @@ class Cable {
   std::unique_ptr<OpenedCable> opened_;
   std::unique_ptr<PortBackend> paced_;
   std::unique_ptr<TraceBackend> trace_;
+  std::unique_ptr<TraceLink> trace_link_;  // a link cable's trace
 };
 
 // The files that a cable of these options reads, writes and holds: the

@@ -57,6 +57,22 @@ class FakeGpioChip final : public GpioChip {
     Drive(levels);
     return 0;
   }
+  std::optional<Error> RequestOutput(unsigned offset, int level) override {
+    if (record_.request_error) {
+      return Error(*record_.request_error);
+    }
+    record_.requested = true;
+    record_.outputs = {offset, offset, offset};
+    Drive({level, 0, 0});
+    return std::nullopt;
+  }
+  int SetOutput(int level) override {
+    if (Gone(++record_.output_calls, record_.failing_set)) {
+      return ENODEV;
+    }
+    Drive({level, 0, 0});
+    return 0;
+  }
   InputReading GetInput() override {
     if (Gone(++record_.input_calls, record_.failing_read)) {
       return {0, ENODEV};
