@@ -70,8 +70,10 @@ class SpidevBus final : public SpiBus {
       }
       transfer.len = static_cast<std::uint32_t>(instructions[i].size());
     }
-    const auto count = static_cast<unsigned>(transfers_.size());
-    return ioctl(node_.Get(), SPI_IOC_MESSAGE(count), transfers_.data()) < 0 ? errno : 0;
+    // SPI_IOC_MESSAGE(n) for an n known only now.
+    const auto request = static_cast<unsigned long>(
+        _IOC(_IOC_WRITE, SPI_IOC_MAGIC, 0, SPI_MSGSIZE(transfers_.size())));
+    return ioctl(node_.Get(), request, transfers_.data()) < 0 ? errno : 0;
   }
 
  private:

@@ -83,8 +83,13 @@ Opening<SpiBus> OpenBus(const std::string& node, std::uint32_t sck_hz, std::uint
   if (bus.error) {
     return {nullptr, Explained(SpidevCable(), std::move(*bus.error))};
   }
-  if (const int error_number = bus.opened->SetMode0(); error_number != 0) {
-    return {nullptr, NodeError(node, error_number, "Can't set the SPI bus " + node + " to mode 0",
+  // A node that takes no SPI ioctl is no SPI bus.
+  const int mode_error = bus.opened->SetMode0();
+  if (mode_error == ENOTTY) {
+    return {nullptr, Explained(SpidevCable(), {Error::Kind::Cable, node, ENOTTY, {}})};
+  }
+  if (mode_error != 0) {
+    return {nullptr, NodeError(node, mode_error, "Can't set the SPI bus " + node + " to mode 0",
                                "The controller refuses SPI mode 0, which the target needs: use "
                                "another SPI bus, or the GPIO cable (--gpio) on the same wires.")};
   }
@@ -176,7 +181,6 @@ std::string Hint(int error_number) {
       return "Add your user to the spi group (usermod -aG spi USER, then log in again) or give "
              "/dev/spidev* to your user with a udev rule.";
     case ENOTTY:
-    case EINVAL:
       return "It is not an SPI device: give a /dev/spidevB.C node.";
     case ENOSYS:
       return "This build has no spidev: it needs Linux.";

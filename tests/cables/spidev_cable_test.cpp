@@ -94,6 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "(usermod -aG spi USER, then log in again) or give /dev/spidev* to your user "
                     "with a udev rule.",
                     EACCES, true},
+        OpeningCase{"NotAnSpiDevice",
+                    [](FakeSpiBus::Record& bus, FakeGpioChip::Record&) { bus.mode_error = ENOTTY; },
+                    "Can't open the SPI bus /dev/spidev0.0 (%s). It is not an SPI device: give a "
+                    "/dev/spidevB.C node.",
+                    ENOTTY},
         OpeningCase{"ModeRefused",
                     [](FakeSpiBus::Record& bus, FakeGpioChip::Record&) { bus.mode_error = EINVAL; },
                     "Can't set the SPI bus /dev/spidev0.0 to mode 0 (%s). The controller refuses SPI "
