@@ -1,17 +1,7 @@
 #include "cables/trace_writer.h"
 
 #include <cerrno>
-#include <charconv>
 #include <utility>
-
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-constexpr std::size_t kBufferBytes = 1 << 20;
-// The time: at most 20 digits, and the space after it.
-constexpr std::size_t kLongestTime = 21;
-
-}  // namespace
 
 TraceWriter::TraceWriter(Clock& clock, FileDescriptor trace, std::string path)
     : clock_(clock),
@@ -21,18 +11,6 @@ TraceWriter::TraceWriter(Clock& clock, FileDescriptor trace, std::string path)
       buffer_(new char[kBufferBytes]) {}
 
 TraceWriter::~TraceWriter() { Close(); }
-
-char* TraceWriter::StartLine(std::size_t longest) {
-  if (kBufferBytes - used_ < kLongestTime + longest) {
-    Flush();
-  }
-  char* const line = buffer_.get() + used_;
-  char* end = std::to_chars(line, line + 20, clock_.Microseconds() - start_microseconds_).ptr;
-  *end++ = ' ';
-  return end;
-}
-
-void TraceWriter::EndLine(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
 void TraceWriter::Flush() {
   if (write_error_ == 0 && trace_.IsOpen()) {
@@ -58,10 +36,4 @@ Opening<TraceWriter> CreateTrace(const std::string& path, Clock& clock) {
     return {nullptr, Error{Error::Kind::CreateTrace, path, errno, {}}};
   }
   return {std::make_unique<TraceWriter>(clock, std::move(trace), path), std::nullopt};
-}
-
-char* PutHexByte(char* out, std::uint8_t value) {
-  *out++ = kHexDigits[value >> 4];
-  *out++ = kHexDigits[value & 0x0F];
-  return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,16 +26,29 @@ class TraceWriter {
   ~TraceWriter();
 
   // Room for a line of at most `longest` characters after the time, which
-  // is written there already: where the rest goes.
-  char* StartLine(std::size_t longest);
+  // is written there already: where the rest goes. Inline, as every traced
+  // access pays for it.
+  char* StartLine(std::size_t longest) {
+    if (kBufferBytes - used_ < kLongestTime + longest) {
+      Flush();
+    }
+    char* const line = buffer_.get() + used_;
+    char* end = std::to_chars(line, line + 20, clock_.Microseconds() - start_microseconds_).ptr;
+    *end++ = ' ';
+    return end;
+  }
   // The line ends at `end`, its newline included.
-  void EndLine(const char* end);
+  void EndLine(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
   // Writes what is buffered and closes the file: the first write or close
   // that failed, or nothing.
   std::optional<Error> Close();
 
  private:
+  static constexpr std::size_t kBufferBytes = 1 << 20;
+  // The time: at most 20 digits, and the space after it.
+  static constexpr std::size_t kLongestTime = 21;
+
   void Flush();
 
   Clock& clock_;
@@ -51,4 +65,9 @@ class TraceWriter {
 Opening<TraceWriter> CreateTrace(const std::string& path, Clock& clock);
 
 // Two upper-case hexadecimal digits for `value` at `out`: what follows them.
-char* PutHexByte(char* out, std::uint8_t value);
+inline char* PutHexByte(char* out, std::uint8_t value) {
+  constexpr const char* kHexDigits = "0123456789ABCDEF";
+  *out++ = kHexDigits[value >> 4];
+  *out++ = kHexDigits[value & 0x0F];
+  return out;
+}
