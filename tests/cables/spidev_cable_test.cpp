@@ -163,7 +163,7 @@ TEST_F(SpidevCableTest, OpensInstallsItsLinkAndSaysTheSpeedTheDriverGives) {
               "the SPI bus /dev/spidev0.0 with /RES on line 25 of gpiochip0, SCK asked for 1000000 "
               "Hz, the driver gives 976562 Hz");
     EXPECT_NE(&InstalledLink(), nullptr);
-    EXPECT_EQ(reset.outputs[0], 25U);
+    EXPECT_EQ(reset.output, 25U);
     InstalledLink().SetLines(LineState::kHeld);
     EXPECT_EQ(reset.levels[0], 0);
   }

@@ -22,6 +22,7 @@ class FakeGpioChip final : public GpioChip {
     std::optional<Error> request_error;
     std::array<unsigned, 3> outputs{};
     unsigned input = 0;
+    unsigned output = 0;  // the line that RequestOutput took alone
     std::array<int, 3> levels{};
     int output_calls = 0;
     int input_calls = 0;
@@ -62,7 +63,7 @@ class FakeGpioChip final : public GpioChip {
       return Error(*record_.request_error);
     }
     record_.requested = true;
-    record_.outputs = {offset, offset, offset};
+    record_.output = offset;
     Drive({level, 0, 0});
     return std::nullopt;
   }
