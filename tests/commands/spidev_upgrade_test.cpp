@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 
 #include "cables/cable.h"
 #include "cables/gpio_cable.h"
@@ -21,6 +23,7 @@
 #include "tests/support/fake_spi_bus.h"
 #include "tests/support/outcome_printer.h"
 #include "tests/support/recording_panel.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -96,6 +99,29 @@ TEST_F(SpidevUpgradeTest, AnAbsentTargetCannotBeFound) {
   const Opening<Cable> cable = Cable::Open(options);
   ASSERT_FALSE(cable.error) << Sentence(*cable.error);
   EXPECT_EQ(UpgradeDevice(panel).outcome, CommandOutcome::TargetNotFound);
+}
+
+// The trace of a check: the line states and each instruction with the
+// bytes the chip gave back, the signature's among them.
+TEST_F(SpidevUpgradeTest, TheTraceOfACheckShowsWhatTheChipAnswered) {
+  TempFolder folder;
+  options.trace_path = (folder / "trace.txt").string();
+  {
+    const Opening<Cable> cable = Cable::Open(options);
+    ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+    EXPECT_EQ(CheckDevice(panel), CommandOutcome::FoundMega103);
+    EXPECT_FALSE(cable.opened->CloseTrace());
+  }
+  std::ifstream file(options.trace_path);
+  std::stringstream trace;
+  trace << file.rdbuf();
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(trace, line);) {
+    lines.push_back(line.substr(line.find(' ') + 1));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "L all-low", "L held", "X AC53FFFF 000053FF", "X 30FF00FF FF30FF1E",
+                       "X 30FF01FF FF30FF97", "X 30FF02FF FF30FF01", "L released"}));
 }
 
 // SIGTERM in the middle of the pages: the command ends interrupted and
