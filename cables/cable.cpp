@@ -2,6 +2,7 @@
 
 #include "cables/paced_backend.h"
 #include "cables/trace_backend.h"
+#include "cables/trace_link.h"
 #include "device/installation.h"
 #include "sim/simulated_target.h"
 
@@ -27,12 +28,21 @@ Opening<Cable> Cable::Open(const CableOptions& options) {
     return {nullptr, std::move(opened.error)};
   }
   std::unique_ptr<Cable> cable(new Cable(std::move(opened.opened)));
+  Clock& clock = InstalledClock();
   if (cable->opened_->link != nullptr) {
-    InstallLink(cable->opened_->link.get());
+    Link* outermost_link = cable->opened_->link.get();
+    if (!options.trace_path.empty()) {
+      Opening<TraceLink> trace = OpenLinkTrace(options.trace_path, *outermost_link, clock);
+      if (trace.error) {
+        return {nullptr, std::move(trace.error)};
+      }
+      cable->trace_link_ = std::move(trace.opened);
+      outermost_link = cable->trace_link_.get();
+    }
+    InstallLink(outermost_link);
     cable->installed_ = true;
     return {std::move(cable), std::nullopt};
   }
-  Clock& clock = InstalledClock();
   PortBackend* outermost = cable->opened_->port.get();
   if (options.pace_microseconds > 0) {
     cable->paced_ = std::make_unique<PacedBackend>(*outermost, clock, options.pace_microseconds);
@@ -76,6 +86,9 @@ std::optional<Error> Cable::SaveState() {
 }
 
 std::optional<Error> Cable::CloseTrace() {
+  if (trace_link_ != nullptr) {
+    return trace_link_->Close();
+  }
   return trace_ != nullptr ? trace_->Close() : std::nullopt;
 }
 

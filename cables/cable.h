@@ -14,10 +14,12 @@
 
 class SimulatedTarget;
 class TraceBackend;
+class TraceLink;
 
 // The port the programs drive, opened from their options once, before any
 // command, by the chosen row of the cable table, and installed as the
-// adapter's backend for as long as the object lives. A cable that cannot
+// adapter's backend (a cable that sends whole instructions: its link, traced
+// when asked) for as long as the object lives. A cable that cannot
 // be opened is an Error and installs nothing: the adapter stays on a port
 // with nothing on it.
 //
@@ -25,8 +27,9 @@ class TraceBackend;
 // for as long as the object lives: the parallel-port driver's through its
 // device node, direct I/O's and InpOut's through a lock file named for the
 // port address in the system's lock folder, GPIO lines through the kernel's
-// exclusive request of each line, a simulated chip through a lock file
-// beside its state file and the state file itself.
+// exclusive request of each line, the SPI bus through that of its reset
+// line, a simulated chip through a lock file beside its state file and the
+// state file itself.
 class Cable {
  public:
   // The cable's own files (CableFiles) are checked by RefuseOutputs
@@ -61,6 +64,7 @@ class Cable {
   std::unique_ptr<OpenedCable> opened_;
   std::unique_ptr<PortBackend> paced_;
   std::unique_ptr<TraceBackend> trace_;
+  std::unique_ptr<TraceLink> trace_link_;  // a link cable's trace
 };
 
 // The files that a cable of these options reads, writes and holds: the

@@ -7,10 +7,11 @@
 #include "cables/inpout_cable.h"
 #include "cables/ppdev_cable.h"
 #include "cables/simulator_cable.h"
+#include "cables/spidev_cable.h"
 
 const CableTable& Cables() {
   static const CableTable table{
-      &PpdevCable(), &DirectIoCable(), &InpOutCable(), &GpioCable(), &SimulatorCable(),
+      &PpdevCable(), &DirectIoCable(), &InpOutCable(), &GpioCable(), &SpidevCable(), &SimulatorCable(),
   };
   return table;
 }

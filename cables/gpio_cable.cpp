@@ -82,6 +82,10 @@ void InstallGpioChipOpener(GpioChipOpener open) {
   InstalledGpioChipOpener() = open ? std::move(open) : GpioChipOpener(OpenGpioChip);
 }
 
+Opening<GpioChip> OpenInstalledGpioChip(const std::string& name) {
+  return InstalledGpioChipOpener()(name);
+}
+
 Error GpioFailureInUse(const std::string& chip, bool setting, int error_number) {
   Error error{Error::Kind::Cable, chip, error_number, {}};
   error.lead = std::string("The cable failed: ") +

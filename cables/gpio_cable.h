@@ -21,6 +21,9 @@ const CableEntry& GpioCable();
 // kernel's, or a test's stand-ins in their place (an empty opener puts the
 // kernel's back).
 void InstallGpioChipOpener(GpioChipOpener open);
+// A chip through the installed opener, for a cable with a GPIO line of its
+// own (the SPI cable's /RES).
+Opening<GpioChip> OpenInstalledGpioChip(const std::string& name);
 
 // Lines that were taken and failed in use, setting the outputs or reading
 // MISO: the chip went away, or the cable did.

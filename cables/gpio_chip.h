@@ -32,6 +32,11 @@ class GpioChip {
   // Sets the three outputs in one call: 0, or the errno of the failure.
   virtual int SetOutputs(const std::array<int, 3>& levels) = 0;
   virtual InputReading GetInput() = 0;
+  // One line alone as an output, under the consumer name `kavro`, for a
+  // cable whose other lines are not GPIO lines (the SPI cable's /RES).
+  virtual std::optional<Error> RequestOutput(unsigned offset, int level) = 0;
+  // Sets that line: 0, or the errno of the failure.
+  virtual int SetOutput(int level) = 0;
 };
 
 // A chip through libgpiod: `name` is gpiochipN, /dev/gpiochipN, N or the

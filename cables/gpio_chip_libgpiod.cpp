@@ -52,6 +52,16 @@ class LibgpiodChip final : public GpioChip {
     return gpiod_line_set_value_bulk(&outputs_, levels.data()) == 0 ? 0 : errno;
   }
 
+  std::optional<Error> RequestOutput(unsigned offset, int level) override {
+    output_ = gpiod_chip_get_line(chip_, offset);
+    if (output_ == nullptr || gpiod_line_request_output(output_, kConsumer, level) != 0) {
+      return Failure(errno);
+    }
+    return std::nullopt;
+  }
+
+  int SetOutput(int level) override { return gpiod_line_set_value(output_, level) == 0 ? 0 : errno; }
+
   InputReading GetInput() override {
     const int level = gpiod_line_get_value(input_);
     if (level < 0) {
@@ -69,6 +79,7 @@ class LibgpiodChip final : public GpioChip {
   std::string name_;
   gpiod_line_bulk outputs_;
   gpiod_line* input_ = nullptr;
+  gpiod_line* output_ = nullptr;
 };
 
 }  // namespace

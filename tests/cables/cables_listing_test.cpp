@@ -66,6 +66,9 @@ TEST_F(CablesListingTest, NamesWhatEachCableFindsAndWhyAPortCannotBeOpened) {
             "  " + chip1 + ": cannot be opened: Can't use the GPIO lines of " + chip1 +
                 " (Permission denied). Add your user to the gpio group (usermod -aG gpio USER, "
                 "then log in again) or give /dev/gpiochip* to your user with a udev rule.\n"
+            "SPI buses through the kernel's spidev (--spidev):\n"
+            "  none: no " + folder.Path().string() +
+                "/spidev* (on a Raspberry Pi, dtparam=spi=on in the boot configuration)\n"
             "The simulated ATmega103 (--simulate):\n"
             "  always there, nothing to connect\n");
 }

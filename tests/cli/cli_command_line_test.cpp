@@ -10,6 +10,7 @@
 
 #include "cables/direct_io_cable.h"
 #include "cables/gpio_cable.h"
+#include "cables/spidev_cable.h"
 #include "cables/port_registers.h"
 #include "cables/ppdev_cable.h"
 #include "cables/simulator_cable.h"
@@ -90,6 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                         [](CliArguments& a) {
                           a.cable.entry = &GpioCable();
                           GpioSettings(a.cable) = {"gpiochip0", 25, 10, 11, 9};
+                        })},
+        ParsedCase{"Spidev", {"--spidev", "/dev/spidev0.0", "check", "--spi-reset=gpiochip0:25", "--sck-hz", "1000000"},
+                   With(Command(CliCommand::Check),
+                        [](CliArguments& a) {
+                          a.cable.entry = &SpidevCable();
+                          SpidevSettingsOf(a.cable) = {"/dev/spidev0.0", "gpiochip0", 25};
+                          a.cable.sck_hz = 1'000'000;
                         })},
         ParsedCase{"Wait", {"--simulate=chip.bin", "--wait", "check"},
                    With(Simulated(Command(CliCommand::Check), "chip.bin"),
@@ -183,12 +191,27 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"BadGpio", {"--gpio", "gpiochip0:25,10", "check"}, kExitUsageOrFileError,
                 "--gpio takes CHIP:RES,MOSI,SCK,MISO, for example gpiochip0:25,10,11,9, not "
                 "'gpiochip0:25,10'"},
+        CommandLineEnd{"SpidevWithoutItsResetLine", {"--spidev", "/dev/spidev0.0", "check"}, kExitUsageOrFileError,
+                "--spidev needs --spi-reset CHIP:LINE, the GPIO line wired to /RES: which chip and line "
+                "carry it differs from board to board, so there is no safe default"},
+        CommandLineEnd{"ResetLineWithoutSpidev", {"--simulate", "--spi-reset", "gpiochip0:25", "check"},
+                kExitUsageOrFileError, "--spi-reset goes with --spidev"},
+        CommandLineEnd{"BadResetLine", {"--spidev", "/dev/spidev0.0", "--spi-reset", "gpiochip0", "check"},
+                kExitUsageOrFileError, "--spi-reset takes CHIP:LINE, for example gpiochip0:25, not 'gpiochip0'"},
+        CommandLineEnd{"ResetLineBeyondAnyChip", {"--spidev", "/dev/spidev0.0", "--spi-reset", ":25", "check"},
+                kExitUsageOrFileError, "--spi-reset takes CHIP:LINE, for example gpiochip0:25, not ':25'"},
+        CommandLineEnd{"PaceOnTheSpiBus", {"--spidev", "/dev/spidev0.0", "--spi-reset", "gpiochip0:25", "--pace", "5", "check"},
+                kExitUsageOrFileError,
+                "--pace has no meaning for --spidev: the SPI controller clocks whole instructions (set its "
+                "clock with --sck-hz)"},
+        CommandLineEnd{"EmptySpidev", {"--spidev=", "--spi-reset", "gpiochip0:25", "check"}, kExitUsageOrFileError,
+                "--spidev needs a value after '='"},
         CommandLineEnd{"GpioAndSimulator", {"--gpio", "gpiochip0:25,10,11,9", "--simulate", "check"},
-                kExitUsageOrFileError, "Choose one cable: --port, --direct-io, --gpio or --simulate"},
+                kExitUsageOrFileError, "Choose one cable: --port, --direct-io, --gpio, --spidev or --simulate"},
         CommandLineEnd{"TwoCables", {"--direct-io", "--simulate", "check"}, kExitUsageOrFileError,
-                "Choose one cable: --port, --direct-io, --gpio or --simulate"},
+                "Choose one cable: --port, --direct-io, --gpio, --spidev or --simulate"},
         CommandLineEnd{"PortAndSimulator", {"--port", "/dev/parport0", "check", "--simulate"}, kExitUsageOrFileError,
-                "Choose one cable: --port, --direct-io, --gpio or --simulate"},
+                "Choose one cable: --port, --direct-io, --gpio, --spidev or --simulate"},
         CommandLineEnd{"FaultWithoutSimulator", {"--simulate-fault", "absent", "check"}, kExitUsageOrFileError,
                 "--simulate-fault requires --simulate"},
         CommandLineEnd{"BusyWithoutSimulator", {"check", "--simulate-busy", "page=1"}, kExitUsageOrFileError,
@@ -252,7 +275,7 @@ TEST(CliCompletionWordsTest, NameTheCommandsThoseTakingAFileAndTheirOptionsOutsi
   EXPECT_EQ(err.str(), "");
   for (const char* line :
        {"commands upgrade verify blank-check check info read cables\n", "file-commands upgrade verify info read\n",
-        "file-value-options --image --port --simulate= --trace\n",
+        "file-value-options --image --port --spidev --simulate= --trace\n",
         "command-options upgrade --verify --no-verify --ignore-checksums\n", "command-options info --image\n"}) {
     EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
   }

@@ -22,6 +22,7 @@ class FakeGpioChip final : public GpioChip {
     std::optional<Error> request_error;
     std::array<unsigned, 3> outputs{};
     unsigned input = 0;
+    unsigned output = 0;  // the line that RequestOutput took alone
     std::array<int, 3> levels{};
     int output_calls = 0;
     int input_calls = 0;
@@ -55,6 +56,22 @@ class FakeGpioChip final : public GpioChip {
       return ENODEV;
     }
     Drive(levels);
+    return 0;
+  }
+  std::optional<Error> RequestOutput(unsigned offset, int level) override {
+    if (record_.request_error) {
+      return Error(*record_.request_error);
+    }
+    record_.requested = true;
+    record_.output = offset;
+    Drive({level, 0, 0});
+    return std::nullopt;
+  }
+  int SetOutput(int level) override {
+    if (Gone(++record_.output_calls, record_.failing_set)) {
+      return ENODEV;
+    }
+    Drive({level, 0, 0});
     return 0;
   }
   InputReading GetInput() override {
