@@ -3,6 +3,7 @@
 #include "cables/paced_backend.h"
 #include "cables/trace_backend.h"
 #include "device/installation.h"
+#include "device/waits.h"
 #include "sim/simulated_target.h"
 
 std::vector<FileInUse> CableFiles(const CableOptions& options) {
@@ -29,6 +30,7 @@ Opening<Cable> Cable::Open(const CableOptions& options) {
   std::unique_ptr<Cable> cable(new Cable(std::move(opened.opened)));
   if (cable->opened_->link != nullptr) {
     InstallLink(cable->opened_->link.get());
+    InstallSupplyVolts(options.supply_volts);
     cable->installed_ = true;
     return {std::move(cable), std::nullopt};
   }
@@ -47,6 +49,7 @@ Opening<Cable> Cable::Open(const CableOptions& options) {
     outermost = cable->trace_.get();
   }
   InstallPortBackend(outermost);
+  InstallSupplyVolts(options.supply_volts);
   cable->installed_ = true;
   return {std::move(cable), std::nullopt};
 }
@@ -57,6 +60,7 @@ Cable::Cable(std::unique_ptr<OpenedCable> opened) : opened_(std::move(opened)) {
 // away the one that is installed.
 Cable::~Cable() {
   if (installed_) {
+    InstallSupplyVolts(std::nullopt);
     if (opened_->link != nullptr) {
       InstallLink(nullptr);
     } else {

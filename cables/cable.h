@@ -17,7 +17,8 @@ class TraceBackend;
 
 // The port the programs drive, opened from their options once, before any
 // command, by the chosen row of the cable table, and installed as the
-// adapter's backend for as long as the object lives. A cable that cannot
+// adapter's backend for as long as the object lives, with the waits for the
+// board's supply where the options give one. A cable that cannot
 // be opened is an Error and installs nothing: the adapter stays on a port
 // with nothing on it.
 //

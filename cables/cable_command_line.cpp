@@ -9,6 +9,7 @@
 
 #include "cables/option_checks.h"
 #include "command_line/completion_words.h"
+#include "device/waits.h"
 
 namespace {
 
@@ -52,6 +53,23 @@ std::optional<std::string> SckHzProblem(const std::string& text) {
       value > kFastestSckHz) {
     return "takes a clock in Hz from 1 to " + std::to_string(kFastestSckHz) +
            " (a quarter of the ATmega103's fastest crystal), not '" + text + "'";
+  }
+  return std::nullopt;
+}
+
+std::optional<double> SupplyVolts(const std::string& text) {
+  double volts = 0;
+  const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), volts);
+  if (text.empty() || result != std::errc() || end != text.data() + text.size() ||
+      !SupplyPageWriteWaitMs(volts)) {
+    return std::nullopt;
+  }
+  return volts;
+}
+
+std::optional<std::string> VccProblem(const std::string& text) {
+  if (!SupplyVolts(text)) {
+    return "takes the board's supply in volts from 3.2 to 5.5, such as 5 or 3.3, not '" + text + "'";
   }
   return std::nullopt;
 }
@@ -109,6 +127,14 @@ void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& tab
                      std::to_string(kDefaultSckHz) + ")")
       ->option_text("N")
       ->check(Takes(SckHzProblem))
+      ->group(cable_group);
+  app.add_option_function<std::string>(
+         "--vcc", [&options](const std::string& text) { options.supply_volts = SupplyVolts(text); },
+         "the board's supply in volts, from 3.2 to 5.5: the\n"
+         "chip's shortest waits for it (default: waits right\n"
+         "for any supply)")
+      ->option_text("VOLTS")
+      ->check(Takes(VccProblem))
       ->group(cable_group);
   app.add_flag("--wait", options.wait_for_cable,
                "wait while another program uses the port or the\n"
