@@ -9,6 +9,7 @@
 
 #include "cables/option_checks.h"
 #include "command_line/completion_words.h"
+#include "command_line/configuration_file.h"
 #include "device/waits.h"
 
 namespace {
@@ -103,8 +104,29 @@ void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& tab
   const std::string cable_group = CableGroup(table);
   std::vector<CLI::Option*> choosers;
   auto checks = std::make_shared<std::vector<std::function<void()>>>();
+  std::vector<std::vector<const CLI::Option*>> own_options;
   for (const CableEntry* entry : table) {
+    const std::vector<CLI::Option*> before = app.get_options();
     choosers.push_back(entry->add_options({app, options, *entry, entry->offered ? cable_group : "", *checks}));
+    std::vector<const CLI::Option*>& own = own_options.emplace_back();
+    for (CLI::Option* option : app.get_options()) {
+      if (std::find(before.begin(), before.end(), option) == before.end()) {
+        own.push_back(option);
+      }
+    }
+  }
+  // A cable chosen on the command line takes the place of the
+  // configuration file's, with all its options.
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    std::vector<const CLI::Option*> other_choosers;
+    for (std::size_t j = 0; j < table.size(); ++j) {
+      if (j != i && choosers[j] != nullptr) {
+        other_choosers.push_back(choosers[j]);
+      }
+    }
+    for (const CLI::Option* option : own_options[i]) {
+      ReplacedOnTheCommandLine(app, option, other_choosers);
+    }
   }
   app.parse_complete_callback([&options, table, choosers, checks] {
     ChooseCable(table, choosers, options);
