@@ -129,7 +129,12 @@ class ConfigurationFile final : public CLI::ConfigBase {
     return Replaced(option) ? nullptr : option;
   }
 
+  // Given on the command line, or replaced by what is: CLI11 reads the
+  // file after the command line, so the counts are the command line's.
   bool Replaced(const CLI::Option* option) const {
+    if (option->count() > 0) {
+      return true;
+    }
     const auto found = replacers_.find(option);
     return found != replacers_.end() &&
            std::any_of(found->second.begin(), found->second.end(),

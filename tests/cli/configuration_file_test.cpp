@@ -227,6 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 1: --simulate-busy requires --simulate"}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return info.param.name; });
 
+TEST_F(ConfigurationFileTest, ABadValueOnTheCommandLineIsNotTheFilesLine) {
+  Write(places_.user_file, "pace = 5\n");
+  const CliParse parsed = Parse({"--pace", "abc", "check"});
+  EXPECT_FALSE(parsed.arguments);
+  EXPECT_EQ(err_.str(), "kavro-cli: --pace takes a whole number of microseconds from 0 to 1000000, not 'abc'.\n"
+                        "Try 'kavro-cli --help' for more information.\n");
+}
+
 TEST_F(ConfigurationFileTest, ANamedFileThatIsNotThereIsAnError) {
   const CliParse parsed = Parse({"--config", Other(), "check"});
   EXPECT_FALSE(parsed.arguments);
