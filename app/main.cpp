@@ -22,7 +22,8 @@
 int main(int argc, char* argv[]) {
   // The help, the version and a wrong argument need no display, so the
   // command line is read before the application object exists.
-  const ProgramParse parse = ParseProgramArguments({argv + std::min(argc, 1), argv + argc}, std::cout, std::cerr);
+  const ProgramParse parse = ParseProgramArguments({argv + std::min(argc, 1), argv + argc}, std::cout,
+                                                  std::cerr, ConfigurationPlacesHere());
   if (!parse.arguments) {
     return parse.exit_status;
   }

@@ -18,16 +18,20 @@ constexpr const char* kFooter =
     "Qt's own options, such as -platform offscreen, -style fusion or\n"
     "-display HOST:SCREEN, go to Qt.";
 
+// The configuration file's options that are kavro-cli's alone.
+const std::vector<std::string> kCliOptions{"quiet", "verbose"};
+
 }  // namespace
 
 ProgramParse ParseProgramArguments(const std::vector<std::string>& arguments, std::ostream& out,
-                                   std::ostream& err) {
+                                   std::ostream& err, const ConfigurationPlaces& places) {
   ProgramArguments parsed;
   std::vector<std::string> ours = arguments;
   parsed.qt_options = TakeQtOptions(ours);
   const std::unique_ptr<CLI::App> app =
       MakeCommandLine("kavro-upgrade", kKavroVersion, kUsage, kDescription);
   app->footer(kFooter);
+  AddConfigurationFile(*app, places, kCliOptions);
   AddCableOptions(*app, parsed.cable);
   const ParsedCommandLine result = ParseCommandLine(*app, ours, out);
   if (result.shown) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cables/cable_options.h"
+#include "command_line/configuration_file.h"
 
 // What the window program's command line asks for: the cable, and Qt's own
 // options for the application object.
@@ -23,7 +24,9 @@ struct ProgramParse {
   int exit_status = 0;
 };
 
-// `arguments` without the program's name. Needs no display: it runs before
-// the application object exists.
+// `arguments` without the program's name; the configuration file is looked
+// for in `places` (none by default: only --config names one), and its lines
+// of kavro-cli's own options are left to it. Needs no display: it runs
+// before the application object exists.
 ProgramParse ParseProgramArguments(const std::vector<std::string>& arguments, std::ostream& out,
-                                   std::ostream& err);
+                                   std::ostream& err, const ConfigurationPlaces& places = {});

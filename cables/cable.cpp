@@ -4,6 +4,7 @@
 #include "cables/trace_backend.h"
 #include "cables/trace_link.h"
 #include "device/installation.h"
+#include "device/waits.h"
 #include "sim/simulated_target.h"
 
 std::vector<FileInUse> CableFiles(const CableOptions& options) {
@@ -40,6 +41,7 @@ Opening<Cable> Cable::Open(const CableOptions& options) {
       outermost_link = cable->trace_link_.get();
     }
     InstallLink(outermost_link);
+    InstallSupplyVolts(options.supply_volts);
     cable->installed_ = true;
     return {std::move(cable), std::nullopt};
   }
@@ -57,6 +59,7 @@ Opening<Cable> Cable::Open(const CableOptions& options) {
     outermost = cable->trace_.get();
   }
   InstallPortBackend(outermost);
+  InstallSupplyVolts(options.supply_volts);
   cable->installed_ = true;
   return {std::move(cable), std::nullopt};
 }
@@ -67,6 +70,7 @@ Cable::Cable(std::unique_ptr<OpenedCable> opened) : opened_(std::move(opened)) {
 // away the one that is installed.
 Cable::~Cable() {
   if (installed_) {
+    InstallSupplyVolts(std::nullopt);
     if (opened_->link != nullptr) {
       InstallLink(nullptr);
     } else {

@@ -19,7 +19,8 @@ class TraceLink;
 // The port the programs drive, opened from their options once, before any
 // command, by the chosen row of the cable table, and installed as the
 // adapter's backend (a cable that sends whole instructions: its link, traced
-// when asked) for as long as the object lives. A cable that cannot
+// when asked) for as long as the object lives, with the waits for the
+// board's supply where the options give one. A cable that cannot
 // be opened is an Error and installs nothing: the adapter stays on a port
 // with nothing on it.
 //

@@ -9,6 +9,8 @@
 
 #include "cables/option_checks.h"
 #include "command_line/completion_words.h"
+#include "command_line/configuration_file.h"
+#include "device/waits.h"
 
 namespace {
 
@@ -56,6 +58,23 @@ std::optional<std::string> SckHzProblem(const std::string& text) {
   return std::nullopt;
 }
 
+std::optional<double> SupplyVolts(const std::string& text) {
+  double volts = 0;
+  const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), volts);
+  if (text.empty() || result != std::errc() || end != text.data() + text.size() ||
+      !SupplyPageWriteWaitMs(volts)) {
+    return std::nullopt;
+  }
+  return volts;
+}
+
+std::optional<std::string> VccProblem(const std::string& text) {
+  if (!SupplyVolts(text)) {
+    return "takes the board's supply in volts from 3.2 to 5.5, such as 5 or 3.3, not '" + text + "'";
+  }
+  return std::nullopt;
+}
+
 // The cables given on the command line: none (the default stays), one, or
 // too many.
 void ChooseCable(const CableTable& table, const std::vector<CLI::Option*>& choosers,
@@ -85,8 +104,29 @@ void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& tab
   const std::string cable_group = CableGroup(table);
   std::vector<CLI::Option*> choosers;
   auto checks = std::make_shared<std::vector<std::function<void()>>>();
+  std::vector<std::vector<const CLI::Option*>> own_options;
   for (const CableEntry* entry : table) {
+    const std::vector<CLI::Option*> before = app.get_options();
     choosers.push_back(entry->add_options({app, options, *entry, entry->offered ? cable_group : "", *checks}));
+    std::vector<const CLI::Option*>& own = own_options.emplace_back();
+    for (CLI::Option* option : app.get_options()) {
+      if (std::find(before.begin(), before.end(), option) == before.end()) {
+        own.push_back(option);
+      }
+    }
+  }
+  // A cable chosen on the command line takes the place of the
+  // configuration file's, with all its options.
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    std::vector<const CLI::Option*> other_choosers;
+    for (std::size_t j = 0; j < table.size(); ++j) {
+      if (j != i && choosers[j] != nullptr) {
+        other_choosers.push_back(choosers[j]);
+      }
+    }
+    for (const CLI::Option* option : own_options[i]) {
+      ReplacedOnTheCommandLine(app, option, other_choosers);
+    }
   }
   app.parse_complete_callback([&options, table, choosers, checks] {
     ChooseCable(table, choosers, options);
@@ -109,6 +149,14 @@ void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& tab
                      std::to_string(kDefaultSckHz) + ")")
       ->option_text("N")
       ->check(Takes(SckHzProblem))
+      ->group(cable_group);
+  app.add_option_function<std::string>(
+         "--vcc", [&options](const std::string& text) { options.supply_volts = SupplyVolts(text); },
+         "the board's supply in volts, from 3.2 to 5.5: the\n"
+         "chip's shortest waits for it (default: waits right\n"
+         "for any supply)")
+      ->option_text("VOLTS")
+      ->check(Takes(VccProblem))
       ->group(cable_group);
   app.add_flag("--wait", options.wait_for_cable,
                "wait while another program uses the port or the\n"

@@ -14,7 +14,9 @@ class App;
 // cable is "Choose one cable: ...", choosing one this system lacks "NAME is
 // not available on this system". It takes the app's
 // parse_complete_callback. A bad value is a CLI::ValidationError whose
-// text, after the option's name, says what the option takes.
+// text, after the option's name, says what the option takes. A cable
+// chosen on the command line replaces the configuration file's cable and
+// its options (AddConfigurationFile comes first).
 void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& table = Cables());
 
 // "the parallel port /dev/parport0", "a simulated ATmega103 (state file

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cables/cable_settings.h"
@@ -30,6 +31,9 @@ struct CableOptions {
   // at its fastest where it cannot reach this.
   std::uint32_t sck_hz = kDefaultSckHz;
   bool wait_for_cable = false;  // wait while another program holds the port or chip
+  // The board's supply in volts (--vcc), for the chip's shortest waits at
+  // it (device/waits.h); nothing: the waits right for any supply.
+  std::optional<double> supply_volts;
   std::string lock_folder = SystemLockFolder();  // of DirectIo's and InpOut's lock files
   // False for commands that only read the chip: they may run where the
   // lock file cannot be made, and never rewrite an existing state file.

@@ -111,7 +111,7 @@ std::optional<Error> Missing(const CLI::App& app, const CliArguments& arguments)
 }  // namespace
 
 CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostream& out,
-                           std::ostream& err) {
+                           std::ostream& err, const ConfigurationPlaces& places) {
   CliArguments parsed;
   const std::unique_ptr<CLI::App> app =
       MakeCommandLine("kavro-cli", kKavroVersion, kUsage, kDescription);
@@ -124,16 +124,22 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostre
     }
     AddCommandOptions(spec.command, *command, parsed);
   }
+  AddConfigurationFile(*app, places);
   AddCableOptions(*app, parsed.cable);
   AddCompletionWordsFlag(*app, out);
-  app->add_flag_callback("-q,--quiet", [&parsed] { parsed.verbosity = Verbosity::Quiet; },
-                         "print the result line alone, nothing on stderr")
-      ->trigger_on_parse();
-  app->add_flag_callback("-v,--verbose", [&parsed] { parsed.verbosity = Verbosity::Verbose; },
-                         "also show on stderr the cable, the signature, each\n"
-                         "phase with its duration, and the pages written and\n"
-                         "confirmed")
-      ->trigger_on_parse();
+  CLI::Option* quiet =
+      app->add_flag_callback("-q,--quiet", [&parsed] { parsed.verbosity = Verbosity::Quiet; },
+                             "print the result line alone, nothing on stderr")
+          ->trigger_on_parse();
+  CLI::Option* verbose =
+      app->add_flag_callback("-v,--verbose", [&parsed] { parsed.verbosity = Verbosity::Verbose; },
+                             "also show on stderr the configuration file, the\n"
+                             "cable, the signature, each phase with its\n"
+                             "duration, and the pages written and confirmed")
+          ->trigger_on_parse();
+  // Either on the command line replaces the file's.
+  ReplacedOnTheCommandLine(*app, quiet, {verbose});
+  ReplacedOnTheCommandLine(*app, verbose, {quiet});
 
   ParsedCommandLine result = ParseCommandLine(*app, arguments, out);
   if (result.shown) {
@@ -146,5 +152,6 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostre
     err << UsageErrorText(*app, *result.problem);
     return {std::nullopt, kExitUsageOrFileError};
   }
+  parsed.configuration_file = result.configuration_file;
   return {parsed, kExitSuccess};
 }

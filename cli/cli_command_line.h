@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cables/cable_options.h"
+#include "command_line/configuration_file.h"
 
 // What a run of kavro-cli was asked to do.
 enum class CliCommand { Upgrade, Verify, BlankCheck, Check, Info, Read, Cables };
@@ -22,6 +23,7 @@ struct CliArguments {
   bool ignore_checksums = false;
   Verbosity verbosity = Verbosity::Normal;
   CableOptions cable;
+  std::string configuration_file;  // the one read; empty: none
 
   bool operator==(const CliArguments&) const = default;
 };
@@ -33,6 +35,7 @@ struct CliParse {
   int exit_status = 0;
 };
 
-// `arguments` without the program's name.
+// `arguments` without the program's name; the configuration file is looked
+// for in `places` (none by default: only --config names one).
 CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostream& out,
-                           std::ostream& err);
+                           std::ostream& err, const ConfigurationPlaces& places = {});

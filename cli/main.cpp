@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   // Unbuffered, as std::cerr: progress and notes show as they come.
   std::ostream err(&standard_error);
   err << std::unitbuf;
-  const int command_status = RunCli(ProgramArguments(argc, argv), out, err);
+  const int command_status = RunCli(ProgramArguments(argc, argv), out, err, ConfigurationPlacesHere());
   int status = command_status;
   // An output that failed fails the run, once the command has ended; the
   // reason goes to stderr while stderr still takes it.

@@ -31,10 +31,14 @@ CommandFunction CommandFor(CliCommand command) {
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  const CliParse parse = ParseCliArguments(arguments, out, err);
+int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+           const ConfigurationPlaces& places) {
+  const CliParse parse = ParseCliArguments(arguments, out, err, places);
   if (!parse.arguments) {
     return parse.exit_status;
+  }
+  if (parse.arguments->verbosity == Verbosity::Verbose && !parse.arguments->configuration_file.empty()) {
+    err << "Configuration file: " << parse.arguments->configuration_file << '\n';
   }
   return CommandFor(parse.arguments->command)(*parse.arguments, out, err);
 }

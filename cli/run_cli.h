@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "command_line/configuration_file.h"
+
 // The whole of kavro-cli: picks the command named by the first argument and
-// runs it with the rest. Returns the exit status.
-int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// runs it with the rest, with the configuration file of `places` (none by
+// default). Returns the exit status.
+int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+           const ConfigurationPlaces& places = {});
 
 // The signal to die of once the command has returned `status`, or 0. A
 // command that ran to its end, in success or in a failure it found, is

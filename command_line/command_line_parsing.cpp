@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "command_line/configuration_file.h"
 #include "command_line/help_formatter.h"
 
 namespace {
@@ -52,23 +53,6 @@ std::optional<std::string> Leftover(const CLI::App& app, const std::vector<std::
   return prefix + "unexpected argument '" + first + "'";
 }
 
-// The option of the program or of one of its commands that `argument`
-// names as a whole: --NAME, --NAME=VALUE or -X.
-const CLI::Option* OurOption(const CLI::App& app, const std::string& argument) {
-  const bool long_form = argument.starts_with("--");
-  if (!long_form && (argument.size() != 2 || argument[0] != '-')) {
-    return nullptr;
-  }
-  const std::string name = long_form ? argument.substr(0, argument.find('=')) : argument;
-  std::vector<const CLI::App*> apps = app.get_subcommands({});
-  apps.push_back(&app);
-  for (const CLI::App* each : apps) {
-    if (const CLI::Option* option = each->get_option_no_throw(name)) {
-      return option;
-    }
-  }
-  return nullptr;
-}
 
 // CLI11 reads --NAME= as --NAME, and gives an option that takes a value the
 // next argument whatever it is: a slip would name a file after the option
@@ -107,6 +91,22 @@ std::optional<std::string> MissingValue(const CLI::App& app, const std::vector<s
 
 }  // namespace
 
+const CLI::Option* OurOption(const CLI::App& app, const std::string& argument) {
+  const bool long_form = argument.starts_with("--");
+  if (!long_form && (argument.size() != 2 || argument[0] != '-')) {
+    return nullptr;
+  }
+  const std::string name = long_form ? argument.substr(0, argument.find('=')) : argument;
+  std::vector<const CLI::App*> apps = app.get_subcommands({});
+  apps.push_back(&app);
+  for (const CLI::App* each : apps) {
+    if (const CLI::Option* option = each->get_option_no_throw(name)) {
+      return option;
+    }
+  }
+  return nullptr;
+}
+
 std::unique_ptr<CLI::App> MakeCommandLine(const std::string& program, const std::string& version,
                                           const std::string& usage, const std::string& description) {
   auto app = std::make_unique<CLI::App>(description, program);
@@ -143,13 +143,17 @@ ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>
   } catch (const CLI::Success&) {
     // An option that wrote what it shows itself.
     return {true, std::nullopt};
+  } catch (const CLI::FileError&) {
+    // The configuration file is the one file CLI11 reads.
+    return {false, Error::Usage(UnreadableConfigurationFile(app))};
   } catch (const CLI::ParseError& error) {
-    return {false, Error::Usage(Problem(error))};
+    const std::optional<std::string> line = ConfigurationLineOf(app, error);
+    return {false, Error::Usage((line ? *line + ": " : "") + Problem(error))};
   }
   if (const std::optional<std::string> leftover = Leftover(app, arguments)) {
     return {false, Error::Usage(*leftover)};
   }
-  return {};
+  return {false, std::nullopt, ConfigurationFileRead(app)};
 }
 
 std::string UsageErrorText(const CLI::App& app, const Error& error) {

@@ -10,6 +10,7 @@
 
 namespace CLI {
 class App;
+class Option;
 }  // namespace CLI
 
 // The command-line conventions both programs share, on CLI11.
@@ -27,13 +28,20 @@ CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& 
 struct ParsedCommandLine {
   bool shown = false;            // the help or the version went to `out`: the program ends well
   std::optional<Error> problem;  // a usage error: an unknown option or command, a bad value
+  std::string configuration_file = {};  // the one read (configuration_file.h); empty: none
 };
 
-// Parses `arguments` (without the program's name) into the options' targets.
-// An option given '=' and nothing after it, or whose value would be `--` or
-// another of the program's options, is a usage error naming it.
+// Parses `arguments` (without the program's name) into the options' targets,
+// then the configuration file where the program has one. An option given '='
+// and nothing after it, or whose value would be `--` or another of the
+// program's options, is a usage error naming it; one of the file's lines
+// also names the file and the line.
 ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>& arguments,
                                    std::ostream& out);
+
+// The option of the program or of one of its commands that `argument`
+// names as a whole: --NAME, --NAME=VALUE or -X; nullptr: none.
+const CLI::Option* OurOption(const CLI::App& app, const std::string& argument);
 
 // "kavro-cli: PROBLEM.\nTry 'kavro-cli --help' for more information.\n"
 std::string UsageErrorText(const CLI::App& app, const Error& error);

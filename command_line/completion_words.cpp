@@ -88,5 +88,6 @@ void AddCompletionWordsFlag(CLI::App& app, std::ostream& out) {
        throw CLI::Success();
      })
       ->group("")
+      ->configurable(false)
       ->trigger_on_parse();
 }

@@ -1,6 +1,7 @@
 #include "device/waits.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -37,13 +38,43 @@ std::uint32_t TablePageWriteWaitMs(int timing_class) {
   }
 }
 
+struct SupplyRow {
+  double volts;
+  std::uint32_t page_write_ms;
+};
+
+// The ATmega103's published shortest page-write waits, highest supply first.
+constexpr std::array<SupplyRow, 4> kSupplyRows{{{5.0, 22}, {4.0, 35}, {3.6, 43}, {3.2, 56}}};
+
+std::optional<std::uint32_t> installed_page_write_ms;
+
 }  // namespace
 
+std::optional<std::uint32_t> SupplyPageWriteWaitMs(double volts) {
+  // Written so that NaN is outside too.
+  if (!(volts >= kLowestSupplyVolts && volts <= kHighestSupplyVolts)) {
+    return std::nullopt;
+  }
+  const auto* row = std::find_if(kSupplyRows.begin(), kSupplyRows.end(),
+                                 [volts](const SupplyRow& each) { return each.volts <= volts; });
+  return row->page_write_ms;
+}
+
+void InstallSupplyVolts(std::optional<double> volts) {
+  installed_page_write_ms = volts ? SupplyPageWriteWaitMs(*volts) : std::nullopt;
+}
+
 std::uint32_t EraseWaitMs(int timing_class) {
+  if (installed_page_write_ms) {
+    return 2 * *installed_page_write_ms;
+  }
   return std::max(TableEraseWaitMs(timing_class), kLongestEraseMs);
 }
 
 std::uint32_t PageWriteWaitMs(int timing_class) {
+  if (installed_page_write_ms) {
+    return *installed_page_write_ms;
+  }
   return std::max(TablePageWriteWaitMs(timing_class), kLongestPageWriteMs);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "cables/simulator_cable.h"
 #include "commands/exit_codes.h"
 #include "tests/support/command_line_cases.h"
+#include "tests/support/temp_folder.h"
 
 using Args = std::vector<std::string>;
 
@@ -120,6 +123,61 @@ TEST(ProgramHelpTest, ListsTheCableAndSimulatorOptions) {
                            "-platform offscreen"}) {
     EXPECT_NE(out.str().find(text), std::string::npos) << text;
   }
+}
+
+// The window honours the configuration file that kavro-cli reads: a bench
+// starts it from the desktop menu on its cable.
+class ProgramConfigurationTest : public ::testing::Test {
+ protected:
+  ProgramConfigurationTest() { std::filesystem::create_directories(folder_ / "kavro-upgrade"); }
+
+  ProgramParse Parse(const std::string& file, const Args& line) {
+    std::ofstream(places_.user_file) << file;
+    return ParseProgramArguments(line, out_, err_, places_);
+  }
+
+  TempFolder folder_;
+  const ConfigurationPlaces places_{(folder_ / "kavro-upgrade" / "kavro.conf").string(),
+                                    (folder_ / "etc-kavro.conf").string()};
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(ProgramConfigurationTest, TakesTheCableAndLeavesKavroClisOwnOptionsToIt) {
+  const ProgramParse parse =
+      Parse("# the bench\nsimulate = chip.bin\nvcc = 5\nverbose\nquiet = false\n", {"-platform", "offscreen"});
+  ASSERT_TRUE(parse.arguments) << err_.str();
+  ProgramArguments expected;
+  expected.cable.entry = &SimulatorCable();
+  SimulatorSettings(expected.cable).state_path = "chip.bin";
+  expected.cable.supply_volts = 5.0;
+  expected.qt_options = {"-platform", "offscreen"};
+  EXPECT_EQ(*parse.arguments, expected);
+  EXPECT_EQ(out_.str() + err_.str(), "");
+}
+
+TEST_F(ProgramConfigurationTest, TheCommandLineWinsWithItsCable) {
+  const ProgramParse parse = Parse("simulate = chip.bin\nsimulate-busy = page=22\npace = 3\n", {"--port", "/dev/parport1"});
+  ASSERT_TRUE(parse.arguments) << err_.str();
+  ProgramArguments expected;
+  PpdevSettings(expected.cable).path = "/dev/parport1";
+  expected.cable.pace_microseconds = 3;
+  EXPECT_EQ(*parse.arguments, expected);
+}
+
+TEST_F(ProgramConfigurationTest, NoConfigReadsNone) {
+  const ProgramParse parse = Parse("simulate = chip.bin\n", {"--no-config"});
+  ASSERT_TRUE(parse.arguments) << err_.str();
+  EXPECT_EQ(*parse.arguments, ProgramArguments{});
+}
+
+TEST_F(ProgramConfigurationTest, ABadLineEndsTheProgramBeforeAnyWindow) {
+  const ProgramParse parse = Parse("simulate\n\nvcc = 6\n", {});
+  EXPECT_FALSE(parse.arguments);
+  EXPECT_EQ(parse.exit_status, kExitUsageOrFileError);
+  EXPECT_EQ(err_.str(), "kavro-upgrade: " + places_.user_file +
+                            " line 3: --vcc takes the board's supply in volts from 3.2 to 5.5, such as 5 or 3.3, "
+                            "not '6'.\nTry 'kavro-upgrade --help' for more information.\n");
 }
 
 }  // namespace

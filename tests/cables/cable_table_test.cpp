@@ -154,7 +154,7 @@ TEST(CableTableTest, TheCompletionOffersEveryOptionOfTheRowsWithWhatItsValueIs) 
             (std::set<std::string>{"--port", "--simulate=", "--spidev", "--trace"}));
   EXPECT_EQ(CompletionList(table, "other-value-options"),
             (std::set<std::string>{"--dummy-line", "--gpio", "--pace", "--port-address", "--sck-hz",
-                                   "--simulate-busy", "--simulate-fault", "--spi-reset"}));
+                                   "--simulate-busy", "--simulate-fault", "--spi-reset", "--vcc"}));
 }
 
 TEST(CableTableTest, TheCompletionLeavesOutARowThisSystemLacks) {

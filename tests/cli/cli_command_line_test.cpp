@@ -136,6 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                    With(Simulated(kUpgrade), [](CliArguments& a) { SimulatorSettings(a.cable).faults.unplug_after = 300; })},
         ParsedCase{"Absent", {"--simulate", "--simulate-fault=absent", "check"},
                    With(Simulated(Command(CliCommand::Check)), [](CliArguments& a) { SimulatorSettings(a.cable).faults.absent = true; })},
+        ParsedCase{"SupplyBetweenTheRows", {"--vcc", "4.5", "check"},
+                   With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.supply_volts = 4.5; })},
+        ParsedCase{"SupplyAtTheTop", {"check", "--vcc=5.5"},
+                   With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.supply_volts = 5.5; })},
+        ParsedCase{"LastSupplyCounts", {"--vcc", "3.3", "check", "--vcc", "3.2"},
+                   With(Command(CliCommand::Check), [](CliArguments& a) { a.cable.supply_volts = 3.2; })},
         ParsedCase{"BusyTimes", {"--simulate", "--simulate-busy", "page=80,lock=2", "check"},
                    With(Simulated(Command(CliCommand::Check)),
                         [](CliArguments& a) {
@@ -169,6 +175,18 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"SckZero", {"--sck-hz=0", "check"}, kExitUsageOrFileError,
                 "--sck-hz takes a clock in Hz from 1 to 1500000 (a quarter of the ATmega103's fastest "
                 "crystal), not '0'"},
+        CommandLineEnd{"SupplyBelowTheTable", {"--vcc", "3.19", "check"}, kExitUsageOrFileError,
+                "--vcc takes the board's supply in volts from 3.2 to 5.5, such as 5 or 3.3, not '3.19'"},
+        CommandLineEnd{"SupplyAboveTheChipsLimit", {"--vcc", "5.51", "check"}, kExitUsageOrFileError,
+                "--vcc takes the board's supply in volts from 3.2 to 5.5, such as 5 or 3.3, not '5.51'"},
+        CommandLineEnd{"SupplyWithItsUnit", {"--vcc", "5V", "check"}, kExitUsageOrFileError,
+                "--vcc takes the board's supply in volts from 3.2 to 5.5, such as 5 or 3.3, not '5V'"},
+        CommandLineEnd{"SupplyNotANumber", {"--vcc", "nan", "check"}, kExitUsageOrFileError,
+                "--vcc takes the board's supply in volts from 3.2 to 5.5, such as 5 or 3.3, not 'nan'"},
+        CommandLineEnd{"NegativeSupply", {"--vcc", "-5", "check"}, kExitUsageOrFileError,
+                "--vcc takes the board's supply in volts from 3.2 to 5.5, such as 5 or 3.3, not '-5'"},
+        CommandLineEnd{"SupplyInMillivolts", {"--vcc", "5000", "check"}, kExitUsageOrFileError,
+                "--vcc takes the board's supply in volts from 3.2 to 5.5, such as 5 or 3.3, not '5000'"},
         CommandLineEnd{"MissingValue", {"check", "--trace"}, kExitUsageOrFileError, "--trace needs a value"},
         CommandLineEnd{"EmptyTraceDoesNotTakeTheSimulator", {"--trace=", "--simulate=sim.bin", "upgrade", "f.ufw"},
                 kExitUsageOrFileError, "--trace needs a value after '='"},
@@ -275,7 +293,7 @@ TEST(CliCompletionWordsTest, NameTheCommandsThoseTakingAFileAndTheirOptionsOutsi
   EXPECT_EQ(err.str(), "");
   for (const char* line :
        {"commands upgrade verify blank-check check info read cables\n", "file-commands upgrade verify info read\n",
-        "file-value-options --image --port --spidev --simulate= --trace\n",
+        "file-value-options --image --config --port --spidev --simulate= --trace\n",
         "command-options upgrade --verify --no-verify --ignore-checksums\n", "command-options info --image\n"}) {
     EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
   }

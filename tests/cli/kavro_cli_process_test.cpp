@@ -9,11 +9,13 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "cli_fixture.h"
 #include "tests/support/pending_signal_child.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -217,6 +219,35 @@ TEST_F(KavroCliProcessTest, HelpExitsZero) {
   const ProcessRun run = RunProgram("--help");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.starts_with("Usage: kavro-cli")) << run.out;
+}
+
+// The user's configuration file where the environment says, and a bad one
+// named with its line; the test's folders stand in for the user's.
+TEST_F(KavroCliProcessTest, ReadsTheUsersConfigurationFileWhereTheEnvironmentSays) {
+  const TempFolder folder;
+  const std::string xdg = (folder / "xdg").string();
+  const std::string home = (folder / "home").string();
+  const struct {
+    std::string environment;
+    std::string file;
+  } cases[] = {
+      {"XDG_CONFIG_HOME='" + xdg + "' HOME='" + home + "' ", xdg + "/kavro-upgrade/kavro.conf"},
+      {"XDG_CONFIG_HOME= HOME='" + home + "' ", home + "/.config/kavro-upgrade/kavro.conf"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::create_directories(std::filesystem::path(c.file).parent_path());
+    std::ofstream(c.file) << "simulate\nverbose\n";
+    const ProcessRun run = RunShell(c.environment, "check", ">'" + Scratch(".out") + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.rfind("Configuration file: " + c.file + "\nCable: a simulated ATmega103", 0), 0U) << run.err;
+    std::ofstream(c.file) << "simulate\nvcc = 2.5\n";
+    const ProcessRun bad = RunShell(c.environment, "check", ">'" + Scratch(".out") + "'");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "kavro-cli: " + c.file +
+                           " line 2: --vcc takes the board's supply in volts from 3.2 to 5.5, such as 5 or 3.3, "
+                           "not '2.5'.\nTry 'kavro-cli --help' for more information.\n");
+    std::filesystem::remove(c.file);
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ expected=(
   share/doc/kavro-upgrade/changelog.gz
   share/doc/kavro-upgrade/README.md.gz
   share/doc/kavro-upgrade/copyright
+  share/doc/kavro-upgrade/kavro.conf.example
   share/icons/hicolor/256x256/apps/$app_id.png
   share/icons/hicolor/48x48/apps/$app_id.png
   share/icons/hicolor/scalable/apps/$app_id.svg
@@ -59,6 +60,24 @@ upgrade=$("$prefix/bin/kavro-cli" --simulate="$prefix/chip.bin" upgrade "$demo_f
 case $upgrade in
   *"Upgrade done:"*) ;;
   *) fail "the installed kavro-cli's simulated upgrade printed '$upgrade'" ;;
+esac
+
+# The example's settings, taken in, make a file both programs read; the
+# simulator on the command line replaces its cable.
+example="$prefix/share/doc/kavro-upgrade/kavro.conf.example"
+sed 's/^#\([a-z]\)/\1/' "$example" >"$prefix/kavro.conf"
+checked=$("$prefix/bin/kavro-cli" --config "$prefix/kavro.conf" --simulate check 2>&1) ||
+  fail "the installed kavro-cli refused the example's settings: $checked"
+case $checked in
+  *"Configuration file: $prefix/kavro.conf"*"Signature read from the chip"*) ;;
+  *) fail "the installed kavro-cli with the example's settings printed '$checked'" ;;
+esac
+# Taken, they leave the window program to find no display.
+windowless=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+  "$prefix/bin/kavro-upgrade" --config "$prefix/kavro.conf" 2>&1 || true)
+case $windowless in
+  "kavro-upgrade: Can't open the window"*) ;;
+  *) fail "the installed kavro-upgrade with the example's settings printed '$windowless'" ;;
 esac
 
 if [ "$man_pages" = ON ]; then

@@ -10,14 +10,15 @@
 
 #include "commands/exit_codes.h"
 
-// `parse` below is the program's ParseXxxArguments(line, out, err).
+// `parse` below is the program's ParseXxxArguments(line, out, err, places), run
+// with no configuration file.
 
 // A line the program runs with: it gives `expected` and prints nothing.
 template <typename Parse, typename Arguments>
 void ExpectCommandLineRun(Parse parse, const std::vector<std::string>& line, const Arguments& expected) {
   std::ostringstream out;
   std::ostringstream err;
-  const auto parsed = parse(line, out, err);
+  const auto parsed = parse(line, out, err, {});
   ASSERT_TRUE(parsed.arguments) << err.str();
   EXPECT_EQ(*parsed.arguments, expected);
   EXPECT_EQ(out.str() + err.str(), "");
@@ -39,7 +40,7 @@ template <typename Parse>
 void ExpectCommandLineEnd(Parse parse, const std::string& program, const CommandLineEnd& c) {
   std::ostringstream out;
   std::ostringstream err;
-  const auto parsed = parse(c.line, out, err);
+  const auto parsed = parse(c.line, out, err, {});
   EXPECT_FALSE(parsed.arguments);
   EXPECT_EQ(parsed.exit_status, c.status);
   if (c.status == kExitSuccess) {
@@ -115,5 +116,5 @@ void ExpectValueSlipsRefused(Parse parse, const std::string& program, const std:
 inline const std::vector<ValueOption> kCableValueOptions{
     {"--port", true},  {"--port-address", true},   {"--gpio", true},          {"--simulate", false},
     {"--trace", true}, {"--pace", true},           {"--simulate-fault", true}, {"--simulate-busy", true},
-    {"--sck-hz", true},
+    {"--sck-hz", true}, {"--vcc", true},
 };
