@@ -6,7 +6,9 @@
 #include "cables/cable_command_line.h"
 #include "command_line/command_line_parsing.h"
 #include "command_line/completion_words.h"
+#include "command_line/report_option.h"
 #include "commands/exit_codes.h"
+#include "commands/run_record.h"
 #include "kavro_version.h"
 
 namespace {
@@ -110,6 +112,15 @@ std::optional<Error> Missing(const CLI::App& app, const CliArguments& arguments)
 
 }  // namespace
 
+std::string CommandName(CliCommand command) {
+  for (const CommandSpec& spec : kCommands) {
+    if (spec.command == command) {
+      return spec.name;
+    }
+  }
+  return {};
+}
+
 CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostream& out,
                            std::ostream& err) {
   CliArguments parsed;
@@ -125,6 +136,7 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostre
     AddCommandOptions(spec.command, *command, parsed);
   }
   AddCableOptions(*app, parsed.cable);
+  AddReportOption(*app, parsed.report, ReportsAvailable());
   AddCompletionWordsFlag(*app, out);
   app->add_flag_callback("-q,--quiet", [&parsed] { parsed.verbosity = Verbosity::Quiet; },
                          "print the result line alone, nothing on stderr")
