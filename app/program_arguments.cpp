@@ -7,7 +7,6 @@
 #include "command_line/command_line_parsing.h"
 #include "command_line/report_option.h"
 #include "commands/exit_codes.h"
-#include "commands/run_record.h"
 #include "kavro_version.h"
 
 namespace {
@@ -31,7 +30,7 @@ ProgramParse ParseProgramArguments(const std::vector<std::string>& arguments, st
       MakeCommandLine("kavro-upgrade", kKavroVersion, kUsage, kDescription);
   app->footer(kFooter);
   AddCableOptions(*app, parsed.cable);
-  AddReportOption(*app, parsed.report, ReportsAvailable());
+  AddReportOption(*app, parsed.report);
   const ParsedCommandLine result = ParseCommandLine(*app, ours, out);
   if (result.shown) {
     return {std::nullopt, kExitSuccess};

@@ -8,7 +8,6 @@
 #include "command_line/completion_words.h"
 #include "command_line/report_option.h"
 #include "commands/exit_codes.h"
-#include "commands/run_record.h"
 #include "kavro_version.h"
 
 namespace {
@@ -136,7 +135,7 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostre
     AddCommandOptions(spec.command, *command, parsed);
   }
   AddCableOptions(*app, parsed.cable);
-  AddReportOption(*app, parsed.report, ReportsAvailable());
+  AddReportOption(*app, parsed.report);
   AddCompletionWordsFlag(*app, out);
   app->add_flag_callback("-q,--quiet", [&parsed] { parsed.verbosity = Verbosity::Quiet; },
                          "print the result line alone, nothing on stderr")

@@ -7,6 +7,5 @@ class App;
 }  // namespace CLI
 
 // Adds --report FILE to a program's command line, the same in both
-// programs, filling `path` as it is parsed. Where the build has no report
-// (`available` false) the option is "is not available on this system".
-void AddReportOption(CLI::App& app, std::string& path, bool available);
+// programs, filling `path` as it is parsed.
+void AddReportOption(CLI::App& app, std::string& path);

@@ -33,9 +33,6 @@ struct RunRecord {
   std::map<Panel::Phase, std::uint64_t> phase_microseconds = {};
 };
 
-// Whether this build can write a report; without it, --report is refused.
-bool ReportsAvailable();
-
 // The record's line, with the program's version and this machine's name,
 // ending in a newline. Text that is not UTF-8 is kept as far as it is.
 std::string RunRecordLine(const RunRecord& record);
