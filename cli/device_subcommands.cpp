@@ -70,11 +70,11 @@ DeviceWork Reading(CommandOutcome (*command)(Panel& panel)) {
   return [command](TerminalPanel& panel, std::ostream&, RunRecord&) { return command(panel); };
 }
 
-// Loads FILE as the command wants it; false, with the reason on `err`, when
-// nothing may reach the device.
+// Loads FILE as the command wants it and notes it in the record; false,
+// with the reason on `err` and as the record's message, when nothing may
+// reach the device.
 bool LoadFile(const CliArguments& arguments, FileUse use, std::ostream& err, RunRecord& record) {
   ReadNotes notes;
-  // A file that cannot be loaded is the run's message.
   CopiedOutput load_errors(err);
   const bool loaded = LoadUpgradeFile(arguments.file, notes, load_errors) == LoadResult::Loaded;
   NoteUpgradeFile(record, arguments.file, loaded);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +34,21 @@ std::vector<Json> ReportLines(const std::string& path) {
     lines.push_back(Json::parse(line));
   }
   return lines;
+}
+
+// 2026-12-24T23:10:05.123Z: each 9 of the pattern a digit.
+bool IsUtcTime(const std::string& text) {
+  const std::string pattern = "9999-99-99T99:99:99.999Z";
+  if (text.size() != pattern.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (pattern[i] == '9' ? !digit : text[i] != pattern[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string LastLine(const std::string& path) {
@@ -89,9 +103,7 @@ TEST_F(ReportTest, AnUpgradeLineHasEveryKeyTheImageDigestAndItsPhasesInVirtualTi
     EXPECT_NE(at, std::string::npos) << key << " in the README's order: " << text;
   }
   EXPECT_EQ(line.size(), keys.size()) << line;
-  EXPECT_TRUE(std::regex_match(line["time"].get<std::string>(),
-                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")))
-      << line["time"];
+  EXPECT_TRUE(IsUtcTime(line["time"].get<std::string>())) << line["time"];
   EXPECT_EQ(line["program"], "kavro-cli");
   EXPECT_EQ(line["version"], kKavroVersion);
   EXPECT_EQ(line["host"], HostName());
