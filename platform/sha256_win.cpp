@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <bcrypt.h>
 
+#include <limits>
+
 #include "platform/sha256.h"
 
 namespace {
@@ -18,7 +20,7 @@ std::optional<Sha256Digest> Sha256(const std::uint8_t* data, std::size_t size) {
   BCRYPT_HASH_HANDLE hash = nullptr;
   bool done = Succeeded(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0));
   // CNG takes at most 4 GiB a call; the flash image is far less.
-  done = done && size <= MAXULONG &&
+  done = done && size <= std::numeric_limits<ULONG>::max() &&
          Succeeded(BCryptHashData(hash, const_cast<PUCHAR>(data), static_cast<ULONG>(size), 0)) &&
          Succeeded(BCryptFinishHash(hash, digest.data(), static_cast<ULONG>(digest.size()), 0));
   if (hash != nullptr) {
