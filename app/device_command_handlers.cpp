@@ -71,10 +71,10 @@ bool Tglavna::ReportRefused() const {
   if (report_path_.empty() || loaded_image_.path.empty()) {
     return false;
   }
-  const std::string& file = loaded_image_.path;
-  const std::optional<Error> refused = RefuseOutputs(
-      {ReportInUse(report_path_),
-       {FileInUse::Use::Input, file, "the upgrade file " + file, {}, Error::Kind::OpenUpgradeFile}});
+  const std::string& path = loaded_image_.path;
+  const FileInUse file{FileInUse::Use::Input, path, "the upgrade file " + path, {},
+                       Error::Kind::OpenUpgradeFile};
+  const std::optional<Error> refused = RefuseOutputs({ReportInUse(report_path_), file});
   if (refused) {
     ShowErrorBox(QString::fromStdString(Sentence(*refused)));
   }

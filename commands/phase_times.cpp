@@ -16,7 +16,9 @@ std::uint64_t PhaseTimes::End() {
   return elapsed;
 }
 
-std::uint64_t PhaseTimes::Elapsed() const { return current_ ? clock_.Microseconds() - started_ : 0; }
+std::uint64_t PhaseTimes::Elapsed() const {
+  return current_ ? clock_.Microseconds() - started_ : 0;
+}
 
 const char* PhaseKey(Panel::Phase phase) {
   switch (phase) {

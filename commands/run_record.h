@@ -15,9 +15,9 @@
 // line of its own, appended to a file that several programs may share.
 struct RunRecord {
   std::chrono::system_clock::time_point time;  // when the command started
-  std::string program;                          // "kavro-cli" or "kavro-upgrade"
-  std::string command;                          // "upgrade", "check", ...
-  std::string cable;                            // as -v describes it
+  std::string program;                         // "kavro-cli" or "kavro-upgrade"
+  std::string command;                         // "upgrade", "check", ...
+  std::string cable;                           // as -v describes it
   // The upgrade file of a command that loads one, and its size in bytes.
   std::optional<std::string> file = {};
   std::optional<std::uint64_t> file_size = {};
@@ -29,7 +29,7 @@ struct RunRecord {
   // could not be loaded, an output that was refused.
   std::optional<CommandOutcome> outcome = {};
   std::string message = {};  // what the command printed, or its box showed
-  int exit_status = 0;  // kavro-cli's, for the same ending
+  int exit_status = 0;       // kavro-cli's, for the same ending
   std::map<Panel::Phase, std::uint64_t> phase_microseconds = {};
 };
 

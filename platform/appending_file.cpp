@@ -30,7 +30,8 @@ std::optional<Error> AppendWholeLine(const std::string& path, const std::string&
                                      Error::Kind kind) {
   // Non-blocking only while it opens: a pipe without a reader is refused
   // at once rather than waited for.
-  FileDescriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+  FileDescriptor file(
+      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
   if (!file.IsOpen()) {
     return Error{kind, path, errno, {}};
   }

@@ -46,9 +46,9 @@ std::optional<Error> AppendWholeLine(const std::string& path, const std::string&
     return Error{kind, path, ErrnoOf(GetLastError()), {}};
   }
   DWORD written = 0;
-  const bool whole = WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written,
-                               nullptr) &&
-                     written == line.size();
+  const bool whole =
+      WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+      written == line.size();
   const DWORD write_error = whole ? 0 : GetLastError();
   const bool flushed = whole && FlushFileBuffers(file.Get());
   const DWORD flush_error = flushed ? 0 : GetLastError();

@@ -21,7 +21,7 @@ namespace {
 using Json = nlohmann::json;
 
 // One byte 0x55 at 0x30: one page to write.
-constexpr const char* kOneByteFile = ":0100300055" "7A\r\n";
+constexpr const char* kOneByteFile = ":01003000557A\r\n";
 // The SHA-256 of the 131072-byte image that file loads: 0xFF but 0x55 at 0x30.
 constexpr const char* kOneByteImageSha256 =
     "722926b0b5f25df04cb8a9ed5c49fa5550c7b20b1ad4e34505d22d87ff98adbd";
@@ -91,10 +91,10 @@ TEST_F(ReportTest, AnUpgradeLineHasEveryKeyTheImageDigestAndItsPhasesInVirtualTi
   const double elapsed = static_cast<double>(clock_.Microseconds() - start) / 1e6;
 
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::vector<std::string> keys = {
-      "time",      "program",   "version",       "host",    "command",
-      "cable",     "file",      "file_size",     "image_sha256",
-      "pages_written", "signature", "outcome", "message", "exit_status", "phases"};
+  const std::vector<std::string> keys = {"time",         "program",       "version",   "host",
+                                         "command",      "cable",         "file",      "file_size",
+                                         "image_sha256", "pages_written", "signature", "outcome",
+                                         "message",      "exit_status",   "phases"};
   const std::string text = LastLine(Report());
   std::size_t at = 0;
   for (const std::string& key : keys) {
@@ -151,7 +151,9 @@ TEST_P(ReportCommandTest, NamesTheCommandItsOutcomeAndWhatItHad) {
     if (argument == "EMPTY") {
       arguments.push_back(WriteUpgradeFile(":00000001FF\r\n"));
     } else {
-      arguments.push_back(argument == "FILE" ? file : argument == "OUT" ? Scratch(".bin") : argument);
+      arguments.push_back(argument == "FILE"  ? file
+                          : argument == "OUT" ? Scratch(".bin")
+                                              : argument);
     }
   }
   CliRun run;
@@ -183,8 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     false,
                     false},
-        CommandCase{"NothingToProgram", {"upgrade", "EMPTY"}, "upgrade", "nothing_to_program", 2,
-                    true, false}),
+        CommandCase{"NothingToProgram",
+                    {"upgrade", "EMPTY"},
+                    "upgrade",
+                    "nothing_to_program",
+                    2,
+                    true,
+                    false}),
     [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
 
 TEST_F(ReportTest, AFileThatCannotBeLoadedIsAnOutcomelessLineWithTheError) {
@@ -268,9 +275,9 @@ TEST_F(ReportProcessTest, TwoProgramsAppendingAtOnceTearNoLine) {
   const std::string report = (folder_ / "report.jsonl").string();
   std::string script;
   for (const char* chip : {"a", "b"}) {
-    script += std::string("(for i in $(seq ") + std::to_string(kRunsEach) + "); do '" KAVRO_CLI_PATH
-              "' -q --simulate='" + (folder_ / chip).string() + "' --report '" + report +
-              "' check >/dev/null || exit 1; done) & " + chip + "=$!; ";
+    script += std::string("(for i in $(seq ") + std::to_string(kRunsEach) +
+              "); do '" KAVRO_CLI_PATH "' -q --simulate='" + (folder_ / chip).string() +
+              "' --report '" + report + "' check >/dev/null || exit 1; done) & " + chip + "=$!; ";
   }
   script += "wait $a && wait $b";
   ASSERT_EQ(Shell(script), 0);
