@@ -1,60 +1,118 @@
+#include <chrono>
 #include <functional>
+#include <optional>
 
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "app/window_panel.h"
 #include "commands/command_guard.h"
+#include "commands/exit_codes.h"
 #include "commands/read_back.h"
 #include "commands/read_back_commands.h"
+#include "commands/run_record.h"
 #include "commands/upgrade_command.h"
+#include "platform/files_in_use.h"
 
 namespace {
+
+// A command that only reads the chip: it writes no page.
+Tglavna::DeviceCommand Reading(CommandOutcome (*command)(Panel& panel)) {
+  return [command](Panel& panel) { return Tglavna::Ending{command(panel)}; };
+}
+
+}  // namespace
 
 // A device command runs only when no other command is running: the checks
 // process pending events, and a click that arrives then must not start a
 // second command on the port or the images. On a cable that could not be
 // opened it says so instead of touching the port. A port that failed on
-// the way is shown after the command's own box, which stays as it is.
-void RunDeviceCommand(Tglavna& window, const std::function<void(Panel&)>& command) {
+// the way is shown after the command's own box, which stays as it is; a
+// report that cannot be written, after that.
+void Tglavna::RunDeviceCommand(const char* name, const DeviceCommand& command) {
   CommandGuard guard;
-  if (!guard.Entered()) {
+  if (!guard.Entered() || ReportRefused()) {
     return;
   }
-  if (const std::optional<Error>& error = window.CableError()) {
+  RunRecord record{.time = std::chrono::system_clock::now(),
+                   .program = "kavro-upgrade",
+                   .command = name,
+                   .cable = report_cable_};
+  if (!loaded_image_.path.empty()) {
+    NoteUpgradeFile(record, loaded_image_.path, loaded_image_.complete);
+  }
+  if (const std::optional<Error>& error = CableError()) {
+    record.outcome = CommandOutcome::CableUnusable;
+    record.message = CableUnusableMessage(*error);
+    record.exit_status = Describe(CommandOutcome::CableUnusable).exit_code;
     ShowCableUnusable(*error);
+    AppendToReport(record);
     return;
   }
-  WindowPanel panel(window);
-  command(panel);
-  if (const std::optional<Error> failure = window.TakeCableFailure()) {
+  WindowPanel panel(*this);
+  const std::optional<Ending> ending = command(panel);
+  if (!ending) {
+    return;
+  }
+  panel.Phases().End();
+  record.outcome = ending->outcome;
+  record.pages_written = ending->pages_written;
+  record.signature = SignatureReadHex();
+  record.message = panel.Shown().empty() ? Describe(ending->outcome).text : panel.Shown();
+  record.exit_status = Describe(ending->outcome).exit_code;
+  record.phase_microseconds = panel.Phases().Ended();
+  if (const std::optional<Error> failure = TakeCableFailure()) {
+    record.exit_status = kExitUsageOrFileError;
     ShowCableFailed(*failure);
+  }
+  AppendToReport(record);
+}
+
+bool Tglavna::ReportRefused() const {
+  if (report_path_.empty() || loaded_image_.path.empty()) {
+    return false;
+  }
+  const std::string& path = loaded_image_.path;
+  const FileInUse file{FileInUse::Use::Input, path, "the upgrade file " + path, {},
+                       Error::Kind::OpenUpgradeFile};
+  const std::optional<Error> refused = RefuseOutputs({ReportInUse(report_path_), file});
+  if (refused) {
+    ShowErrorBox(QString::fromStdString(Sentence(*refused)));
+  }
+  return refused.has_value();
+}
+
+void Tglavna::AppendToReport(const RunRecord& record) const {
+  if (report_path_.empty()) {
+    return;
+  }
+  if (const std::optional<Error> not_written = AppendRunRecord(report_path_, record)) {
+    ShowErrorBox(QString::fromStdString(Sentence(*not_written)));
   }
 }
 
-}  // namespace
-
 void Tglavna::SpeedButton3Click() {
-  RunDeviceCommand(*this, [this](Panel& panel) {
+  RunDeviceCommand("upgrade", [this](Panel& panel) -> std::optional<Ending> {
     if (!loaded_image_.complete) {
       panel.ShowOutcome(CommandOutcome::NothingToProgram, {});
-      return;
+      return Ending{CommandOutcome::NothingToProgram};
     }
     if (loaded_image_.notes.checksum_faults > 0 && ImageHasDataToProgram() &&
         !AskQuestion(QString::fromStdString(loaded_image_.ChecksumFaultLine() +
                                             ". Program the device with the file as it stands?"))) {
-      return;
+      return std::nullopt;
     }
-    UpgradeDevice(panel);
+    const UpgradeReport report = UpgradeDevice(panel);
+    return Ending{report.outcome, report.pages_written};
   });
 }
 
-void Tglavna::CheckDevice1Click() { RunDeviceCommand(*this, CheckDevice); }
+void Tglavna::CheckDevice1Click() { RunDeviceCommand("check", Reading(CheckDevice)); }
 
 void Tglavna::SpeedButton2Click() { CheckDevice1Click(); }
 
-void Tglavna::SpeedButton5Click() { RunDeviceCommand(*this, BlankCheck); }
+void Tglavna::SpeedButton5Click() { RunDeviceCommand("blank-check", Reading(BlankCheck)); }
 
-void Tglavna::Verify1Click() { RunDeviceCommand(*this, VerifyDevice); }
+void Tglavna::Verify1Click() { RunDeviceCommand("verify", Reading(VerifyDevice)); }
 
 void Tglavna::SpeedButton4Click() { Verify1Click(); }
 

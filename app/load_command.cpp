@@ -21,10 +21,11 @@ bool ReadIntoClearedFlashImage(const QString& file_name, LoadedImage& loaded) {
   const std::vector<std::uint8_t> before(FlashImage, FlashImage + FlashSize);
   const LoadedImage loaded_before = loaded;
   ClearFlashImage();
-  loaded = {.complete = false, .notes = {}};
+  const std::string path = QFile::encodeName(file_name).toStdString();
+  loaded = {.complete = false, .notes = {}, .path = path};
   ReadNotes notes;
-  if (!ReadUpgradeFile(QFile::encodeName(file_name).toStdString(), notes)) {
-    loaded = {.complete = true, .notes = notes};
+  if (!ReadUpgradeFile(path, notes)) {
+    loaded = {.complete = true, .notes = notes, .path = path};
     return true;
   }
   std::copy(before.begin(), before.end(), FlashImage);

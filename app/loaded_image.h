@@ -12,6 +12,7 @@
 struct LoadedImage {
   bool complete = true;
   ReadNotes notes;
+  std::string path = {};  // the file it was read from; empty before any Load
 
   // "Line 2 of the upgrade file: wrong checksum (...)", for an image whose
   // file has a checksum fault.

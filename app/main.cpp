@@ -14,7 +14,9 @@
 #include "app/program_arguments.h"
 #include "app/window_platform.h"
 #include "cables/cable.h"
+#include "cables/cable_command_line.h"
 #include "commands/exit_codes.h"
+#include "commands/run_record.h"
 #include "device/exception.h"
 #include "kavro_version.h"
 #include "platform/interruption.h"
@@ -28,6 +30,16 @@ int main(int argc, char* argv[]) {
     return parse.exit_status;
   }
   const ProgramArguments& arguments = *parse.arguments;
+  // The report may be none of the cable's files, which the cable checks
+  // for itself.
+  if (!arguments.report.empty()) {
+    std::vector<FileInUse> files = CableFiles(arguments.cable);
+    files.insert(files.begin(), ReportInUse(arguments.report));
+    if (const std::optional<Error> refused = RefuseOutputs(files)) {
+      std::cerr << Sentence(*refused) << '\n';
+      return kExitUsageOrFileError;
+    }
+  }
   // Without a display Qt would abort the program: say so instead.
   if (const std::optional<Error> error =
           MissingDisplay(arguments.qt_options, CurrentDisplayVariables())) {
@@ -60,6 +72,7 @@ int main(int argc, char* argv[]) {
   try {
     CreateForms();
     glavna->SetCableError(cable.error);
+    glavna->SetReport(arguments.report, DescribeCable(arguments.cable));
     if (cable.opened) {
       glavna->SetCableFailures([&cable] { return cable.opened->TakePortFailure(); });
     }

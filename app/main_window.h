@@ -8,6 +8,7 @@
 
 #include "app/loaded_image.h"
 #include "commands/panel.h"
+#include "commands/run_record.h"
 #include "platform/error.h"
 #include "ui_main_window.h"
 
@@ -71,6 +72,21 @@ class Tglavna : public QMainWindow, public Ui::Tglavna {
   std::optional<Error> TakeCableFailure() const {
     return cable_failures_ ? cable_failures_() : std::nullopt;
   }
+  // Where each device command appends its record (none when `path` is
+  // empty), and the cable as the record names it.
+  void SetReport(std::string path, std::string cable) {
+    report_path_ = std::move(path);
+    report_cable_ = std::move(cable);
+  }
+
+  // How a device command ended, for the report.
+  struct Ending {
+    CommandOutcome outcome;
+    int pages_written = 0;
+  };
+  // Nothing when it did not start: the user declined to program a file
+  // with checksum faults.
+  using DeviceCommand = std::function<std::optional<Ending>(Panel& panel)>;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -79,6 +95,13 @@ class Tglavna : public QMainWindow, public Ui::Tglavna {
   std::optional<Error> cable_error_;
   CableFailures cable_failures_;
   LoadedImage loaded_image_;
+  std::string report_path_;
+  std::string report_cable_;
+
+  void RunDeviceCommand(const char* name, const DeviceCommand& command);
+  // Refuses a report that is the loaded upgrade file, before the command.
+  bool ReportRefused() const;
+  void AppendToReport(const RunRecord& record) const;
 };
 
 // The main window, from its creation at start-up to the end of the program.

@@ -5,6 +5,7 @@
 #include "app/qt_options.h"
 #include "cables/cable_command_line.h"
 #include "command_line/command_line_parsing.h"
+#include "command_line/report_option.h"
 #include "commands/exit_codes.h"
 #include "kavro_version.h"
 
@@ -33,6 +34,7 @@ ProgramParse ParseProgramArguments(const std::vector<std::string>& arguments, st
   app->footer(kFooter);
   AddConfigurationFile(*app, places, kCliOptions);
   AddCableOptions(*app, parsed.cable);
+  AddReportOption(*app, parsed.report);
   const ParsedCommandLine result = ParseCommandLine(*app, ours, out);
   if (result.shown) {
     return {std::nullopt, kExitSuccess};

@@ -8,10 +8,11 @@
 #include "cables/cable_options.h"
 #include "command_line/configuration_file.h"
 
-// What the window program's command line asks for: the cable, and Qt's own
-// options for the application object.
+// What the window program's command line asks for: the cable, the report,
+// and Qt's own options for the application object.
 struct ProgramArguments {
   CableOptions cable;
+  std::string report;  // --report FILE; empty: none
   std::vector<std::string> qt_options;
 
   bool operator==(const ProgramArguments&) const = default;

@@ -6,6 +6,7 @@
 #include "cables/cable_command_line.h"
 #include "command_line/command_line_parsing.h"
 #include "command_line/completion_words.h"
+#include "command_line/report_option.h"
 #include "commands/exit_codes.h"
 #include "kavro_version.h"
 
@@ -110,6 +111,15 @@ std::optional<Error> Missing(const CLI::App& app, const CliArguments& arguments)
 
 }  // namespace
 
+std::string CommandName(CliCommand command) {
+  for (const CommandSpec& spec : kCommands) {
+    if (spec.command == command) {
+      return spec.name;
+    }
+  }
+  return {};
+}
+
 CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostream& out,
                            std::ostream& err, const ConfigurationPlaces& places) {
   CliArguments parsed;
@@ -126,6 +136,7 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostre
   }
   AddConfigurationFile(*app, places);
   AddCableOptions(*app, parsed.cable);
+  AddReportOption(*app, parsed.report);
   AddCompletionWordsFlag(*app, out);
   CLI::Option* quiet =
       app->add_flag_callback("-q,--quiet", [&parsed] { parsed.verbosity = Verbosity::Quiet; },

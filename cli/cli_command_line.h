@@ -24,9 +24,13 @@ struct CliArguments {
   Verbosity verbosity = Verbosity::Normal;
   CableOptions cable;
   std::string configuration_file;  // the one read; empty: none
+  std::string report;  // --report FILE; empty: none
 
   bool operator==(const CliArguments&) const = default;
 };
+
+// "upgrade", "blank-check", ...: the command's name on the command line.
+std::string CommandName(CliCommand command);
 
 // The arguments, or how the run ends without a command: 0 after the help
 // or the version on `out`, 2 after a usage error on `err`.

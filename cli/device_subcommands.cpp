@@ -1,6 +1,7 @@
 #include "cli/device_subcommands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -10,11 +11,13 @@
 #include "cables/cable.h"
 #include "cables/cable_command_line.h"
 #include "cli/command_files.h"
+#include "cli/copied_output.h"
 #include "cli/flash_file.h"
 #include "cli/flash_image_session.h"
 #include "cli/terminal_panel.h"
 #include "commands/exit_codes.h"
 #include "commands/read_back_commands.h"
+#include "commands/run_record.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
 #include "device/memory_images.h"
@@ -53,23 +56,37 @@ std::string SignatureLine() {
   return text;
 }
 
-using DeviceWork = std::function<CommandOutcome(TerminalPanel& panel)>;
+// The work on the device, its result text on `printed`.
+using DeviceWork =
+    std::function<CommandOutcome(TerminalPanel& panel, std::ostream& printed, RunRecord& record)>;
 // What a command makes of what the chip gave it, once the command has
 // succeeded and the cable failed no access on the way: the Error of what
 // could not be done, or nothing.
-using KeepResult = std::function<std::optional<Error>()>;
+using KeepResult = std::function<std::optional<Error>(std::ostream& printed)>;
 
-// Loads FILE as the command wants it; false, with the reason on `err`, when
-// nothing may reach the device.
-bool LoadFile(const CliArguments& arguments, FileUse use, std::ostream& err) {
+// A command that only reads the chip, and so has nothing of its own for the
+// report.
+DeviceWork Reading(CommandOutcome (*command)(Panel& panel)) {
+  return [command](TerminalPanel& panel, std::ostream&, RunRecord&) { return command(panel); };
+}
+
+// Loads FILE as the command wants it and notes it in the record; false,
+// with the reason on `err` and as the record's message, when nothing may
+// reach the device.
+bool LoadFile(const CliArguments& arguments, FileUse use, std::ostream& err, RunRecord& record) {
   ReadNotes notes;
-  if (LoadUpgradeFile(arguments.file, notes, err) != LoadResult::Loaded) {
+  CopiedOutput load_errors(err);
+  const bool loaded = LoadUpgradeFile(arguments.file, notes, load_errors) == LoadResult::Loaded;
+  NoteUpgradeFile(record, arguments.file, loaded);
+  if (!loaded) {
+    record.message = load_errors.Copy();
     return false;
   }
   if (notes.checksum_faults > 0 && use == FileUse::Upgrade && !arguments.ignore_checksums) {
-    err << ChecksumFaultLine(arguments.file, notes)
-        << ". Nothing was sent to the device: fix the file, or give --ignore-checksums to "
-           "program it as it stands.\n";
+    record.message = ChecksumFaultLine(arguments.file, notes) +
+                     ". Nothing was sent to the device: fix the file, or give --ignore-checksums "
+                     "to program it as it stands.";
+    err << record.message << '\n';
     return false;
   }
   if (notes.checksum_faults > 0 && !Quiet(arguments)) {
@@ -78,59 +95,63 @@ bool LoadFile(const CliArguments& arguments, FileUse use, std::ostream& err) {
   return true;
 }
 
+// The files the command reads and writes besides the cable's.
+std::vector<FileInUse> CommandFiles(const CliArguments& arguments, const CommandShape& shape) {
+  std::vector<FileInUse> files;
+  if (shape.file == FileUse::Upgrade || shape.file == FileUse::Compare) {
+    files.push_back(UpgradeFileInUse(arguments.file));
+  } else if (shape.file == FileUse::Output) {
+    files.push_back(FlashFileInUse(arguments.file));
+  }
+  if (!arguments.report.empty()) {
+    files.push_back(ReportInUse(arguments.report));
+  }
+  return files;
+}
+
 // Loads the file (when there is one), opens the cable and runs `work` on
 // it, then `keep`; nothing reaches the device when the file or the cable
-// fails.
-int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::ostream& out,
-                std::ostream& err, const DeviceWork& work, const KeepResult& keep = {}) {
-  const FlashImageSession images;
-  if (!images.Allocated()) {
-    ReportNoMemory(err);
-    return kExitUsageOrFileError;
-  }
+// fails. What the report keeps of the run goes into `record`.
+int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, std::ostream& out,
+                      std::ostream& err, const DeviceWork& work, const KeepResult& keep,
+                      RunRecord& record) {
   const bool loads = shape.file == FileUse::Upgrade || shape.file == FileUse::Compare;
-  if (loads && !LoadFile(arguments, shape.file, err)) {
+  if (loads && !LoadFile(arguments, shape.file, err, record)) {
     return kExitUsageOrFileError;
   }
   if (shape.file == FileUse::Upgrade && !ImageHasDataToProgram()) {
+    record.outcome = CommandOutcome::NothingToProgram;
     out << Describe(CommandOutcome::NothingToProgram).text << '\n';
     return ExitStatus(CommandOutcome::NothingToProgram);
   }
   CableOptions options = arguments.cable;
   options.writes_chip = shape.file == FileUse::Upgrade;
-  std::vector<FileInUse> files;
-  if (loads) {
-    files.push_back(UpgradeFileInUse(arguments.file));
-  } else if (shape.file == FileUse::Output) {
-    files.push_back(FlashFileInUse(arguments.file));
-  }
-  if (const std::optional<Error> refused = RefuseCommandOutputs(files, options, true)) {
-    err << Sentence(*refused) << '\n';
-    return kExitUsageOrFileError;
-  }
   const Opening<Cable> cable = Cable::Open(options);
   if (cable.error) {
-    err << CableUnusableMessage(*cable.error) << '\n';
+    record.outcome = CommandOutcome::CableUnusable;
+    record.message = CableUnusableMessage(*cable.error);
+    err << record.message << '\n';
     return ExitStatus(CommandOutcome::CableUnusable);
   }
-  CommandOutcome outcome;
   {
     TerminalPanel panel(out, err, arguments.verbosity, ErrorStreamIsTerminal(), InstalledClock());
-    panel.Note("Cable: " + DescribeCable(arguments.cable));
-    outcome = work(panel);
+    panel.Note("Cable: " + record.cable);
+    record.outcome = work(panel, out, record);
     panel.Finish();
     if (!shape.prints_signature && SignatureRead()) {
       panel.Note(SignatureLine());
     }
+    record.phase_microseconds = panel.Phases().Ended();
   }
+  record.signature = SignatureReadHex();
   // The command has ended and released the target: what it left is kept
   // and reported even when the trace or the state file cannot be written.
   // A port that failed on the way is the cause, whatever the outcome: even
   // a success may have left the lines where the failed access did.
-  int status = ExitStatus(outcome);
+  int status = ExitStatus(*record.outcome);
   const std::optional<Error> port_failure = cable.opened->TakePortFailure();
   const std::optional<Error> not_kept =
-      keep && status == kExitSuccess && !port_failure ? keep() : std::nullopt;
+      keep && status == kExitSuccess && !port_failure ? keep(out) : std::nullopt;
   for (const std::optional<Error>& error :
        {port_failure, not_kept, cable.opened->SaveState(), cable.opened->CloseTrace()}) {
     if (error) {
@@ -139,6 +160,40 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
     }
   }
   return status;
+}
+
+// Runs the command once its files are known to be usable, and appends its
+// record to the report, if there is one: a report that cannot be written
+// fails the run once the command has ended.
+int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::ostream& out,
+                std::ostream& err, const DeviceWork& work, const KeepResult& keep = {}) {
+  const FlashImageSession images;
+  if (!images.Allocated()) {
+    ReportNoMemory(err);
+    return kExitUsageOrFileError;
+  }
+  if (const std::optional<Error> refused =
+          RefuseCommandOutputs(CommandFiles(arguments, shape), arguments.cable, true)) {
+    err << Sentence(*refused) << '\n';
+    return kExitUsageOrFileError;
+  }
+  RunRecord record{.time = std::chrono::system_clock::now(),
+                   .program = "kavro-cli",
+                   .command = CommandName(arguments.command),
+                   .cable = DescribeCable(arguments.cable)};
+  CopiedOutput printed(out);
+  record.exit_status = RunLoadedOnDevice(arguments, shape, printed, err, work, keep, record);
+  if (record.message.empty()) {
+    record.message = printed.Copy();
+  }
+  if (arguments.report.empty()) {
+    return record.exit_status;
+  }
+  if (const std::optional<Error> not_written = AppendRunRecord(arguments.report, record)) {
+    err << Sentence(*not_written) << '\n';
+    return kExitUsageOrFileError;
+  }
+  return record.exit_status;
 }
 
 void PrintSignature(std::ostream& out) {
@@ -157,51 +212,60 @@ void PrintSignature(std::ostream& out) {
 }  // namespace
 
 int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
-  return RunOnDevice(arguments, kUpgrade, out, err, [&](TerminalPanel& panel) {
-    const UpgradeReport report = UpgradeDevice(panel, {.verify_written_pages = arguments.verify});
-    panel.Finish();
-    panel.Note("Pages written: " + std::to_string(report.pages_written) +
-               ", confirmed on the chip: " + std::to_string(report.pages_confirmed));
-    if (report.outcome == CommandOutcome::Upgraded) {
-      out << Describe(report.outcome).text << ": " << report.pages_written
-          << (report.pages_written == 1 ? " page" : " pages") << " written, device locked.\n";
-    }
-    return report.outcome;
-  });
+  return RunOnDevice(
+      arguments, kUpgrade, out, err,
+      [&](TerminalPanel& panel, std::ostream& printed, RunRecord& record) {
+        const UpgradeReport report =
+            UpgradeDevice(panel, {.verify_written_pages = arguments.verify});
+        record.pages_written = report.pages_written;
+        panel.Finish();
+        panel.Note("Pages written: " + std::to_string(report.pages_written) +
+                   ", confirmed on the chip: " + std::to_string(report.pages_confirmed));
+        if (report.outcome == CommandOutcome::Upgraded) {
+          printed << Describe(report.outcome).text << ": " << report.pages_written
+                  << (report.pages_written == 1 ? " page" : " pages")
+                  << " written, device locked.\n";
+        }
+        return report.outcome;
+      });
 }
 
 int RunVerifyCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
-  return RunOnDevice(arguments, kCompare, out, err, VerifyDevice);
+  return RunOnDevice(arguments, kCompare, out, err, Reading(VerifyDevice));
 }
 
 int RunBlankCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
-  return RunOnDevice(arguments, kDeviceOnly, out, err, BlankCheck);
+  return RunOnDevice(arguments, kDeviceOnly, out, err, Reading(BlankCheck));
 }
 
 int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
-  return RunOnDevice(arguments, kCheck, out, err, [&](TerminalPanel& panel) {
-    const CommandOutcome outcome = CheckDevice(panel);
-    if (Quiet(arguments)) {
-      return outcome;
-    }
-    if (SignatureRead()) {
-      PrintSignature(out);
-    } else if (outcome == CommandOutcome::DeviceNotFound) {
-      out << "Hint: the target did not answer Programming Enable: check that it is powered and "
-             "that the cable is wired as the connection scheme shows.\n";
-    }
-    return outcome;
-  });
+  return RunOnDevice(
+      arguments, kCheck, out, err, [&](TerminalPanel& panel, std::ostream& printed, RunRecord&) {
+        const CommandOutcome outcome = CheckDevice(panel);
+        if (Quiet(arguments)) {
+          return outcome;
+        }
+        if (SignatureRead()) {
+          PrintSignature(printed);
+        } else if (outcome == CommandOutcome::DeviceNotFound) {
+          printed
+              << "Hint: the target did not answer Programming Enable: check that it is powered and "
+                 "that the cable is wired as the connection scheme shows.\n";
+        }
+        return outcome;
+      });
 }
 
 int RunReadCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
   // The file is written only from a read that the cable carried whole.
-  return RunOnDevice(arguments, kRead, out, err, ReadDevice, [&]() -> std::optional<Error> {
-    if (std::optional<Error> not_written = WriteFlashFile(arguments.file)) {
-      return not_written;
-    }
-    out << Describe(CommandOutcome::FlashRead).text << ": " << FlashSize << " bytes, written to "
-        << arguments.file << " as " << FlashFileFormat(arguments.file) << ".\n";
-    return std::nullopt;
-  });
+  return RunOnDevice(arguments, kRead, out, err, Reading(ReadDevice),
+                     [&](std::ostream& printed) -> std::optional<Error> {
+                       if (std::optional<Error> not_written = WriteFlashFile(arguments.file)) {
+                         return not_written;
+                       }
+                       printed << Describe(CommandOutcome::FlashRead).text << ": " << FlashSize
+                               << " bytes, written to " << arguments.file << " as "
+                               << FlashFileFormat(arguments.file) << ".\n";
+                       return std::nullopt;
+                     });
 }

@@ -46,7 +46,7 @@ TerminalPanel::TerminalPanel(std::ostream& out, std::ostream& err, Verbosity ver
       err_(err),
       verbosity_(verbosity),
       show_progress_(err_is_terminal && verbosity != Verbosity::Quiet),
-      clock_(clock) {}
+      phases_(clock) {}
 
 TerminalPanel::~TerminalPanel() { Finish(); }
 
@@ -65,8 +65,7 @@ void TerminalPanel::SetGaugeProgress(int progress) {
 
 void TerminalPanel::SetPhase(Phase phase) {
   Finish();
-  phase_ = phase;
-  phase_started_ = clock_.Microseconds();
+  phases_.Begin(phase);
   gauge_set_in_phase_ = false;
   Draw();
 }
@@ -78,9 +77,8 @@ void TerminalPanel::ShowOutcome(CommandOutcome outcome, const std::string& detai
 
 void TerminalPanel::Finish() {
   ClearLine();
-  if (phase_) {
-    Note(std::string(PhaseName(*phase_)) + ": " + Seconds(clock_.Microseconds() - phase_started_));
-    phase_.reset();
+  if (const std::optional<Phase> phase = phases_.Current()) {
+    Note(std::string(PhaseName(*phase)) + ": " + Seconds(phases_.End()));
   }
 }
 
@@ -94,9 +92,9 @@ void TerminalPanel::Note(const std::string& line) {
 
 // "Writing    42%  0:03 elapsed, 0:04 left"
 std::string TerminalPanel::ProgressLine() {
-  const std::uint64_t elapsed = clock_.Microseconds() - phase_started_;
+  const std::uint64_t elapsed = phases_.Elapsed();
   char name[16];
-  std::snprintf(name, sizeof name, "%-10s", PhaseName(*phase_));
+  std::snprintf(name, sizeof name, "%-10s", PhaseName(*phases_.Current()));
   std::string line = name;
   if (gauge_set_in_phase_ && max_value_ > 0) {
     const int percent = static_cast<int>(100LL * progress_ / max_value_);
@@ -115,7 +113,7 @@ std::string TerminalPanel::ProgressLine() {
 
 // Only when the line changes, so a terminal is not flooded.
 void TerminalPanel::Draw() {
-  if (!show_progress_ || !phase_) {
+  if (!show_progress_ || !phases_.Current()) {
     return;
   }
   const std::string line = ProgressLine();

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/cli_command_line.h"
 #include "commands/panel.h"
+#include "commands/phase_times.h"
 #include "platform/clock.h"
 
 // The panel of kavro-cli. A command's outcome goes to `out` as its result
@@ -34,6 +33,8 @@ class TerminalPanel final : public Panel {
   void Finish();
   // A line for the bench operator on `err`, with -v only.
   void Note(const std::string& line);
+  // The phases so far, each with the time it took.
+  const PhaseTimes& Phases() const { return phases_; }
 
  private:
   std::string ProgressLine();
@@ -44,11 +45,9 @@ class TerminalPanel final : public Panel {
   std::ostream& err_;
   Verbosity verbosity_;
   bool show_progress_;
-  Clock& clock_;
   int max_value_ = 100;
   int progress_ = 0;
-  std::optional<Phase> phase_;
-  std::uint64_t phase_started_ = 0;
+  PhaseTimes phases_;
   bool gauge_set_in_phase_ = false;
   std::string drawn_;  // the progress line on the terminal; empty when there is none
 };

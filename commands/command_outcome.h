@@ -38,6 +38,7 @@ enum class BoxKind { None, Message, Error };
 
 struct OutcomeDescription {
   CommandOutcome outcome;
+  const char* name;  // lower case, for a report: "upgraded", "page_not_confirmed"
   const char* text;  // character for character as the window shows it
   BoxKind box;
   int exit_code;  // kavro-cli's exit status

@@ -30,6 +30,8 @@ std::string Lead(const Error& error) {
       return "Can't read the upgrade file " + object;
     case Error::Kind::WriteImage:
       return "Can't write the image to " + object;
+    case Error::Kind::WriteReport:
+      return "Can't write the report " + object;
     case Error::Kind::WriteOutput:
       return "Can't write the result to standard output";
     case Error::Kind::ChipInUse:
@@ -62,7 +64,7 @@ std::string Reason(const Error& error) {
 bool WritesTheFile(Error::Kind kind) {
   return kind == Error::Kind::CreateTrace || kind == Error::Kind::WriteTrace ||
          kind == Error::Kind::SaveStateFile || kind == Error::Kind::CreateLockFile ||
-         kind == Error::Kind::WriteImage ||
+         kind == Error::Kind::WriteImage || kind == Error::Kind::WriteReport ||
          kind == Error::Kind::WriteOutput;
 }
 

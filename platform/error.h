@@ -18,6 +18,7 @@ struct Error {
     OpenUpgradeFile,  // the upgrade file, when it is opened
     ReadUpgradeFile,  // the upgrade file, while it is read
     WriteImage,       // the flash image that `info --image` and `read` write
+    WriteReport,      // the report that --report appends a line to
     WriteOutput,      // standard output
     ChipInUse,        // a state file or port that another of our programs holds
     NoMemory,         // the flash and EEPROM images

@@ -13,7 +13,7 @@ struct FileInUse {
     Input,     // read only: the upgrade file
     Held,      // kept open, never written: a lock file, a file of a cable not opened
     Kept,      // the state file of a command that never rewrites it
-    Written,   // created or emptied and written in place: the trace
+    Written,   // created, emptied or appended to, and written in place: the trace, the report
     Replaced,  // written through a temporary file and a rename: the flash file, the image,
                // a state file that is saved
   };

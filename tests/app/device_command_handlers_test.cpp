@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -181,11 +182,12 @@ TEST_F(FailingCableTest, AFailureAfterASuccessIsShownAndTakenOnce) {
 // Programm Device after a Load, with the file chosen in the open dialog.
 class ProgrammAfterLoadTest : public DeviceCommandsTest {
  protected:
-  void Load(const std::string& text) {
+  std::string Load(const std::string& text) {
     const std::filesystem::path path = folder_ / ("file" + std::to_string(++files_) + ".ufw");
     std::ofstream(path, std::ios::binary) << text;
     dialog_answers.push_back(QString::fromStdString(path.string()));
     glavna->SpeedButton1->click();
+    return path.string();
   }
 
   // Nothing was sent to the chip since `writes`, no erase, no page, no
@@ -291,6 +293,86 @@ TEST_F(ProgrammAfterLoadTest, OnlyTheFileNowInTheImageIsAskedAbout) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(target.Flash()[0x30], 0x55);
   EXPECT_EQ(target.Flash()[0x10030], 0xFF);
+}
+
+// The window appends a line for each device command, as kavro-cli does.
+class WindowReportTest : public ProgrammAfterLoadTest {
+ protected:
+  void SetUp() override {
+    ProgrammAfterLoadTest::SetUp();
+    glavna->SetReport(report_, "a simulated ATmega103 (a fresh chip)");
+  }
+  void TearDown() override {
+    glavna->SetReport({}, {});
+    ProgrammAfterLoadTest::TearDown();
+  }
+
+  std::vector<nlohmann::json> Lines() const {
+    std::ifstream file(report_);
+    std::vector<nlohmann::json> lines;
+    std::string line;
+    while (std::getline(file, line)) {
+      lines.push_back(nlohmann::json::parse(line));
+    }
+    return lines;
+  }
+
+  TempFolder report_folder_;
+  std::string report_ = (report_folder_ / "report.jsonl").string();
+};
+
+TEST_F(WindowReportTest, EachDeviceCommandAppendsItsLine) {
+  const std::string file = Load(kGoodFile);
+  glavna->SpeedButton3->click();
+  glavna->CheckDevice1Click();
+
+  const std::vector<nlohmann::json> lines = Lines();
+  ASSERT_EQ(lines.size(), 2U);
+  const nlohmann::json& upgrade = lines[0];
+  EXPECT_EQ(upgrade["program"], "kavro-upgrade");
+  EXPECT_EQ(upgrade["command"], "upgrade");
+  EXPECT_EQ(upgrade["cable"], "a simulated ATmega103 (a fresh chip)");
+  EXPECT_EQ(upgrade["file"], file);
+  EXPECT_EQ(upgrade["file_size"], std::string(kGoodFile).size());
+  // The image of one byte 0x55 at 0x30, 0xFF elsewhere.
+  EXPECT_EQ(upgrade["image_sha256"],
+            "722926b0b5f25df04cb8a9ed5c49fa5550c7b20b1ad4e34505d22d87ff98adbd");
+  EXPECT_EQ(upgrade["pages_written"], 1);
+  EXPECT_EQ(upgrade["outcome"], "upgraded");
+  EXPECT_EQ(upgrade["message"], "Upgrade done") << "the window shows no box: the outcome's text";
+  EXPECT_EQ(upgrade["exit_status"], 0);
+  EXPECT_GE(upgrade["phases"]["erasing"].get<double>(), 0.112) << upgrade["phases"];
+  EXPECT_TRUE(upgrade["phases"].contains("locking")) << upgrade["phases"];
+
+  const nlohmann::json& check = lines[1];
+  EXPECT_EQ(check["command"], "check");
+  EXPECT_EQ(check["outcome"], "found_mega103");
+  EXPECT_EQ(check["message"], "Device : Mega103   - 1E 01 01");
+  EXPECT_EQ(check["signature"], "1e9701");
+}
+
+TEST_F(WindowReportTest, AReportThatIsTheLoadedFileStopsTheCommandBeforeTheChip) {
+  const std::string file = Load(kGoodFile);
+  boxes.clear();
+  glavna->SetReport(file, "a simulated ATmega103 (a fresh chip)");
+  const std::uint64_t writes = target.Counters().port_writes;
+  glavna->SpeedButton3->click();
+
+  ASSERT_EQ(boxes.size(), 1U);
+  EXPECT_EQ(boxes[0].kind, BoxKind::Error);
+  EXPECT_TRUE(boxes[0].text.starts_with("Can't write the report to " + file + " (it is the upgrade file"))
+      << boxes[0].text;
+  ExpectChipUntouchedSince(writes);
+  EXPECT_EQ(std::filesystem::file_size(file), std::string(kGoodFile).size());
+}
+
+TEST_F(WindowReportTest, AReportThatCannotBeWrittenIsShownAfterTheCommandsOwnBox) {
+  glavna->SetReport("/dev/full", "a simulated ATmega103 (a fresh chip)");
+  glavna->CheckDevice1Click();
+  ASSERT_EQ(boxes.size(), 2U);
+  EXPECT_EQ(boxes[0], (ShownBox{BoxKind::Message, "Device : Mega103   - 1E 01 01"}));
+  EXPECT_EQ(boxes[1].kind, BoxKind::Error);
+  EXPECT_TRUE(boxes[1].text.starts_with("Can't write the report /dev/full (")) << boxes[1].text;
 }
 
 }  // namespace

@@ -65,6 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                       a.cable.entry = &SimulatorCable();
                       a.qt_options = {"-platform", "offscreen", "-style=fusion", "-reverse", "-display", ":1"};
                     })},
+        ProgramCase{"Report", {"--simulate", "--report", "bench.jsonl"},
+                    With([](ProgramArguments& a) {
+                      a.cable.entry = &SimulatorCable();
+                      a.report = "bench.jsonl";
+                    })},
         ProgramCase{"ValueBeginningWithADashThatIsNoOption", {"--trace", "-odd.txt"},
                     With([](ProgramArguments& a) { a.cable.trace_path = "-odd.txt"; })},
         ProgramCase{"SimulatorFaults", {"--simulate", "--simulate-fault", "absent", "--simulate-busy=lock=20"},
@@ -98,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "--simulate-fault requires --simulate"},
         CommandLineEnd{"EmptyTraceDoesNotTakeTheSimulator", {"--trace=", "--simulate=sim.bin"},
                 kExitUsageOrFileError, "--trace needs a value after '='"},
+        CommandLineEnd{"EmptyReport", {"--report="}, kExitUsageOrFileError,
+                "--report needs a value after '='"},
         CommandLineEnd{"EmptySimulateIsNoFreshChip", {"--simulate="}, kExitUsageOrFileError,
                 "--simulate needs a value after '='"},
         CommandLineEnd{"QtOptionsLeaveTheValueMissing", {"--port", "-platform", "offscreen", "--simulate"},

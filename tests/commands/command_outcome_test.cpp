@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "commands/exit_codes.h"
 
@@ -27,6 +28,23 @@ TEST(OutcomeTableTest, EveryOutcomeHasATextABoxKindAndAnExitCode) {
                 row.exit_code == kExitUsageOrFileError || row.exit_code == kExitInterrupted)
         << text;
   }
+}
+
+// The names reports record are published: a bench's scripts match them, so
+// none may change, and each is lower case and its outcome's alone.
+TEST(OutcomeTableTest, EveryOutcomeKeepsItsPublishedReportName) {
+  const std::vector<std::string> published = {
+      "upgraded",        "found_mega103",      "found_mega603",      "device_blank",
+      "verified",        "flash_read",         "target_not_found",   "device_not_found",
+      "wrong_device",    "unknown_device",     "erase_failed",       "target_lost",
+      "page_not_confirmed", "lock_not_confirmed", "read_protected",  "not_blank",
+      "flash_mismatch",  "eeprom_mismatch",    "nothing_to_program", "cable_unusable",
+      "interrupted"};
+  std::vector<std::string> names;
+  for (const OutcomeDescription& row : OutcomeTable()) {
+    names.push_back(row.name);
+  }
+  EXPECT_EQ(names, published);
 }
 
 // The texts of the system's own endings, character for character (typos and

@@ -209,6 +209,18 @@ expect_text "Ctrl+C during --wait" err "(the wait for the other program was inte
 kill -INT "$holder"
 wait "$holder"
 
+# The report: each run appends its line under the report's lock, and the
+# image's SHA-256 is that of the image info --image writes.
+run --simulate=report-chip.bin --report report.jsonl upgrade fw.ufw
+expect_status "reported upgrade" 0
+run --simulate=report-chip.bin --report report.jsonl check
+expect_status "reported check" 0
+[ "$(wc -l <report.jsonl)" -eq 2 ] || fail "report: not two lines: $(cat report.jsonl)"
+run info --image image.bin fw.ufw
+expect_text "report" report.jsonl "\"image_sha256\":\"$(sha256sum image.bin | cut -d' ' -f1)\""
+expect_text "report" report.jsonl '"outcome":"upgraded"'
+expect_text "report" report.jsonl '"outcome":"found_mega103"'
+
 # Beside the program, with nothing on the PATH.
 mkdir beside && cp "$exe" "$fake_dll" beside/
 "${wine[@]}" beside/"$(basename "$exe")" check >out 2>err </dev/null
