@@ -10,6 +10,7 @@
 #include "cables/cable.h"
 #include "cables/cable_command_line.h"
 #include "cli/command_files.h"
+#include "cli/error_report.h"
 #include "cli/flash_file.h"
 #include "cli/flash_image_session.h"
 #include "cli/terminal_panel.h"
@@ -67,13 +68,13 @@ bool LoadFile(const CliArguments& arguments, FileUse use, std::ostream& err) {
     return false;
   }
   if (notes.checksum_faults > 0 && use == FileUse::Upgrade && !arguments.ignore_checksums) {
-    err << ChecksumFaultLine(arguments.file, notes)
-        << ". Nothing was sent to the device: fix the file, or give --ignore-checksums to "
-           "program it as it stands.\n";
+    ReportAsGiven(err, ChecksumFaultLine(arguments.file, notes) +
+                           ". Nothing was sent to the device: fix the file, or give "
+                           "--ignore-checksums to program it as it stands.");
     return false;
   }
   if (notes.checksum_faults > 0 && !Quiet(arguments)) {
-    err << ChecksumFaultLine(arguments.file, notes) << " (warning)\n";
+    ReportAsGiven(err, ChecksumFaultLine(arguments.file, notes) + " (warning)");
   }
   return true;
 }
@@ -93,7 +94,7 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
     return kExitUsageOrFileError;
   }
   if (shape.file == FileUse::Upgrade && !ImageHasDataToProgram()) {
-    out << Describe(CommandOutcome::NothingToProgram).text << '\n';
+    ReportAsGiven(err, Describe(CommandOutcome::NothingToProgram).text);
     return ExitStatus(CommandOutcome::NothingToProgram);
   }
   CableOptions options = arguments.cable;
@@ -105,12 +106,12 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
     files.push_back(FlashFileInUse(arguments.file));
   }
   if (const std::optional<Error> refused = RefuseCommandOutputs(files, options, true)) {
-    err << Sentence(*refused) << '\n';
+    ReportError(err, *refused);
     return kExitUsageOrFileError;
   }
   const Opening<Cable> cable = Cable::Open(options);
   if (cable.error) {
-    err << CableUnusableMessage(*cable.error) << '\n';
+    ReportOurSentence(err, CableUnusableMessage(*cable.error));
     return ExitStatus(CommandOutcome::CableUnusable);
   }
   CommandOutcome outcome;
@@ -134,7 +135,7 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
   for (const std::optional<Error>& error :
        {port_failure, not_kept, cable.opened->SaveState(), cable.opened->CloseTrace()}) {
     if (error) {
-      err << Sentence(*error) << '\n';
+      ReportError(err, *error);
       status = kExitUsageOrFileError;
     }
   }

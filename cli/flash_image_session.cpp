@@ -1,6 +1,8 @@
 #include "cli/flash_image_session.h"
 
 
+#include "cli/error_report.h"
+#include "command_line/error_line.h"
 #include "device/exception.h"
 #include "device/memory_images.h"
 #include "device/upgrade_file_reader.h"
@@ -17,15 +19,15 @@ LoadResult LoadUpgradeFile(const std::string& path, ReadNotes& notes, std::ostre
   ClearFlashImage();
   try {
     if (const std::optional<Error> error = ReadUpgradeFile(path, notes)) {
-      err << Sentence(*error) << "\n";
+      ReportError(err, *error);
       return LoadResult::CannotOpen;
     }
   } catch (const Exception& exception) {
-    err << Printable(path);
+    std::string where = Printable(path);
     if (exception.Line() != 0) {
-      err << ":" << exception.Line();
+      where += ":" + std::to_string(exception.Line());
     }
-    err << ": " << exception.Message() << ".\n";
+    ReportAsGiven(err, where + ": " + AfterPrefix(exception.Message()) + ".");
     return LoadResult::Refused;
   }
   return LoadResult::Loaded;
@@ -36,5 +38,5 @@ std::string ChecksumFaultLine(const std::string& path, const ReadNotes& notes) {
 }
 
 void ReportNoMemory(std::ostream& err) {
-  err << Sentence(Error{Error::Kind::NoMemory, {}, 0, {}}) << "\n";
+  ReportError(err, Error{Error::Kind::NoMemory, {}, 0, {}});
 }

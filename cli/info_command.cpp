@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/command_files.h"
+#include "cli/error_report.h"
 #include "cli/flash_image_session.h"
 #include "cli/image_summary.h"
 #include "commands/exit_codes.h"
@@ -16,7 +17,7 @@ bool WriteImage(const std::string& path, std::ostream& err) {
   const std::optional<Error> error =
       WriteReplacingFile(path, FlashImage, FlashSize, Error::Kind::WriteImage);
   if (error) {
-    err << Sentence(*error) << "\n";
+    ReportError(err, *error);
   }
   return !error;
 }
@@ -34,7 +35,7 @@ int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& 
     files.push_back(ImageInUse(parsed.image));
   }
   if (const std::optional<Error> refused = RefuseCommandOutputs(files, parsed.cable, false)) {
-    err << Sentence(*refused) << "\n";
+    ReportError(err, *refused);
     return kExitUsageOrFileError;
   }
   ReadNotes notes;
@@ -50,7 +51,7 @@ int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& 
       break;
   }
   if (notes.checksum_faults > 0 && parsed.verbosity != Verbosity::Quiet) {
-    err << ChecksumFaultLine(parsed.file, notes) << " (warning)\n";
+    ReportAsGiven(err, ChecksumFaultLine(parsed.file, notes) + " (warning)");
   }
   out << "Upgrade file: " << parsed.file << "\n";
   PrintImageSummary(FlashImage, out);

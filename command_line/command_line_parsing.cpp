@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "command_line/error_line.h"
 #include "command_line/help_formatter.h"
 
 namespace {
@@ -154,5 +155,6 @@ ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>
 
 std::string UsageErrorText(const CLI::App& app, const Error& error) {
   const std::string& program = app.get_name();
-  return program + ": " + Sentence(error) + "\nTry '" + program + " --help' for more information.\n";
+  return ErrorLine(program, AfterPrefix(Sentence(error))) + "Try '" + program +
+         " --help' for more information.\n";
 }

@@ -57,14 +57,14 @@ TEST_F(KavroCliProcessTest, BadRecordExitsTwoWithTheConversionMessage) {
   const ProcessRun run = RunProgram("info '" + file + "'");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, file + ":1: '0xG7' is not a valid integer value.\n");
+  EXPECT_EQ(run.err, "kavro-cli: " + file + ":1: '0xG7' is not a valid integer value.\n");
 }
 
 TEST_F(KavroCliProcessTest, MissingFileExitsTwo) {
   const std::string missing = Scratch(".ufw");
   const ProcessRun run = RunProgram("info '" + missing + "'");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "Can't open the upgrade file " + missing +
+  EXPECT_EQ(run.err, "kavro-cli: can't open the upgrade file " + missing +
                         " (No such file or directory). Check the path and the file's name.\n");
 }
 
@@ -83,7 +83,7 @@ TEST_F(KavroCliProcessTest, InputsThatWouldBlockOrNeverEndAreRefusedAtOnce) {
   for (const std::string& input : {std::string("/dev/zero"), fifo}) {
     const ProcessRun run = RunProgram("info '" + input + "'");
     EXPECT_EQ(run.status, 2) << input;
-    EXPECT_TRUE(run.err.starts_with("Can't read the upgrade file " + input)) << run.err;
+    EXPECT_TRUE(run.err.starts_with("kavro-cli: can't read the upgrade file " + input)) << run.err;
   }
 }
 
@@ -100,12 +100,12 @@ TEST_F(KavroCliProcessTest, FullOutputsAreReportedAfterTheChipIsDone) {
   const ProcessRun traced = RunProgram("--simulate='" + state + "' --trace /dev/full check");
   EXPECT_EQ(traced.status, 2);
   EXPECT_TRUE(traced.out.starts_with("Device : Mega103   - 1E 01 01\n")) << traced.out;
-  EXPECT_TRUE(traced.err.starts_with("Can't write the trace file /dev/full (")) << traced.err;
+  EXPECT_TRUE(traced.err.starts_with("kavro-cli: can't write the trace file /dev/full (")) << traced.err;
   EXPECT_EQ(Contents(state).size(), 131072U + 4096U + 1U) << "the chip's state was saved all the same";
 
   const ProcessRun full_stdout = RunShell("", "--simulate check", ">/dev/full");
   EXPECT_EQ(full_stdout.status, 2);
-  EXPECT_TRUE(full_stdout.err.starts_with("Can't write the result to standard output (")) << full_stdout.err;
+  EXPECT_TRUE(full_stdout.err.starts_with("kavro-cli: can't write the result to standard output (")) << full_stdout.err;
 }
 
 // A child that starts with SIGINT already pending: kavro-cli takes it as
@@ -178,7 +178,7 @@ TEST_F(KavroCliProcessTest, AClosedPipeIsAnOutputErrorAfterTheCommandNotADeathIn
     }
     if (!c.stderr_closed) {
       EXPECT_TRUE(Contents(err_file).ends_with(
-          "Can't write the result to standard output (Broken pipe). The program reading it ended "
+          "kavro-cli: can't write the result to standard output (Broken pipe). The program reading it ended "
           "first: give it to one that reads everything, or write to a file.\n"))
           << c.name << ": " << Contents(err_file);
     }

@@ -143,7 +143,7 @@ TEST_F(ReadCommandTest, UnwritableFileIsAFileError) {
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
-            "Can't write the image to /nonexistent-dir/chip.hex (No such file or directory). Check "
+            "kavro-cli: can't write the image to /nonexistent-dir/chip.hex (No such file or directory). Check "
             "that the folder exists, or give another path.\n");
 }
 
@@ -154,7 +154,7 @@ TEST_F(ReadCommandTest, OnlyARegularFileIsReplaced) {
   const CliRun run = RunKavroCli({"--simulate", "read", pipe});
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "Can't write the image to " + pipe +
+  EXPECT_EQ(run.err, "kavro-cli: can't write the image to " + pipe +
                          " (it is not a regular file). That device cannot be used as a file: give "
                          "the path of a regular file.\n");
   struct stat status {};
@@ -187,7 +187,7 @@ TEST_F(ReadCommandTest, TheFlashFileMayBeNoOtherFileOfTheCommand) {
     const CliRun run = RunKavroCli({"--simulate=" + state, "--trace", trace, "read", c.file});
     EXPECT_EQ(run.status, kExitUsageOrFileError) << c.file;
     EXPECT_EQ(run.out, "") << c.file;
-    EXPECT_EQ(run.err, "Can't write the flash to " + c.file + " (it is " + c.other +
+    EXPECT_EQ(run.err, "kavro-cli: can't write the flash to " + c.file + " (it is " + c.other +
                            "). Give the output a name of its own; nothing was written.\n");
   }
   EXPECT_EQ(Contents(lock), "");
@@ -207,7 +207,7 @@ TEST_F(ReadCommandTest, AWriteProtectedFileIsRefused) {
   const int result = RunUnprivileged([&file] {
     const CliRun run = RunKavroCli({"--simulate", "read", file});
     return run.status == kExitUsageOrFileError && run.out.empty() &&
-                   run.err == "Can't write the image to " + file +
+                   run.err == "kavro-cli: can't write the image to " + file +
                                   " (Permission denied). Choose a folder you can write to, or "
                                   "check the file's permissions.\n"
                ? 0
