@@ -29,6 +29,7 @@ struct CommandSpec {
   const char* name;
   const char* description;
   const char* file_name;  // the positional, and what the command does with it
+  const char* example;
 };
 
 constexpr std::array kCommands{
@@ -40,33 +41,33 @@ constexpr std::array kCommands{
                 "the device did not confirm, and a failure leaves it unlocked. Nothing\n"
                 "is sent to the device when the file cannot be loaded, holds no data,\n"
                 "or has a record with a wrong checksum.",
-                "the upgrade file to load"},
+                "the upgrade file to load", "kavro-cli upgrade fw.ufw"},
     CommandSpec{CliCommand::Verify, "verify",
                 "Compares the device's flash with FILE and its EEPROM with 0xFF. A\n"
                 "locked device cannot be read back and says so.",
-                "the upgrade file to load"},
+                "the upgrade file to load", "kavro-cli verify fw.ufw"},
     CommandSpec{CliCommand::BlankCheck, "blank-check", "Tests that the device's whole flash reads 0xFF.",
-                nullptr},
+                nullptr, "kavro-cli blank-check"},
     CommandSpec{CliCommand::Check, "check",
                 "Finds the device, names it from its signature and prints the three\n"
                 "signature bytes the chip gave.",
-                nullptr},
+                nullptr, "kavro-cli --port /dev/parport1 check"},
     CommandSpec{CliCommand::Info, "info",
                 "Loads the upgrade file FILE into an erased 128 KiB flash image as the\n"
                 "Load button does, and prints what the image holds: the number of bytes\n"
                 "other than 0xFF, the address ranges they fill, the number of pages that\n"
                 "are not blank and a map of all 512 pages. Needs no device.",
-                "the upgrade file to load"},
+                "the upgrade file to load", "kavro-cli info fw.ufw --image fw.bin"},
     CommandSpec{CliCommand::Read, "read",
                 "Reads the device's whole flash into FILE: Intel HEX when its name ends\n"
                 "in .ufw or .hex, the 131072 raw bytes otherwise. A locked device cannot\n"
                 "be read; when the read fails, FILE is not written.",
-                "the file to write"},
+                "the file to write", "kavro-cli read backup.hex"},
     CommandSpec{CliCommand::Cables, "cables",
                 "Lists what each cable finds on this machine: the parallel ports, with\n"
                 "whether they can be opened and why not, the GPIO chips with their\n"
                 "lines, the simulator. Needs no device.",
-                nullptr},
+                nullptr, "kavro-cli cables"},
 };
 
 void AddCommandOptions(CliCommand command, CLI::App& app, CliArguments& arguments) {
@@ -117,7 +118,7 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostre
       MakeCommandLine("kavro-cli", kKavroVersion, kUsage, kDescription);
   app->footer(kFooter);
   for (const CommandSpec& spec : kCommands) {
-    CLI::App* command = AddCommand(*app, spec.name, spec.description);
+    CLI::App* command = AddCommand(*app, spec.name, spec.description, spec.example);
     command->callback([&parsed, &spec] { parsed.command = spec.command; });
     if (spec.file_name != nullptr) {
       NamesAFile(command->add_option("FILE", parsed.file, spec.file_name));
@@ -125,6 +126,7 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostre
     AddCommandOptions(spec.command, *command, parsed);
   }
   AddCableOptions(*app, parsed.cable);
+  AddHelpCommand(*app, out, "kavro-cli help upgrade");
   AddCompletionWordsFlag(*app, out);
   app->add_flag_callback("-q,--quiet", [&parsed] { parsed.verbosity = Verbosity::Quiet; },
                          "print the result line alone, nothing on stderr")

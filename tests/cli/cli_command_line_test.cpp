@@ -251,7 +251,7 @@ TEST(CliCompletionWordsTest, NameTheCommandsThoseTakingAFileAndTheirOptionsOutsi
   EXPECT_EQ(parsed.exit_status, kExitSuccess);
   EXPECT_EQ(err.str(), "");
   for (const char* line :
-       {"commands upgrade verify blank-check check info read cables\n", "file-commands upgrade verify info read\n",
+       {"commands upgrade verify blank-check check info read cables help\n", "file-commands upgrade verify info read\n",
         "file-value-options --image --port --simulate= --trace\n",
         "command-options upgrade --verify --no-verify --ignore-checksums\n", "command-options info --image\n"}) {
     EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();

@@ -138,7 +138,7 @@ TEST_F(InfoCommandTest, TheImageMayBeNoOtherFileOfTheCommand) {
 
 TEST(CliUsageTest, HelpExplainsTheCommands) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"info", "--help"}}) {
+       {std::vector<std::string>{"--help"}, {"-h"}, {"help"}}) {
     const CliRun run = RunKavroCli(arguments);
     EXPECT_EQ(run.status, kExitSuccess);
     EXPECT_TRUE(run.out.starts_with("Usage: kavro-cli [CABLE OPTIONS] COMMAND")) << run.out;

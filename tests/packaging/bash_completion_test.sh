@@ -39,10 +39,10 @@ check() {
 }
 
 # line                                     offers
-check "kavro-cli "                         "blank-check cables check info read upgrade verify"
+check "kavro-cli "                         "blank-check cables check help info read upgrade verify"
 check "kavro-cli bl"                       "blank-check"
-check "kavro-cli --simulate "              "blank-check cables check info read upgrade verify"
-check "kavro-cli --trace check "           "blank-check cables check info read upgrade verify"
+check "kavro-cli --simulate "              "blank-check cables check help info read upgrade verify"
+check "kavro-cli --trace check "           "blank-check cables check help info read upgrade verify"
 check "kavro-cli upgrade "                 "demo.ufw state.bin"
 check "kavro-cli --simulate=state.bin verify d" "demo.ufw"
 check "kavro-cli check "                   ""
