@@ -17,12 +17,15 @@ constexpr const char* kDescription =
     "parallel port.";
 constexpr const char* kFooter =
     "Options may come before or after the command; -- ends them, so that a file\n"
-    "whose name begins with - can be given. The command's result, the text the\n"
-    "window's message box would show, goes to stdout; a progress line goes to\n"
-    "stderr when it is a terminal.\n"
+    "whose name begins with - can be given. A FILE of - is standard input, or for\n"
+    "read standard output. The command's result, the text the window's message\n"
+    "box would show, goes to stdout (for read - to stderr); a progress line goes\n"
+    "to stderr when it is a terminal.\n"
     "\n"
     "Exit status: 0 success, 1 the device or a check failed, 2 a usage, file or\n"
     "port error.";
+
+constexpr const char* kFormatText = "ihex|bin";
 
 struct CommandSpec {
   CliCommand command;
@@ -59,9 +62,11 @@ constexpr std::array kCommands{
                 "are not blank and a map of all 512 pages. Needs no device.",
                 "the upgrade file to load", "kavro-cli info fw.ufw --image fw.bin"},
     CommandSpec{CliCommand::Read, "read",
-                "Reads the device's whole flash into FILE: Intel HEX when its name ends\n"
-                "in .ufw or .hex, the 131072 raw bytes otherwise. A locked device cannot\n"
-                "be read; when the read fails, FILE is not written.",
+                "Reads the device's whole flash into FILE, in the format --format names\n"
+                "or else FILE's extension: Intel HEX for .hex, .ihex and .ufw, the 131072\n"
+                "raw bytes for .bin. FILE - is standard output, as Intel HEX unless\n"
+                "--format bin (refused on a terminal). A locked device cannot be read;\n"
+                "when the read fails, FILE is not written.",
                 "the file to write", "kavro-cli read backup.hex"},
     CommandSpec{CliCommand::Cables, "cables",
                 "Lists what each cable finds on this machine: the parallel ports, with\n"
@@ -70,7 +75,19 @@ constexpr std::array kCommands{
                 nullptr, "kavro-cli cables"},
 };
 
-void AddCommandOptions(CliCommand command, CLI::App& app, CliArguments& arguments) {
+void AddFormatOption(CLI::App& app, std::string& word, const char* description) {
+  app.add_option("--format", word, description)
+      ->option_text(kFormatText)
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return FormatNamed(text) ? std::string()
+                                     : "takes ihex (Intel HEX) or bin (raw bytes), not '" + text + "'";
+          },
+          ""));
+}
+
+void AddCommandOptions(CliCommand command, CLI::App& app, CliArguments& arguments,
+                       std::string& format_word) {
   if (command == CliCommand::Upgrade) {
     app.add_flag("--verify,!--no-verify", arguments.verify,
                  "read the whole flash back before locking\n"
@@ -92,7 +109,49 @@ void AddCommandOptions(CliCommand command, CLI::App& app, CliArguments& argument
                                  },
                                  ""));
     NamesAFile(image);
+    AddFormatOption(app, format_word,
+                    "write the image as Intel HEX or raw bytes\n"
+                    "(default: by the image's extension)");
   }
+  if (command == CliCommand::Read) {
+    AddFormatOption(app, format_word,
+                    "write FILE as Intel HEX or raw bytes\n"
+                    "(default: by FILE's extension)");
+  }
+}
+
+// The format of what the command writes: --format, or else the extension of
+// `output`; standard output is written as Intel HEX.
+std::optional<Error> ChooseFormat(const std::string& word, const std::string& what,
+                                  const std::string& output, FlashFormat& format) {
+  if (const std::optional<FlashFormat> named = FormatNamed(word)) {
+    format = *named;
+    return std::nullopt;
+  }
+  if (output == "-") {
+    format = FlashFormat::IntelHex;
+    return std::nullopt;
+  }
+  if (const std::optional<FlashFormat> by_name = FormatOfName(output)) {
+    format = *by_name;
+    return std::nullopt;
+  }
+  return Error::Usage(what + " " + output +
+                      " names no format: give --format ihex or --format bin, or end its name in "
+                      ".hex, .ihex, .ufw (Intel HEX) or .bin (raw bytes)");
+}
+
+std::optional<Error> ChooseOutputFormat(const std::string& word, CliArguments& arguments) {
+  if (arguments.command == CliCommand::Read) {
+    return ChooseFormat(word, "the file", arguments.file, arguments.format);
+  }
+  if (arguments.command != CliCommand::Info) {
+    return std::nullopt;
+  }
+  if (arguments.image.empty()) {
+    return word.empty() ? std::nullopt : std::optional(Error::Usage("--format goes with --image"));
+  }
+  return ChooseFormat(word, "the image", arguments.image, arguments.format);
 }
 
 // What CLI11 leaves to us: a command, and the file of those that take one.
@@ -114,6 +173,7 @@ std::optional<Error> Missing(const CLI::App& app, const CliArguments& arguments)
 CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostream& out,
                            std::ostream& err) {
   CliArguments parsed;
+  std::string format_word;
   const std::unique_ptr<CLI::App> app =
       MakeCommandLine("kavro-cli", kKavroVersion, kUsage, kDescription);
   app->footer(kFooter);
@@ -123,7 +183,7 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostre
     if (spec.file_name != nullptr) {
       NamesAFile(command->add_option("FILE", parsed.file, spec.file_name));
     }
-    AddCommandOptions(spec.command, *command, parsed);
+    AddCommandOptions(spec.command, *command, parsed, format_word);
   }
   AddCableOptions(*app, parsed.cable);
   AddHelpCommand(*app, out, "kavro-cli help upgrade");
@@ -143,6 +203,9 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostre
   }
   if (!result.problem) {
     result.problem = Missing(*app, parsed);
+  }
+  if (!result.problem) {
+    result.problem = ChooseOutputFormat(format_word, parsed);
   }
   if (result.problem) {
     err << UsageErrorText(*app, *result.problem);

@@ -60,6 +60,10 @@ using DeviceWork = std::function<CommandOutcome(TerminalPanel& panel)>;
 // could not be done, or nothing.
 using KeepResult = std::function<std::optional<Error>()>;
 
+bool WritesStandardOutput(const CliArguments& arguments, const CommandShape& shape) {
+  return shape.file == FileUse::Output && arguments.file == kStandardStream;
+}
+
 // Loads FILE as the command wants it; false, with the reason on `err`, when
 // nothing may reach the device.
 bool LoadFile(const CliArguments& arguments, FileUse use, std::ostream& err) {
@@ -84,6 +88,13 @@ bool LoadFile(const CliArguments& arguments, FileUse use, std::ostream& err) {
 // fails.
 int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::ostream& out,
                 std::ostream& err, const DeviceWork& work, const KeepResult& keep = {}) {
+  // Raw bytes would garble a terminal; found before anything is opened.
+  if (WritesStandardOutput(arguments, shape) && arguments.format == FlashFormat::RawBytes &&
+      OutputStreamIsTerminal()) {
+    ReportOurSentence(err, "standard output is a terminal: read - writes raw bytes only to a pipe or "
+                           "a file; send it to one, or give --format ihex.");
+    return kExitUsageOrFileError;
+  }
   const FlashImageSession images;
   if (!images.Allocated()) {
     ReportNoMemory(err);
@@ -116,7 +127,9 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
   }
   CommandOutcome outcome;
   {
-    TerminalPanel panel(out, err, arguments.verbosity, ErrorStreamIsTerminal(), InstalledClock());
+    // What goes to standard output is the flash alone.
+    std::ostream& result = WritesStandardOutput(arguments, shape) ? err : out;
+    TerminalPanel panel(result, err, arguments.verbosity, ErrorStreamIsTerminal(), InstalledClock());
     panel.Note("Cable: " + DescribeCable(arguments.cable));
     outcome = work(panel);
     panel.Finish();
@@ -198,11 +211,19 @@ int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostre
 int RunReadCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
   // The file is written only from a read that the cable carried whole.
   return RunOnDevice(arguments, kRead, out, err, ReadDevice, [&]() -> std::optional<Error> {
-    if (std::optional<Error> not_written = WriteFlashFile(arguments.file)) {
+    const bool to_standard_output = arguments.file == kStandardStream;
+    if (to_standard_output) {
+      WriteFlash(out, arguments.format);
+    } else if (std::optional<Error> not_written = WriteFlashFile(arguments.file, arguments.format)) {
       return not_written;
     }
-    out << Describe(CommandOutcome::FlashRead).text << ": " << FlashSize << " bytes, written to "
-        << arguments.file << " as " << FlashFileFormat(arguments.file) << ".\n";
+    // Beside the flash on standard output, the result goes to stderr.
+    if (!to_standard_output || !Quiet(arguments)) {
+      (to_standard_output ? err : out)
+          << Describe(CommandOutcome::FlashRead).text << ": " << FlashSize << " bytes, written to "
+          << (to_standard_output ? "standard output" : arguments.file) << " as "
+          << FlashFormatName(arguments.format) << ".\n";
+    }
     return std::nullopt;
   });
 }

@@ -1,11 +1,12 @@
 #include "cli/flash_image_session.h"
 
-
+#include "cli/command_files.h"
 #include "cli/error_report.h"
 #include "command_line/error_line.h"
 #include "device/exception.h"
 #include "device/memory_images.h"
 #include "device/upgrade_file_reader.h"
+#include "platform/console.h"
 #include "platform/error.h"
 #include "platform/printable.h"
 
@@ -17,8 +18,21 @@ FlashImageSession::~FlashImageSession() { FreeImages(); }
 
 LoadResult LoadUpgradeFile(const std::string& path, ReadNotes& notes, std::ostream& err) {
   ClearFlashImage();
+  const bool standard_input = path == kStandardStream;
+  // A terminal would wait for the user to type the file.
+  if (standard_input && InputStreamIsTerminal()) {
+    ReportOurSentence(err, "standard input is a terminal: send the upgrade file to it "
+                           "(kavro-cli upgrade - < fw.ufw), or give the file's name.");
+    return LoadResult::CannotOpen;
+  }
+  if (standard_input && StandardInputPath().empty()) {
+    ReportOurSentence(err, "standard input cannot be read as an upgrade file on this system: give "
+                           "the file's name.");
+    return LoadResult::CannotOpen;
+  }
   try {
-    if (const std::optional<Error> error = ReadUpgradeFile(path, notes)) {
+    if (std::optional<Error> error = ReadUpgradeFile(standard_input ? StandardInputPath() : path, notes)) {
+      error->object = path;
       ReportError(err, *error);
       return LoadResult::CannotOpen;
     }

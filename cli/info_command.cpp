@@ -5,17 +5,16 @@
 
 #include "cli/command_files.h"
 #include "cli/error_report.h"
+#include "cli/flash_file.h"
 #include "cli/flash_image_session.h"
 #include "cli/image_summary.h"
 #include "commands/exit_codes.h"
 #include "device/memory_images.h"
-#include "platform/replacing_file.h"
 
 namespace {
 
-bool WriteImage(const std::string& path, std::ostream& err) {
-  const std::optional<Error> error =
-      WriteReplacingFile(path, FlashImage, FlashSize, Error::Kind::WriteImage);
+bool WriteImage(const std::string& path, FlashFormat format, std::ostream& err) {
+  const std::optional<Error> error = WriteFlashFile(path, format);
   if (error) {
     ReportError(err, *error);
   }
@@ -44,7 +43,7 @@ int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& 
       return kExitUsageOrFileError;
     case LoadResult::Refused:
       if (!parsed.image.empty()) {
-        WriteImage(parsed.image, err);
+        WriteImage(parsed.image, parsed.format, err);
       }
       return kExitUsageOrFileError;
     case LoadResult::Loaded:
@@ -55,7 +54,7 @@ int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& 
   }
   out << "Upgrade file: " << parsed.file << "\n";
   PrintImageSummary(FlashImage, out);
-  if (!parsed.image.empty() && !WriteImage(parsed.image, err)) {
+  if (!parsed.image.empty() && !WriteImage(parsed.image, parsed.format, err)) {
     return kExitUsageOrFileError;
   }
   return kExitSuccess;

@@ -25,3 +25,21 @@ bool ErrorStreamIsTerminal() {
   return GetConsoleMode(error_stream, &mode) &&
          SetConsoleMode(error_stream, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
+
+namespace {
+
+bool IsConsole(DWORD stream) {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(stream), &mode) != 0;
+}
+
+}  // namespace
+
+bool InputStreamIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
+
+bool OutputStreamIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+
+// Windows has no path for a process's own standard streams.
+std::string StandardInputPath() { return {}; }
+
+std::string StandardOutputPath() { return {}; }

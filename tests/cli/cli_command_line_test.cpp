@@ -111,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                    Command(CliCommand::Upgrade, "--trace=")},
         ParsedCase{"Verify", {"verify", "fw.ufw"}, Command(CliCommand::Verify, "fw.ufw")},
         ParsedCase{"InfoWithImage", {"info", "fw.ufw", "--image", "out.bin"},
-                   With(Command(CliCommand::Info, "fw.ufw"), [](CliArguments& a) { a.image = "out.bin"; })},
+                   With(Command(CliCommand::Info, "fw.ufw"), [](CliArguments& a) {
+                     a.image = "out.bin";
+                     a.format = FlashFormat::RawBytes;
+                   })},
         ParsedCase{"Read", {"--simulate", "read", "chip.hex"}, Simulated(Command(CliCommand::Read, "chip.hex"))},
         ParsedCase{"Quiet", {"-q", "check"},
                    With(Command(CliCommand::Check), [](CliArguments& a) { a.verbosity = Verbosity::Quiet; })},
@@ -253,7 +256,7 @@ TEST(CliCompletionWordsTest, NameTheCommandsThoseTakingAFileAndTheirOptionsOutsi
   for (const char* line :
        {"commands upgrade verify blank-check check info read cables help\n", "file-commands upgrade verify info read\n",
         "file-value-options --image --port --simulate= --trace\n",
-        "command-options upgrade --verify --no-verify --ignore-checksums\n", "command-options info --image\n"}) {
+        "command-options upgrade --verify --no-verify --ignore-checksums\n", "command-options info --image --format\n", "command-options read --format\n"}) {
     EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
   }
   EXPECT_EQ(out.str().find("--completion-words"), std::string::npos) << out.str();

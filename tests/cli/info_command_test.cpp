@@ -125,7 +125,7 @@ TEST_F(InfoCommandTest, TheImageMayBeNoOtherFileOfTheCommand) {
       {state + ".lock", "the lock file " + state + ".lock"},
   };
   for (const auto& c : cases) {
-    const CliRun run = RunKavroCli({"--simulate=" + state, "info", file, "--image", c.image});
+    const CliRun run = RunKavroCli({"--simulate=" + state, "info", file, "--image", c.image, "--format", "bin"});
     EXPECT_EQ(run.status, kExitUsageOrFileError) << c.image;
     EXPECT_EQ(run.out, "") << c.image;
     EXPECT_EQ(run.err, "kavro-cli: can't write the image to " + c.image + " (it is " + c.other +

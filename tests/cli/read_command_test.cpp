@@ -184,7 +184,7 @@ TEST_F(ReadCommandTest, TheFlashFileMayBeNoOtherFileOfTheCommand) {
       {trace, "the trace " + trace},
   };
   for (const auto& c : cases) {
-    const CliRun run = RunKavroCli({"--simulate=" + state, "--trace", trace, "read", c.file});
+    const CliRun run = RunKavroCli({"--simulate=" + state, "--trace", trace, "read", c.file, "--format", "bin"});
     EXPECT_EQ(run.status, kExitUsageOrFileError) << c.file;
     EXPECT_EQ(run.out, "") << c.file;
     EXPECT_EQ(run.err, "kavro-cli: can't write the flash to " + c.file + " (it is " + c.other +
