@@ -41,7 +41,10 @@ LoadResult LoadUpgradeFile(const std::string& path, ReadNotes& notes, std::ostre
     if (exception.Line() != 0) {
       where += ":" + std::to_string(exception.Line());
     }
-    ReportAsGiven(err, where + ": " + AfterPrefix(exception.Message()) + ".");
+    const std::string what = exception.InTextThatIsNoIntelHex()
+                                 ? std::string("this is not an Intel HEX file (a record starts with ':')")
+                                 : AfterPrefix(exception.Message());
+    ReportAsGiven(err, where + ": " + what + ".");
     return LoadResult::Refused;
   }
   return LoadResult::Loaded;

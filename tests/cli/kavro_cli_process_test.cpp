@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "cli_fixture.h"
 #include "tests/support/pending_signal_child.h"
@@ -211,6 +213,107 @@ TEST_F(KavroCliProcessTest, StandardFormsAsTyped) {
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(check.out, "Device : Mega103   - 1E 01 01\n");
   EXPECT_EQ(check.err, "");
+}
+
+// '-' as the upgrade file is standard input, and for read standard output,
+// which then holds the flash alone: the result goes to stderr.
+TEST_F(KavroCliProcessTest, DashIsStandardInputOrOutput) {
+  const std::string file = WriteUpgradeFile(":0100300055" "7A\r\n");
+  const std::string state = Scratch(".state");
+  const struct {
+    const char* name;
+    std::string before;  // in the shell, before the program
+    std::string arguments;
+    std::string after;  // in the shell, after the program: where stdout goes
+    int status;
+    std::string out_starts;
+    std::string err;
+  } cases[] = {
+      {"InfoFromARedirection", "", "info -", "<'" + file + "'", 0, "Upgrade file: -\nBytes other than 0xFF: 1 of",
+       ""},
+      {"UpgradeFromAPipe", "cat '" + file + "' | ", "--simulate='" + state + "' upgrade -", "", 0,
+       "Upgrade done: 1 page written, device locked.\n", ""},
+      {"VerifyFromAPipe", "cat '" + file + "' | ", "--simulate verify -", "", 1, "FLASH Verification FAULT!!!",
+       ""},
+      {"InputThatIsNoFile", "", "info -", "</dev/null", 2, "",
+       "kavro-cli: can't read the upgrade file - (it is a device, not a file). Check the path and try again.\n"},
+      {"BadRecordFromStandardInput", "printf 'ELF\\n' | ", "info -", "", 2, "",
+       "kavro-cli: -:1: this is not an Intel HEX file (a record starts with ':').\n"},
+      {"ReadAsHex", "", "--simulate read -", "", 0, ":00000001FF\r\n",
+       "Flash read: 131072 bytes, written to standard output as Intel HEX.\n"},
+      {"ReadQuietly", "", "-q --simulate read -", "", 0, ":00000001FF\r\n", ""},
+      {"ReadFailsOnStderr", "", "--simulate --simulate-fault absent read -", "", 1, "", "Can't find device!\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessRun run = RunShell(c.before, c.arguments + " " + c.after, ">'" + Scratch(".out") + "'");
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+    EXPECT_TRUE(run.out.starts_with(c.out_starts)) << c.name << ": " << run.out;
+    if (c.out_starts.empty()) {
+      EXPECT_EQ(run.out, "") << c.name;
+    }
+    EXPECT_EQ(run.err, c.err) << c.name;
+  }
+  const ProcessRun raw = RunShell("", "--simulate read - --format bin", ">'" + Scratch(".out") + "'");
+  EXPECT_EQ(raw.status, 0) << raw.err;
+  EXPECT_EQ(raw.out, std::string(131072, '\xFF'));
+  const ProcessRun hex = RunShell("", "--simulate='" + state + "' read -", ">'" + Scratch(".out") + "'");
+  EXPECT_EQ(hex.status, 1) << "the upgrade locked the chip";
+  EXPECT_EQ(hex.out, "");
+  EXPECT_EQ(hex.err, "Device is locked: it cannot be read back!\n");
+}
+
+// kavro-cli with its standard input or output on a terminal of its own, the
+// other streams on files.
+ProcessRun RunOnTerminal(int terminal_stream, const std::vector<std::string>& arguments,
+                         const std::string& out_file, const std::string& err_file) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(terminal, 0);
+  EXPECT_EQ(grantpt(terminal), 0);
+  EXPECT_EQ(unlockpt(terminal), 0);
+  const std::string side = ptsname(terminal);
+  std::vector<const char*> argv{KAVRO_CLI_PATH};
+  for (const std::string& argument : arguments) {
+    argv.push_back(argument.c_str());
+  }
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int tty = open(side.c_str(), O_RDWR | O_NOCTTY);
+    const int in = terminal_stream == STDIN_FILENO ? tty : open("/dev/null", O_RDONLY);
+    const int out = terminal_stream == STDOUT_FILENO ? tty : open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    execv(KAVRO_CLI_PATH, const_cast<char* const*>(argv.data()));
+    _exit(127);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status));
+  std::ifstream out(out_file, std::ios::binary);
+  std::ifstream err(err_file, std::ios::binary);
+  return {WEXITSTATUS(status), {std::istreambuf_iterator<char>(out), {}}, {std::istreambuf_iterator<char>(err), {}}};
+}
+
+// Raw bytes would garble a terminal, and a terminal would wait for a file to
+// be typed: both end at once, exit 2, before the cable is opened.
+TEST_F(KavroCliProcessTest, TerminalsAreRefusedWhereAFileOrAPipeIsMeant) {
+  const std::string state = Scratch(".state");
+  const ProcessRun raw = RunOnTerminal(STDOUT_FILENO, {"--simulate=" + state, "read", "-", "--format", "bin"},
+                                       Scratch(".out"), Scratch(".err"));
+  EXPECT_EQ(raw.status, 2);
+  EXPECT_EQ(raw.err,
+            "kavro-cli: standard output is a terminal: read - writes raw bytes only to a pipe or a file; send "
+            "it to one, or give --format ihex.\n");
+  EXPECT_FALSE(std::ifstream(state).good()) << "the simulated cable was never opened";
+  const ProcessRun typed = RunOnTerminal(STDIN_FILENO, {"info", "-"}, Scratch(".out"), Scratch(".err"));
+  EXPECT_EQ(typed.status, 2);
+  EXPECT_EQ(typed.out, "");
+  EXPECT_EQ(typed.err,
+            "kavro-cli: standard input is a terminal: send the upgrade file to it (kavro-cli upgrade - < "
+            "fw.ufw), or give the file's name.\n");
 }
 
 TEST_F(KavroCliProcessTest, HelpExitsZero) {

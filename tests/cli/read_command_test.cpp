@@ -82,6 +82,41 @@ TEST_F(ReadCommandTest, OtherNamesGetTheRawBytes) {
   }
 }
 
+// --format wins over the extension, which decides without it, in any case.
+TEST_F(ReadCommandTest, TheFormatIsTheOptionsOrElseTheExtensions) {
+  const std::vector<std::uint8_t> chip = ChipState();
+  const std::string state = State(chip);
+  const std::string raw(chip.begin(), chip.begin() + FlashSize);
+  const struct {
+    const char* suffix;
+    std::vector<std::string> format;
+    bool hex;
+  } cases[] = {
+      {".ihex", {}, true},
+      {".IHEX", {}, true},
+      {".BIN", {}, false},
+      {".bin", {"--format", "ihex"}, true},
+      {".hex", {"--format=bin"}, false},
+      {".img", {"--format", "bin"}, false},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Scratch(c.suffix);
+    std::vector<std::string> arguments{"--simulate=" + state, "read", file};
+    arguments.insert(arguments.end(), c.format.begin(), c.format.end());
+    const CliRun run = RunKavroCli(arguments);
+    ASSERT_EQ(run.status, kExitSuccess) << c.suffix << run.err;
+    EXPECT_EQ(run.out, "Flash read: 131072 bytes, written to " + file + " as " +
+                           (c.hex ? "Intel HEX" : "raw bytes") + ".\n");
+    const std::string written = Contents(file);
+    if (c.hex) {
+      EXPECT_TRUE(written.starts_with(":10000000")) << c.suffix;
+    } else {
+      EXPECT_EQ(written, raw) << c.suffix;
+    }
+    std::remove(file.c_str());
+  }
+}
+
 TEST_F(ReadCommandTest, UppercaseUfwIsHexToo) {
   const std::string file = Scratch(".hex");
   const std::string upper = file.substr(0, file.size() - 4) + ".UFW";
