@@ -14,6 +14,7 @@ class WindowPanel final : public Panel {
   void SetGaugeProgress(int progress) override;
   void SetProgrammingLamp(Lamp lamp) override;
   void SetPhase(Phase) override {}
+  void CountPages(int, int) override {}
   void ShowOutcome(CommandOutcome outcome, const std::string& detail) override;
   void ProcessMessages() override;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -129,7 +130,9 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
   {
     // What goes to standard output is the flash alone.
     std::ostream& result = WritesStandardOutput(arguments, shape) ? err : out;
-    TerminalPanel panel(result, err, arguments.verbosity, ErrorStreamIsTerminal(), InstalledClock());
+    TerminalPanel panel(result, err, arguments.verbosity,
+                        ChooseProgressForm(arguments.verbosity, ErrorStreamIsTerminal(), std::getenv("TERM")),
+                        InstalledClock());
     panel.Note("Cable: " + DescribeCable(arguments.cable));
     outcome = work(panel);
     panel.Finish();

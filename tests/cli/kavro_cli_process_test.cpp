@@ -262,15 +262,19 @@ TEST_F(KavroCliProcessTest, DashIsStandardInputOrOutput) {
   EXPECT_EQ(hex.err, "Device is locked: it cannot be read back!\n");
 }
 
-// kavro-cli with its standard input or output on a terminal of its own, the
-// other streams on files.
+// kavro-cli with one of its standard streams on a terminal of its own (what
+// it shows there is the run's err), the others on files; TERM as given.
 ProcessRun RunOnTerminal(int terminal_stream, const std::vector<std::string>& arguments,
-                         const std::string& out_file, const std::string& err_file) {
+                         const std::string& out_file, const std::string& err_file,
+                         const char* term = "xterm") {
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
   EXPECT_GE(terminal, 0);
   EXPECT_EQ(grantpt(terminal), 0);
   EXPECT_EQ(unlockpt(terminal), 0);
-  const std::string side = ptsname(terminal);
+  // Open before the fork, so that the terminal has its other side from the
+  // start and reads on it end only once the program has ended.
+  const int tty = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  EXPECT_GE(tty, 0);
   std::vector<const char*> argv{KAVRO_CLI_PATH};
   for (const std::string& argument : arguments) {
     argv.push_back(argument.c_str());
@@ -278,15 +282,22 @@ ProcessRun RunOnTerminal(int terminal_stream, const std::vector<std::string>& ar
   argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
-    const int tty = open(side.c_str(), O_RDWR | O_NOCTTY);
     const int in = terminal_stream == STDIN_FILENO ? tty : open("/dev/null", O_RDONLY);
     const int out = terminal_stream == STDOUT_FILENO ? tty : open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = terminal_stream == STDERR_FILENO ? tty : open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    setenv("TERM", term, 1);
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     execv(KAVRO_CLI_PATH, const_cast<char* const*>(argv.data()));
     _exit(127);
+  }
+  close(tty);
+  // Read while it runs, so that a full terminal never holds it up.
+  std::string shown;
+  char block[4096];
+  for (ssize_t got; (got = read(terminal, block, sizeof block)) > 0;) {
+    shown.append(block, static_cast<std::size_t>(got));
   }
   int status = 0;
   EXPECT_EQ(waitpid(child, &status, 0), child);
@@ -294,7 +305,9 @@ ProcessRun RunOnTerminal(int terminal_stream, const std::vector<std::string>& ar
   EXPECT_TRUE(WIFEXITED(status));
   std::ifstream out(out_file, std::ios::binary);
   std::ifstream err(err_file, std::ios::binary);
-  return {WEXITSTATUS(status), {std::istreambuf_iterator<char>(out), {}}, {std::istreambuf_iterator<char>(err), {}}};
+  std::string err_text{std::istreambuf_iterator<char>(err), {}};
+  return {WEXITSTATUS(status), {std::istreambuf_iterator<char>(out), {}},
+          terminal_stream == STDERR_FILENO ? shown : err_text};
 }
 
 // Raw bytes would garble a terminal, and a terminal would wait for a file to
@@ -314,6 +327,29 @@ TEST_F(KavroCliProcessTest, TerminalsAreRefusedWhereAFileOrAPipeIsMeant) {
   EXPECT_EQ(typed.err,
             "kavro-cli: standard input is a terminal: send the upgrade file to it (kavro-cli upgrade - < "
             "fw.ufw), or give the file's name.\n");
+}
+
+// A log of a -v run, and a dumb terminal even without -v, get a line for
+// each phase at every quarter and its time, and no escape sequence.
+TEST_F(KavroCliProcessTest, ProgressForALogIsLinesWithoutEscapes) {
+  const std::string file = WriteUpgradeFile(":0100300055" "7A\r\n:01100000AA45\r\n");
+  const ProcessRun logged = RunProgram("-v --simulate upgrade '" + file + "'");
+  const ProcessRun dumb = RunOnTerminal(STDERR_FILENO, {"--simulate", "upgrade", file}, Scratch(".out"),
+                                        Scratch(".err"), "dumb");
+  for (const ProcessRun& run : {logged, dumb}) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find('\033'), std::string::npos) << run.err;
+    std::size_t from = 0;
+    for (const char* line : {"Erasing: ", "Writing: 50% after ", "Writing: 100% after ", "Writing: ",
+                             "Verifying: 25% after ", "Verifying: 75% after ", "Verifying: ", "Locking: "}) {
+      from = run.err.find(line, from);
+      ASSERT_NE(from, std::string::npos) << line << " in order in:\n" << run.err;
+    }
+  }
+  EXPECT_EQ(logged.err.find('\r'), std::string::npos) << "a log gets no carriage return";
+  const ProcessRun drawn = RunOnTerminal(STDERR_FILENO, {"--simulate", "upgrade", file}, Scratch(".out"),
+                                         Scratch(".err"));
+  EXPECT_NE(drawn.err.find("\033[K"), std::string::npos) << "a terminal that can redraws";
 }
 
 TEST_F(KavroCliProcessTest, HelpExitsZero) {
