@@ -76,7 +76,7 @@ constexpr std::array kCommands{
 };
 
 void AddFormatOption(CLI::App& app, std::string& word, const char* description) {
-  app.add_option("--format", word, description)
+  CLI::Option* format = app.add_option("--format", word, description)
       ->option_text(kFormatText)
       ->check(CLI::Validator(
           [](std::string& text) {
@@ -84,6 +84,7 @@ void AddFormatOption(CLI::App& app, std::string& word, const char* description) 
                                      : "takes ihex (Intel HEX) or bin (raw bytes), not '" + text + "'";
           },
           ""));
+  OffersValues(format, [] { return std::vector<std::string>{"ihex", "bin"}; });
 }
 
 void AddCommandOptions(CliCommand command, CLI::App& app, CliArguments& arguments,
@@ -181,7 +182,9 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostre
     CLI::App* command = AddCommand(*app, spec.name, spec.description, spec.example);
     command->callback([&parsed, &spec] { parsed.command = spec.command; });
     if (spec.file_name != nullptr) {
-      NamesAFile(command->add_option("FILE", parsed.file, spec.file_name));
+      // An upgrade file, which read writes none of.
+      NamesAFile(command->add_option("FILE", parsed.file, spec.file_name),
+                 spec.command == CliCommand::Read ? "" : "ufw|hex");
     }
     AddCommandOptions(spec.command, *command, parsed, format_word);
   }

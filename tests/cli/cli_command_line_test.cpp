@@ -256,10 +256,14 @@ TEST(CliCompletionWordsTest, NameTheCommandsThoseTakingAFileAndTheirOptionsOutsi
   for (const char* line :
        {"commands upgrade verify blank-check check info read cables help\n", "file-commands upgrade verify info read\n",
         "file-value-options --image --port --simulate= --trace\n",
-        "command-options upgrade --verify --no-verify --ignore-checksums\n", "command-options info --image --format\n", "command-options read --format\n"}) {
+        "command-options upgrade --verify --no-verify --ignore-checksums\n", "command-options info --image --format\n", "command-options read --format\n",
+        "file-extensions upgrade ufw hex\n", "file-extensions verify ufw hex\n", "file-extensions info ufw hex\n",
+        "values --format ihex bin\n",
+        "values --simulate-fault absent signature= unplug-after= stuck-miso=0 stuck-miso=1\n"}) {
     EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
   }
   EXPECT_EQ(out.str().find("--completion-words"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("file-extensions read"), std::string::npos) << "read writes its file";
 
   std::ostringstream help;
   ParseCliArguments({"--help"}, help, err);
