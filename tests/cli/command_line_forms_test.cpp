@@ -1,7 +1,9 @@
 // What a new user meets on the command line: the help of one command, the
-// format of what read and info write, a file that is no Intel HEX, and one
-// form for every error. Each line with the form of its output and its exit
-// status, in-process on the simulator.
+// format of what read and info write and read's standard output, a file that
+// is no Intel HEX, one form for every error and what the completion offers.
+// Each line with the form of its output and its exit status, in-process on
+// the simulator; standard input, terminals and the progress of a log are
+// kavro_cli_process_test's, which runs the program.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -118,6 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"FormatWithoutAnImage", {"info", "{ufw}", "--format", "bin"}, kExitUsageOrFileError, {}, {},
                  std::string("kavro-cli: --format goes with --image.\n") + kTryHelp},
 
+        // Standard output holds the flash alone; the result goes to stderr.
+        FormCase{"ReadToStandardOutput", {"--simulate", "read", "-"}, kExitSuccess, {":00000001FF\r\n"},
+                 {"Flash read"}, "Flash read: 131072 bytes, written to standard output as Intel HEX.\n"},
+        FormCase{"ReadToStandardOutputFails", {"--simulate", "--simulate-fault", "absent", "read", "-"},
+                 kExitDeviceOrCheckFailed, {}, {}, "Can't find device!\n"},
+
         // A file that is plainly no Intel HEX; one that is, but broken.
         FormCase{"ElfFile", {"info", "{elf}"}, kExitUsageOrFileError, {}, {},
                  "kavro-cli: {elf}:1: this is not an Intel HEX file (a record starts with ':').\n"},
@@ -137,6 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "kavro-cli: the cable cannot be used: Can't open the parallel port {missing} (No such file or "
                  "directory). Load the kernel's parallel-port drivers (modprobe parport_pc ppdev) and make sure "
                  "the port is enabled in the computer's firmware setup.\n"},
+        // What the completion offers, from the program itself.
+        FormCase{"CompletionWords", {"--completion-words"}, kExitSuccess,
+                 {"file-extensions upgrade ufw hex\n", "file-extensions verify ufw hex\n",
+                  "file-extensions info ufw hex\n", "values --format ihex bin\n",
+                  "values --simulate-fault absent signature= unplug-after= stuck-miso=0 stuck-miso=1\n"},
+                 {"file-extensions read"}, ""},
         // An outcome of the chip is the command's result, on stdout.
         FormCase{"OutcomeOfTheChip", {"--simulate", "--simulate-fault", "absent", "upgrade", "{ufw}"},
                  kExitDeviceOrCheckFailed, {"Can't find device!\n"}, {}, ""}),
