@@ -216,6 +216,7 @@ int RunReadCommand(const CliArguments& arguments, std::ostream& out, std::ostrea
   return RunOnDevice(arguments, kRead, out, err, ReadDevice, [&]() -> std::optional<Error> {
     const bool to_standard_output = arguments.file == kStandardStream;
     if (to_standard_output) {
+      MakeStandardOutputBinary();
       WriteFlash(out, arguments.format);
     } else if (std::optional<Error> not_written = WriteFlashFile(arguments.file, arguments.format)) {
       return not_written;

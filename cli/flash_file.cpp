@@ -44,12 +44,10 @@ std::optional<FlashFormat> FormatNamed(const std::string& word) {
 }
 
 std::optional<FlashFormat> FormatOfName(const std::string& path) {
-  for (const Extension& extension : kExtensions) {
-    if (EndsWithIgnoringCase(path, extension.ending)) {
-      return extension.format;
-    }
-  }
-  return std::nullopt;
+  const auto named = std::find_if(kExtensions.begin(), kExtensions.end(), [&path](const Extension& extension) {
+    return EndsWithIgnoringCase(path, extension.ending);
+  });
+  return named == kExtensions.end() ? std::nullopt : std::optional(named->format);
 }
 
 std::optional<Error> WriteFlashFile(const std::string& path, FlashFormat format) {

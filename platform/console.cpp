@@ -13,3 +13,5 @@ bool OutputStreamIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 std::string StandardInputPath() { return "/dev/stdin"; }
 
 std::string StandardOutputPath() { return "/dev/stdout"; }
+
+void MakeStandardOutputBinary() {}

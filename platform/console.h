@@ -22,3 +22,7 @@ bool OutputStreamIsTerminal();
 // system has none.
 std::string StandardInputPath();
 std::string StandardOutputPath();
+
+// From here on, standard output takes bytes as they come: no line end is
+// changed on the way, as a Windows console program's text mode would.
+void MakeStandardOutputBinary();

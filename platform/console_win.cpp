@@ -1,7 +1,10 @@
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include "platform/console.h"
+#include "platform/file_descriptor.h"
 #include "platform/win32_file.h"
 
 // The narrow argv is in the ANSI code page, which cannot hold every file
@@ -43,3 +46,5 @@ bool OutputStreamIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
 std::string StandardInputPath() { return {}; }
 
 std::string StandardOutputPath() { return {}; }
+
+void MakeStandardOutputBinary() { _setmode(kStandardOutput, _O_BINARY); }
