@@ -122,15 +122,11 @@ void AddCommandOptions(CliCommand command, CLI::App& app, CliArguments& argument
 }
 
 // The format of what the command writes: --format, or else the extension of
-// `output`; standard output is written as Intel HEX.
+// `output`.
 std::optional<Error> ChooseFormat(const std::string& word, const std::string& what,
                                   const std::string& output, FlashFormat& format) {
   if (const std::optional<FlashFormat> named = FormatNamed(word)) {
     format = *named;
-    return std::nullopt;
-  }
-  if (output == "-") {
-    format = FlashFormat::IntelHex;
     return std::nullopt;
   }
   if (const std::optional<FlashFormat> by_name = FormatOfName(output)) {
@@ -143,6 +139,11 @@ std::optional<Error> ChooseFormat(const std::string& word, const std::string& wh
 }
 
 std::optional<Error> ChooseOutputFormat(const std::string& word, CliArguments& arguments) {
+  // Standard output, which may be a terminal, takes text unless told.
+  if (arguments.command == CliCommand::Read && arguments.file == "-" && word.empty()) {
+    arguments.format = FlashFormat::IntelHex;
+    return std::nullopt;
+  }
   if (arguments.command == CliCommand::Read) {
     return ChooseFormat(word, "the file", arguments.file, arguments.format);
   }

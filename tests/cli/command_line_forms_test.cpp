@@ -113,6 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string("kavro-cli: the image fw.img names no format: give --format ihex or --format bin, "
                              "or end its name in .hex, .ihex, .ufw (Intel HEX) or .bin (raw bytes).\n") +
                      kTryHelp},
+        FormCase{"ImageToStandardOutput", {"info", "{ufw}", "--image", "-"}, kExitUsageOrFileError, {}, {},
+                 std::string("kavro-cli: the image - names no format: give --format ihex or --format bin, "
+                             "or end its name in .hex, .ihex, .ufw (Intel HEX) or .bin (raw bytes).\n") +
+                     kTryHelp},
         FormCase{"FormatThatIsNone", {"--simulate", "read", "fw.hex", "--format", "srec"}, kExitUsageOrFileError,
                  {}, {},
                  std::string("kavro-cli: --format takes ihex (Intel HEX) or bin (raw bytes), not 'srec'.\n") +
