@@ -256,6 +256,12 @@ TEST_F(KavroCliProcessTest, DashIsStandardInputOrOutput) {
   const ProcessRun raw = RunShell("", "--simulate read - --format bin", ">'" + Scratch(".out") + "'");
   EXPECT_EQ(raw.status, 0) << raw.err;
   EXPECT_EQ(raw.out, std::string(131072, '\xFF'));
+  // Standard output is a file of the command like the others.
+  const std::string out = Scratch(".out");
+  const ProcessRun traced = RunShell("", "--simulate --trace '" + out + "' read -", ">'" + out + "'");
+  EXPECT_EQ(traced.status, 2);
+  EXPECT_EQ(traced.err, "kavro-cli: can't write the flash to standard output (it is the trace " + out +
+                            "). Give the output a name of its own; nothing was written.\n");
   const ProcessRun hex = RunShell("", "--simulate='" + state + "' read -", ">'" + Scratch(".out") + "'");
   EXPECT_EQ(hex.status, 1) << "the upgrade locked the chip";
   EXPECT_EQ(hex.out, "");
