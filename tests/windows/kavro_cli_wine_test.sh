@@ -115,6 +115,19 @@ expect_text "check without inpoutx64.dll" err "kavro-cli: the cable cannot be us
 run info fw.ufw --image image.bin
 expect_status "info" 0
 
+# Standard output takes the flash as it is, its CR-LF unchanged, and the
+# result goes to stderr; standard input has no path to be read by here.
+run --simulate read -
+expect_status "read -" 0
+cmp -s out <(printf ':00000001FF\r\n') || fail "read -: $(od -c out | head -3)"
+expect_text "read -" err "Flash read: 131072 bytes, written to standard output as Intel HEX."
+run --simulate read - --format bin
+expect_status "read - --format bin" 0
+[ "$(wc -c <out)" -eq 131072 ] || fail "read - --format bin: $(wc -c <out) bytes"
+run info -
+expect_status "info -" 2
+expect_text "info -" err "kavro-cli: standard input cannot be read as an upgrade file on this system"
+
 # The chip at each address, the program told where it is.
 for address in 0x378 0x278 0xD010; do
   what="InpOut upgrade at $address"
