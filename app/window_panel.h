@@ -18,6 +18,7 @@ class WindowPanel final : public Panel {
   void SetGaugeProgress(int progress) override;
   void SetProgrammingLamp(Lamp lamp) override;
   void SetPhase(Phase phase) override { phases_.Begin(phase); }
+  void CountPages(int, int) override {}
   void ShowOutcome(CommandOutcome outcome, const std::string& detail) override;
   void ProcessMessages() override;
 

@@ -11,6 +11,7 @@ class QuietPanel final : public Panel {
   void SetGaugeProgress(int) override {}
   void SetProgrammingLamp(Lamp) override {}
   void SetPhase(Phase) override {}
+  void CountPages(int, int) override {}
   void ShowOutcome(CommandOutcome, const std::string&) override {}
   void ProcessMessages() override {}
 };

@@ -3,10 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "cables/device_nodes.h"
 #include "cables/gpio_option.h"
 #include "cables/option_checks.h"
+#include "command_line/completion_words.h"
 
 namespace {
 
@@ -15,9 +17,18 @@ GpioChipOpener& InstalledGpioChipOpener() {
   return opener;
 }
 
+// The chips there are, as the first part of the value: "gpiochip0:".
+std::vector<std::string> ChipsToOffer() {
+  std::vector<std::string> chips;
+  for (const std::string& node : DeviceNodes(CableLookout{}.device_folder, "gpiochip")) {
+    chips.push_back(node.substr(node.rfind('/') + 1) + ":");
+  }
+  return chips;
+}
+
 CLI::Option* AddOptions(const CableSetup& setup) {
   CableOptions& options = setup.options;
-  return setup.app
+  CLI::Option* gpio = setup.app
       .add_option_function<std::string>(
           "--gpio",
           [&options](const std::string& text) {
@@ -28,6 +39,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
           "README says how)")
       ->option_text("CHIP:RES,MOSI,SCK,MISO")
       ->group(setup.group);
+  return OffersValues(gpio, ChipsToOffer);
 }
 
 Opening<OpenedCable> Open(const CableOptions& options) {

@@ -23,6 +23,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
       ->option_text("DEVICE")
       ->check(Takes(NeedsValue))
       ->group(setup.group);
+  OffersValues(port, [] { return DeviceNodes(CableLookout{}.device_folder, "parport"); });
   return NamesAFile(port);
 }
 

@@ -26,7 +26,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
           ->option_text("[=STATE]")
           ->group(setup.group);
   NamesAFile(simulate);
-  app.add_option_function<std::vector<std::string>>(
+  CLI::Option* fault = app.add_option_function<std::vector<std::string>>(
          "--simulate-fault",
          [&options](const std::vector<std::string>& faults) {
            for (const std::string& fault : faults) {
@@ -52,6 +52,9 @@ CLI::Option* AddOptions(const CableSetup& setup) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->needs(simulate)
       ->group(kSimulatorGroup);
+  OffersValues(fault, [] {
+    return std::vector<std::string>{"absent", "signature=", "unplug-after=", "stuck-miso=0", "stuck-miso=1"};
+  });
   const BusyTimes own;
   app.add_option_function<std::string>(
          "--simulate-busy",

@@ -18,18 +18,22 @@ constexpr const char* kDescription =
     "parallel port.";
 constexpr const char* kFooter =
     "Options may come before or after the command; -- ends them, so that a file\n"
-    "whose name begins with - can be given. The command's result, the text the\n"
-    "window's message box would show, goes to stdout; a progress line goes to\n"
-    "stderr when it is a terminal.\n"
+    "whose name begins with - can be given. A FILE of - is standard input, or for\n"
+    "read standard output. The command's result, the text the window's message\n"
+    "box would show, goes to stdout (for read - to stderr); a progress line goes\n"
+    "to stderr when it is a terminal.\n"
     "\n"
     "Exit status: 0 success, 1 the device or a check failed, 2 a usage, file or\n"
     "port error.";
+
+constexpr const char* kFormatText = "ihex|bin";
 
 struct CommandSpec {
   CliCommand command;
   const char* name;
   const char* description;
   const char* file_name;  // the positional, and what the command does with it
+  const char* example;
 };
 
 constexpr std::array kCommands{
@@ -41,36 +45,51 @@ constexpr std::array kCommands{
                 "the device did not confirm, and a failure leaves it unlocked. Nothing\n"
                 "is sent to the device when the file cannot be loaded, holds no data,\n"
                 "or has a record with a wrong checksum.",
-                "the upgrade file to load"},
+                "the upgrade file to load", "kavro-cli upgrade fw.ufw"},
     CommandSpec{CliCommand::Verify, "verify",
                 "Compares the device's flash with FILE and its EEPROM with 0xFF. A\n"
                 "locked device cannot be read back and says so.",
-                "the upgrade file to load"},
+                "the upgrade file to load", "kavro-cli verify fw.ufw"},
     CommandSpec{CliCommand::BlankCheck, "blank-check", "Tests that the device's whole flash reads 0xFF.",
-                nullptr},
+                nullptr, "kavro-cli blank-check"},
     CommandSpec{CliCommand::Check, "check",
                 "Finds the device, names it from its signature and prints the three\n"
                 "signature bytes the chip gave.",
-                nullptr},
+                nullptr, "kavro-cli --port /dev/parport1 check"},
     CommandSpec{CliCommand::Info, "info",
                 "Loads the upgrade file FILE into an erased 128 KiB flash image as the\n"
                 "Load button does, and prints what the image holds: the number of bytes\n"
                 "other than 0xFF, the address ranges they fill, the number of pages that\n"
                 "are not blank and a map of all 512 pages. Needs no device.",
-                "the upgrade file to load"},
+                "the upgrade file to load", "kavro-cli info fw.ufw --image fw.bin"},
     CommandSpec{CliCommand::Read, "read",
-                "Reads the device's whole flash into FILE: Intel HEX when its name ends\n"
-                "in .ufw or .hex, the 131072 raw bytes otherwise. A locked device cannot\n"
-                "be read; when the read fails, FILE is not written.",
-                "the file to write"},
+                "Reads the device's whole flash into FILE, in the format --format names\n"
+                "or else FILE's extension: Intel HEX for .hex, .ihex and .ufw, the 131072\n"
+                "raw bytes for .bin. FILE - is standard output, as Intel HEX unless the\n"
+                "format is bin (refused on a terminal). A locked device cannot be read;\n"
+                "when the read fails, FILE is not written.",
+                "the file to write", "kavro-cli read backup.hex"},
     CommandSpec{CliCommand::Cables, "cables",
                 "Lists what each cable finds on this machine: the parallel ports, with\n"
                 "whether they can be opened and why not, the GPIO chips with their\n"
                 "lines, the simulator. Needs no device.",
-                nullptr},
+                nullptr, "kavro-cli cables"},
 };
 
-void AddCommandOptions(CliCommand command, CLI::App& app, CliArguments& arguments) {
+void AddFormatOption(CLI::App& app, std::string& word, const char* description) {
+  CLI::Option* format = app.add_option("--format", word, description)
+      ->option_text(kFormatText)
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return FormatNamed(text) ? std::string()
+                                     : "takes ihex (Intel HEX) or bin (raw bytes), not '" + text + "'";
+          },
+          ""));
+  OffersValues(format, [] { return std::vector<std::string>{"ihex", "bin"}; });
+}
+
+void AddCommandOptions(CliCommand command, CLI::App& app, CliArguments& arguments,
+                       std::string& format_word) {
   if (command == CliCommand::Upgrade) {
     app.add_flag("--verify,!--no-verify", arguments.verify,
                  "read the whole flash back before locking\n"
@@ -92,7 +111,50 @@ void AddCommandOptions(CliCommand command, CLI::App& app, CliArguments& argument
                                  },
                                  ""));
     NamesAFile(image);
+    AddFormatOption(app, format_word,
+                    "write the image as Intel HEX or raw bytes\n"
+                    "(default: by the image's extension)");
   }
+  if (command == CliCommand::Read) {
+    AddFormatOption(app, format_word,
+                    "write FILE as Intel HEX or raw bytes\n"
+                    "(default: by FILE's extension)");
+  }
+}
+
+// The format of what the command writes: --format, or else the extension of
+// `output`.
+std::optional<Error> ChooseFormat(const std::string& word, const std::string& what,
+                                  const std::string& output, FlashFormat& format) {
+  if (const std::optional<FlashFormat> named = FormatNamed(word)) {
+    format = *named;
+    return std::nullopt;
+  }
+  if (const std::optional<FlashFormat> by_name = FormatOfName(output)) {
+    format = *by_name;
+    return std::nullopt;
+  }
+  return Error::Usage(what + " " + output +
+                      " names no format: give --format ihex or --format bin, or end its name in "
+                      ".hex, .ihex, .ufw (Intel HEX) or .bin (raw bytes)");
+}
+
+std::optional<Error> ChooseOutputFormat(const std::string& word, CliArguments& arguments) {
+  // Standard output, which may be a terminal, takes text unless told.
+  if (arguments.command == CliCommand::Read && arguments.file == "-" && word.empty()) {
+    arguments.format = FlashFormat::IntelHex;
+    return std::nullopt;
+  }
+  if (arguments.command == CliCommand::Read) {
+    return ChooseFormat(word, "the file", arguments.file, arguments.format);
+  }
+  if (arguments.command != CliCommand::Info) {
+    return std::nullopt;
+  }
+  if (arguments.image.empty()) {
+    return word.empty() ? std::nullopt : std::optional(Error::Usage("--format goes with --image"));
+  }
+  return ChooseFormat(word, "the image", arguments.image, arguments.format);
 }
 
 // What CLI11 leaves to us: a command, and the file of those that take one.
@@ -123,20 +185,24 @@ std::string CommandName(CliCommand command) {
 CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostream& out,
                            std::ostream& err, const ConfigurationPlaces& places) {
   CliArguments parsed;
+  std::string format_word;
   const std::unique_ptr<CLI::App> app =
       MakeCommandLine("kavro-cli", kKavroVersion, kUsage, kDescription);
   app->footer(kFooter);
   for (const CommandSpec& spec : kCommands) {
-    CLI::App* command = AddCommand(*app, spec.name, spec.description);
+    CLI::App* command = AddCommand(*app, spec.name, spec.description, spec.example);
     command->callback([&parsed, &spec] { parsed.command = spec.command; });
     if (spec.file_name != nullptr) {
-      NamesAFile(command->add_option("FILE", parsed.file, spec.file_name));
+      // An upgrade file, which read writes none of.
+      NamesAFile(command->add_option("FILE", parsed.file, spec.file_name),
+                 spec.command == CliCommand::Read ? "" : "ufw|hex");
     }
-    AddCommandOptions(spec.command, *command, parsed);
+    AddCommandOptions(spec.command, *command, parsed, format_word);
   }
   AddConfigurationFile(*app, places);
   AddCableOptions(*app, parsed.cable);
   AddReportOption(*app, parsed.report);
+  AddHelpCommand(*app, out, "kavro-cli help upgrade");
   AddCompletionWordsFlag(*app, out);
   CLI::Option* quiet =
       app->add_flag_callback("-q,--quiet", [&parsed] { parsed.verbosity = Verbosity::Quiet; },
@@ -158,6 +224,9 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostre
   }
   if (!result.problem) {
     result.problem = Missing(*app, parsed);
+  }
+  if (!result.problem) {
+    result.problem = ChooseOutputFormat(format_word, parsed);
   }
   if (result.problem) {
     err << UsageErrorText(*app, *result.problem);

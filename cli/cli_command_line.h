@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cables/cable_options.h"
+#include "cli/flash_file.h"
 #include "command_line/configuration_file.h"
 
 // What a run of kavro-cli was asked to do.
@@ -17,8 +18,9 @@ enum class Verbosity { Quiet, Normal, Verbose };
 
 struct CliArguments {
   CliCommand command = CliCommand::Check;
-  std::string file;   // the upgrade file, or the file `read` writes
+  std::string file;   // the upgrade file, or the file `read` writes; "-": standard input or output
   std::string image;  // info --image OUT.bin; empty: none
+  FlashFormat format = FlashFormat::IntelHex;  // of the file `read` or `info --image` writes
   bool verify = true;
   bool ignore_checksums = false;
   Verbosity verbosity = Verbosity::Normal;

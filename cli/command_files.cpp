@@ -1,12 +1,20 @@
 #include "cli/command_files.h"
 
 #include "cables/cable.h"
+#include "platform/console.h"
 
 FileInUse UpgradeFileInUse(const std::string& path) {
+  if (path == kStandardStream) {
+    return {FileInUse::Use::Input, StandardInputPath(), "standard input", {}, Error::Kind::OpenUpgradeFile};
+  }
   return {FileInUse::Use::Input, path, "the upgrade file " + path, {}, Error::Kind::OpenUpgradeFile};
 }
 
 FileInUse FlashFileInUse(const std::string& path) {
+  if (path == kStandardStream) {
+    return {FileInUse::Use::Written, StandardOutputPath(), "standard output",
+            "the flash to standard output", Error::Kind::WriteOutput};
+  }
   return {FileInUse::Use::Replaced, path, "the flash file " + path, "the flash to " + path,
           Error::Kind::WriteImage};
 }

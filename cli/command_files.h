@@ -7,8 +7,12 @@
 #include "cables/cable_options.h"
 #include "platform/files_in_use.h"
 
+// The FILE that names standard input (the upgrade file) or output (read's).
+inline constexpr const char* kStandardStream = "-";
+
 // The files of kavro-cli's commands besides the cable's, as RefuseOutputs
-// takes them.
+// takes them; standard input and output by the paths that name them, so
+// that no other file of the command is either.
 FileInUse UpgradeFileInUse(const std::string& path);
 // read's FILE.
 FileInUse FlashFileInUse(const std::string& path);

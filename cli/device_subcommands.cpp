@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "cables/cable_command_line.h"
 #include "cli/command_files.h"
 #include "cli/copied_output.h"
+#include "cli/error_report.h"
 #include "cli/flash_file.h"
 #include "cli/flash_image_session.h"
 #include "cli/terminal_panel.h"
@@ -64,6 +66,10 @@ using DeviceWork =
 // could not be done, or nothing.
 using KeepResult = std::function<std::optional<Error>(std::ostream& printed)>;
 
+bool WritesStandardOutput(const CliArguments& arguments, const CommandShape& shape) {
+  return shape.file == FileUse::Output && arguments.file == kStandardStream;
+}
+
 // A command that only reads the chip, and so has nothing of its own for the
 // report.
 DeviceWork Reading(CommandOutcome (*command)(Panel& panel)) {
@@ -86,11 +92,11 @@ bool LoadFile(const CliArguments& arguments, FileUse use, std::ostream& err, Run
     record.message = ChecksumFaultLine(arguments.file, notes) +
                      ". Nothing was sent to the device: fix the file, or give --ignore-checksums "
                      "to program it as it stands.";
-    err << record.message << '\n';
+    ReportAsGiven(err, record.message);
     return false;
   }
   if (notes.checksum_faults > 0 && !Quiet(arguments)) {
-    err << ChecksumFaultLine(arguments.file, notes) << " (warning)\n";
+    ReportAsGiven(err, ChecksumFaultLine(arguments.file, notes) + " (warning)");
   }
   return true;
 }
@@ -121,7 +127,8 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
   }
   if (shape.file == FileUse::Upgrade && !ImageHasDataToProgram()) {
     record.outcome = CommandOutcome::NothingToProgram;
-    out << Describe(CommandOutcome::NothingToProgram).text << '\n';
+    record.message = Describe(CommandOutcome::NothingToProgram).text;
+    ReportAsGiven(err, record.message);
     return ExitStatus(CommandOutcome::NothingToProgram);
   }
   CableOptions options = arguments.cable;
@@ -130,11 +137,13 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
   if (cable.error) {
     record.outcome = CommandOutcome::CableUnusable;
     record.message = CableUnusableMessage(*cable.error);
-    err << record.message << '\n';
+    ReportOurSentence(err, record.message);
     return ExitStatus(CommandOutcome::CableUnusable);
   }
   {
-    TerminalPanel panel(out, err, arguments.verbosity, ErrorStreamIsTerminal(), InstalledClock());
+    TerminalPanel panel(out, err, arguments.verbosity,
+                        ChooseProgressForm(arguments.verbosity, ErrorStreamIsTerminal(), std::getenv("TERM")),
+                        InstalledClock());
     panel.Note("Cable: " + record.cable);
     record.outcome = work(panel, out, record);
     panel.Finish();
@@ -155,7 +164,7 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
   for (const std::optional<Error>& error :
        {port_failure, not_kept, cable.opened->SaveState(), cable.opened->CloseTrace()}) {
     if (error) {
-      err << Sentence(*error) << '\n';
+      ReportError(err, *error);
       status = kExitUsageOrFileError;
     }
   }
@@ -167,6 +176,13 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
 // fails the run once the command has ended.
 int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::ostream& out,
                 std::ostream& err, const DeviceWork& work, const KeepResult& keep = {}) {
+  // Raw bytes would garble a terminal; found before anything is opened.
+  if (WritesStandardOutput(arguments, shape) && arguments.format == FlashFormat::RawBytes &&
+      OutputStreamIsTerminal()) {
+    ReportOurSentence(err, "standard output is a terminal: read - writes raw bytes only to a pipe or "
+                           "a file; send it to one, or give --format ihex.");
+    return kExitUsageOrFileError;
+  }
   const FlashImageSession images;
   if (!images.Allocated()) {
     ReportNoMemory(err);
@@ -174,14 +190,15 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
   }
   if (const std::optional<Error> refused =
           RefuseCommandOutputs(CommandFiles(arguments, shape), arguments.cable, true)) {
-    err << Sentence(*refused) << '\n';
+    ReportError(err, *refused);
     return kExitUsageOrFileError;
   }
   RunRecord record{.time = std::chrono::system_clock::now(),
                    .program = "kavro-cli",
                    .command = CommandName(arguments.command),
                    .cable = DescribeCable(arguments.cable)};
-  CopiedOutput printed(out);
+  // What goes to standard output is the flash alone.
+  CopiedOutput printed(WritesStandardOutput(arguments, shape) ? err : out);
   record.exit_status = RunLoadedOnDevice(arguments, shape, printed, err, work, keep, record);
   if (record.message.empty()) {
     record.message = printed.Copy();
@@ -190,7 +207,7 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
     return record.exit_status;
   }
   if (const std::optional<Error> not_written = AppendRunRecord(arguments.report, record)) {
-    err << Sentence(*not_written) << '\n';
+    ReportError(err, *not_written);
     return kExitUsageOrFileError;
   }
   return record.exit_status;
@@ -260,12 +277,21 @@ int RunReadCommand(const CliArguments& arguments, std::ostream& out, std::ostrea
   // The file is written only from a read that the cable carried whole.
   return RunOnDevice(arguments, kRead, out, err, Reading(ReadDevice),
                      [&](std::ostream& printed) -> std::optional<Error> {
-                       if (std::optional<Error> not_written = WriteFlashFile(arguments.file)) {
+                       const bool to_standard_output = arguments.file == kStandardStream;
+                       if (to_standard_output) {
+                         MakeStandardOutputBinary();
+                         WriteFlash(out, arguments.format);
+                       } else if (std::optional<Error> not_written =
+                                      WriteFlashFile(arguments.file, arguments.format)) {
                          return not_written;
                        }
-                       printed << Describe(CommandOutcome::FlashRead).text << ": " << FlashSize
-                               << " bytes, written to " << arguments.file << " as "
-                               << FlashFileFormat(arguments.file) << ".\n";
+                       // Beside the flash on standard output, `printed` is stderr.
+                       if (!to_standard_output || !Quiet(arguments)) {
+                         printed << Describe(CommandOutcome::FlashRead).text << ": " << FlashSize
+                                 << " bytes, written to "
+                                 << (to_standard_output ? "standard output" : arguments.file) << " as "
+                                 << FlashFormatName(arguments.format) << ".\n";
+                       }
                        return std::nullopt;
                      });
 }

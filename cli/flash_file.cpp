@@ -1,6 +1,7 @@
 #include "cli/flash_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "device/intel_hex_writer.h"
@@ -8,6 +9,18 @@
 #include "platform/replacing_file.h"
 
 namespace {
+
+struct Extension {
+  const char* ending;
+  FlashFormat format;
+};
+
+constexpr std::array kExtensions{
+    Extension{".hex", FlashFormat::IntelHex},
+    Extension{".ihex", FlashFormat::IntelHex},
+    Extension{".ufw", FlashFormat::IntelHex},
+    Extension{".bin", FlashFormat::RawBytes},
+};
 
 bool EndsWithIgnoringCase(const std::string& text, const std::string& ending) {
   return text.size() >= ending.size() &&
@@ -18,14 +31,27 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& ending) {
                     });
 }
 
-bool IsHexName(const std::string& path) {
-  return EndsWithIgnoringCase(path, ".ufw") || EndsWithIgnoringCase(path, ".hex");
-}
-
 }  // namespace
 
-std::optional<Error> WriteFlashFile(const std::string& path) {
-  if (!IsHexName(path)) {
+std::optional<FlashFormat> FormatNamed(const std::string& word) {
+  if (word == "ihex") {
+    return FlashFormat::IntelHex;
+  }
+  if (word == "bin") {
+    return FlashFormat::RawBytes;
+  }
+  return std::nullopt;
+}
+
+std::optional<FlashFormat> FormatOfName(const std::string& path) {
+  const auto named = std::find_if(kExtensions.begin(), kExtensions.end(), [&path](const Extension& extension) {
+    return EndsWithIgnoringCase(path, extension.ending);
+  });
+  return named == kExtensions.end() ? std::nullopt : std::optional(named->format);
+}
+
+std::optional<Error> WriteFlashFile(const std::string& path, FlashFormat format) {
+  if (format == FlashFormat::RawBytes) {
     return WriteReplacingFile(path, FlashImage, FlashSize, Error::Kind::WriteImage);
   }
   const std::string text = IntelHexText(FlashImage, FlashSize);
@@ -33,4 +59,15 @@ std::optional<Error> WriteFlashFile(const std::string& path) {
                             Error::Kind::WriteImage);
 }
 
-const char* FlashFileFormat(const std::string& path) { return IsHexName(path) ? "Intel HEX" : "raw bytes"; }
+void WriteFlash(std::ostream& out, FlashFormat format) {
+  if (format == FlashFormat::RawBytes) {
+    out.write(reinterpret_cast<const char*>(FlashImage), FlashSize);
+  } else {
+    out << IntelHexText(FlashImage, FlashSize);
+  }
+  out.flush();
+}
+
+const char* FlashFormatName(FlashFormat format) {
+  return format == FlashFormat::IntelHex ? "Intel HEX" : "raw bytes";
+}

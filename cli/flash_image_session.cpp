@@ -1,9 +1,12 @@
 #include "cli/flash_image_session.h"
 
-
+#include "cli/command_files.h"
+#include "cli/error_report.h"
+#include "command_line/error_line.h"
 #include "device/exception.h"
 #include "device/memory_images.h"
 #include "device/upgrade_file_reader.h"
+#include "platform/console.h"
 #include "platform/error.h"
 #include "platform/printable.h"
 
@@ -15,17 +18,33 @@ FlashImageSession::~FlashImageSession() { FreeImages(); }
 
 LoadResult LoadUpgradeFile(const std::string& path, ReadNotes& notes, std::ostream& err) {
   ClearFlashImage();
+  const bool standard_input = path == kStandardStream;
+  // A terminal would wait for the user to type the file.
+  if (standard_input && InputStreamIsTerminal()) {
+    ReportOurSentence(err, "standard input is a terminal: send the upgrade file to it "
+                           "(kavro-cli upgrade - < fw.ufw), or give the file's name.");
+    return LoadResult::CannotOpen;
+  }
+  if (standard_input && StandardInputPath().empty()) {
+    ReportOurSentence(err, "standard input cannot be read as an upgrade file on this system: give "
+                           "the file's name.");
+    return LoadResult::CannotOpen;
+  }
   try {
-    if (const std::optional<Error> error = ReadUpgradeFile(path, notes)) {
-      err << Sentence(*error) << "\n";
+    if (std::optional<Error> error = ReadUpgradeFile(standard_input ? StandardInputPath() : path, notes)) {
+      error->object = path;
+      ReportError(err, *error);
       return LoadResult::CannotOpen;
     }
   } catch (const Exception& exception) {
-    err << Printable(path);
+    std::string where = Printable(path);
     if (exception.Line() != 0) {
-      err << ":" << exception.Line();
+      where += ":" + std::to_string(exception.Line());
     }
-    err << ": " << exception.Message() << ".\n";
+    const std::string what = exception.InTextThatIsNoIntelHex()
+                                 ? std::string("this is not an Intel HEX file (a record starts with ':')")
+                                 : AfterPrefix(exception.Message());
+    ReportAsGiven(err, where + ": " + what + ".");
     return LoadResult::Refused;
   }
   return LoadResult::Loaded;
@@ -36,5 +55,5 @@ std::string ChecksumFaultLine(const std::string& path, const ReadNotes& notes) {
 }
 
 void ReportNoMemory(std::ostream& err) {
-  err << Sentence(Error{Error::Kind::NoMemory, {}, 0, {}}) << "\n";
+  ReportError(err, Error{Error::Kind::NoMemory, {}, 0, {}});
 }

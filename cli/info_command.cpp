@@ -4,19 +4,19 @@
 #include <vector>
 
 #include "cli/command_files.h"
+#include "cli/error_report.h"
+#include "cli/flash_file.h"
 #include "cli/flash_image_session.h"
 #include "cli/image_summary.h"
 #include "commands/exit_codes.h"
 #include "device/memory_images.h"
-#include "platform/replacing_file.h"
 
 namespace {
 
-bool WriteImage(const std::string& path, std::ostream& err) {
-  const std::optional<Error> error =
-      WriteReplacingFile(path, FlashImage, FlashSize, Error::Kind::WriteImage);
+bool WriteImage(const std::string& path, FlashFormat format, std::ostream& err) {
+  const std::optional<Error> error = WriteFlashFile(path, format);
   if (error) {
-    err << Sentence(*error) << "\n";
+    ReportError(err, *error);
   }
   return !error;
 }
@@ -34,7 +34,7 @@ int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& 
     files.push_back(ImageInUse(parsed.image));
   }
   if (const std::optional<Error> refused = RefuseCommandOutputs(files, parsed.cable, false)) {
-    err << Sentence(*refused) << "\n";
+    ReportError(err, *refused);
     return kExitUsageOrFileError;
   }
   ReadNotes notes;
@@ -43,18 +43,18 @@ int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& 
       return kExitUsageOrFileError;
     case LoadResult::Refused:
       if (!parsed.image.empty()) {
-        WriteImage(parsed.image, err);
+        WriteImage(parsed.image, parsed.format, err);
       }
       return kExitUsageOrFileError;
     case LoadResult::Loaded:
       break;
   }
   if (notes.checksum_faults > 0 && parsed.verbosity != Verbosity::Quiet) {
-    err << ChecksumFaultLine(parsed.file, notes) << " (warning)\n";
+    ReportAsGiven(err, ChecksumFaultLine(parsed.file, notes) + " (warning)");
   }
   out << "Upgrade file: " << parsed.file << "\n";
   PrintImageSummary(FlashImage, out);
-  if (!parsed.image.empty() && !WriteImage(parsed.image, err)) {
+  if (!parsed.image.empty() && !WriteImage(parsed.image, parsed.format, err)) {
     return kExitUsageOrFileError;
   }
   return kExitSuccess;

@@ -1,5 +1,6 @@
 #include <ostream>
 
+#include "cli/error_report.h"
 #include "cli/run_cli.h"
 #include "commands/exit_codes.h"
 #include "platform/console.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
   // An output that failed fails the run, once the command has ended; the
   // reason goes to stderr while stderr still takes it.
   if (const std::optional<Error> error = standard_output.Finish()) {
-    err << Sentence(*error) << '\n';
+    ReportError(err, *error);
     status = kExitUsageOrFileError;
   }
   if (standard_error.Finish()) {

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr std::uint64_t kMicrosecondsPerSecond = 1'000'000;
+// Lines for a log tell each phase at every quarter.
+constexpr int kLoggedSteps = 4;
 
 const char* PhaseName(Panel::Phase phase) {
   switch (phase) {
@@ -40,34 +43,49 @@ std::string Seconds(std::uint64_t microseconds) {
 
 }  // namespace
 
+ProgressForm ChooseProgressForm(Verbosity verbosity, bool err_is_terminal, const char* term) {
+  if (verbosity == Verbosity::Quiet) {
+    return ProgressForm::None;
+  }
+  const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+  if (err_is_terminal) {
+    return dumb ? ProgressForm::Lines : ProgressForm::Redrawn;
+  }
+  return verbosity == Verbosity::Verbose ? ProgressForm::Lines : ProgressForm::None;
+}
+
 TerminalPanel::TerminalPanel(std::ostream& out, std::ostream& err, Verbosity verbosity,
-                             bool err_is_terminal, Clock& clock)
-    : out_(out),
-      err_(err),
-      verbosity_(verbosity),
-      show_progress_(err_is_terminal && verbosity != Verbosity::Quiet),
-      phases_(clock) {}
+                             ProgressForm form, Clock& clock)
+    : out_(out), err_(err), verbosity_(verbosity), form_(form), phases_(clock) {}
 
 TerminalPanel::~TerminalPanel() { Finish(); }
 
+// The gauge keeps the progress of the phase before until the command sets
+// it: only then does it tell this phase's.
 void TerminalPanel::SetGaugeMaxValue(int max_value) {
   max_value_ = std::max(max_value, 0);
   progress_ = std::min(progress_, max_value_);
-  gauge_set_in_phase_ = true;
-  Draw();
+  Show();
 }
 
 void TerminalPanel::SetGaugeProgress(int progress) {
   progress_ = std::clamp(progress, 0, max_value_);
   gauge_set_in_phase_ = true;
-  Draw();
+  Show();
 }
 
 void TerminalPanel::SetPhase(Phase phase) {
   Finish();
   phases_.Begin(phase);
   gauge_set_in_phase_ = false;
-  Draw();
+  pages_.reset();
+  steps_logged_ = 0;
+  Show();
+}
+
+void TerminalPanel::CountPages(int done, int total) {
+  pages_ = Work{std::clamp(done, 0, std::max(total, 0)), std::max(total, 0)};
+  Show();
 }
 
 void TerminalPanel::ShowOutcome(CommandOutcome outcome, const std::string& detail) {
@@ -78,50 +96,92 @@ void TerminalPanel::ShowOutcome(CommandOutcome outcome, const std::string& detai
 void TerminalPanel::Finish() {
   ClearLine();
   if (const std::optional<Phase> phase = phases_.Current()) {
-    Note(std::string(PhaseName(*phase)) + ": " + Seconds(phases_.End()));
+    const std::string taken = std::string(PhaseName(*phase)) + ": " + Seconds(phases_.End());
+    if (form_ == ProgressForm::Lines) {
+      Line(taken);
+    } else {
+      Note(taken);
+    }
   }
 }
 
 void TerminalPanel::Note(const std::string& line) {
-  if (verbosity_ != Verbosity::Verbose) {
-    return;
+  if (verbosity_ == Verbosity::Verbose) {
+    Line(line);
   }
+}
+
+void TerminalPanel::Line(const std::string& line) {
   ClearLine();
   err_ << line << '\n' << std::flush;
 }
 
-// "Writing    42%  0:03 elapsed, 0:04 left"
-std::string TerminalPanel::ProgressLine() {
+std::optional<TerminalPanel::Work> TerminalPanel::PhaseWork() const {
+  if (pages_) {
+    return pages_;
+  }
+  if (gauge_set_in_phase_ && max_value_ > 0) {
+    return Work{progress_, max_value_};
+  }
+  return std::nullopt;
+}
+
+// "Writing    42%  0:03 elapsed, 0:04 left". What is left is reckoned only
+// after the first second: from less, it would say 0:00 for a phase that
+// has just begun.
+std::string TerminalPanel::ProgressLine(const std::optional<Work>& work) {
   const std::uint64_t elapsed = phases_.Elapsed();
   char name[16];
   std::snprintf(name, sizeof name, "%-10s", PhaseName(*phases_.Current()));
   std::string line = name;
-  if (gauge_set_in_phase_ && max_value_ > 0) {
-    const int percent = static_cast<int>(100LL * progress_ / max_value_);
+  if (work && work->total > 0) {
     char figure[8];
-    std::snprintf(figure, sizeof figure, "%3d%%  ", percent);
+    std::snprintf(figure, sizeof figure, "%3d%%  ", static_cast<int>(100LL * work->done / work->total));
     line += figure;
   }
   line += Minutes(elapsed) + " elapsed";
-  if (gauge_set_in_phase_ && progress_ > 0) {
-    const std::uint64_t left = elapsed * static_cast<std::uint64_t>(max_value_ - progress_) /
-                               static_cast<std::uint64_t>(progress_);
+  if (work && work->done > 0 && elapsed >= kMicrosecondsPerSecond) {
+    const std::uint64_t left = elapsed * static_cast<std::uint64_t>(work->total - work->done) /
+                               static_cast<std::uint64_t>(work->done);
     line += ", " + Minutes(left) + " left";
   }
   return line;
 }
 
-// Only when the line changes, so a terminal is not flooded.
-void TerminalPanel::Draw() {
-  if (!show_progress_ || !phases_.Current()) {
+void TerminalPanel::Show() {
+  if (!phases_.Current()) {
     return;
   }
-  const std::string line = ProgressLine();
+  if (form_ == ProgressForm::Redrawn) {
+    Draw();
+  } else if (form_ == ProgressForm::Lines) {
+    LogStep();
+  }
+}
+
+// Only when the line changes, so a terminal is not flooded.
+void TerminalPanel::Draw() {
+  const std::string line = ProgressLine(PhaseWork());
   if (line == drawn_) {
     return;
   }
   err_ << '\r' << line << "\033[K" << std::flush;
   drawn_ = line;
+}
+
+// "Writing: 25% after 0.07 s", once for each quarter the phase has passed.
+void TerminalPanel::LogStep() {
+  const std::optional<Work> work = PhaseWork();
+  if (!work || work->total <= 0) {
+    return;
+  }
+  const int steps = static_cast<int>(static_cast<long long>(kLoggedSteps) * work->done / work->total);
+  if (steps <= steps_logged_) {
+    return;
+  }
+  steps_logged_ = steps;
+  Line(std::string(PhaseName(*phases_.Current())) + ": " + std::to_string(100 * steps / kLoggedSteps) +
+       "% after " + Seconds(phases_.Elapsed()));
 }
 
 void TerminalPanel::ClearLine() {

@@ -8,14 +8,25 @@
 #include "commands/phase_times.h"
 #include "platform/clock.h"
 
+// How a run shows its progress on stderr: not at all, as one line redrawn
+// in place on a terminal that can, or as lines for a log, which any
+// terminal and file can take.
+enum class ProgressForm { None, Redrawn, Lines };
+
+// A terminal redraws unless its TERM is "dumb", which gets the lines; a
+// log (stderr that is no terminal) gets them with -v; -q shows none.
+ProgressForm ChooseProgressForm(Verbosity verbosity, bool err_is_terminal, const char* term);
+
 // The panel of kavro-cli. A command's outcome goes to `out` as its result
-// text. On `err`, when it is a terminal and the run is not quiet, one
-// progress line redrawn in place: the phase, the gauge's percent, the time
-// the phase has taken and the time it still needs. With -v each phase ends
-// with a line that says how long it took.
+// text; the rest goes to `err`. Redrawn: one progress line with the phase,
+// its percent, the time the phase has taken and, after its first second,
+// the time it still needs. Lines: each phase's percent at every 25 %, then
+// how long the phase took. The percent counts the pages the phase works on
+// when it counts them, the gauge's steps otherwise. With -v each phase ends
+// with a line that says how long it took in either form.
 class TerminalPanel final : public Panel {
  public:
-  TerminalPanel(std::ostream& out, std::ostream& err, Verbosity verbosity, bool err_is_terminal,
+  TerminalPanel(std::ostream& out, std::ostream& err, Verbosity verbosity, ProgressForm form,
                 Clock& clock);
   TerminalPanel(const TerminalPanel&) = delete;
   TerminalPanel& operator=(const TerminalPanel&) = delete;
@@ -25,6 +36,7 @@ class TerminalPanel final : public Panel {
   void SetGaugeProgress(int progress) override;
   void SetProgrammingLamp(Lamp) override {}
   void SetPhase(Phase phase) override;
+  void CountPages(int done, int total) override;
   void ShowOutcome(CommandOutcome outcome, const std::string& detail) override;
   void ProcessMessages() override {}
 
@@ -37,17 +49,29 @@ class TerminalPanel final : public Panel {
   const PhaseTimes& Phases() const { return phases_; }
 
  private:
-  std::string ProgressLine();
+  // The work of the phase done so far, of all of it; nothing before the
+  // phase has told any.
+  struct Work {
+    int done;
+    int total;
+  };
+  std::optional<Work> PhaseWork() const;
+  std::string ProgressLine(const std::optional<Work>& work);
+  void Show();
   void Draw();
+  void LogStep();
   void ClearLine();
+  void Line(const std::string& line);
 
   std::ostream& out_;
   std::ostream& err_;
   Verbosity verbosity_;
-  bool show_progress_;
+  ProgressForm form_;
   int max_value_ = 100;
   int progress_ = 0;
   PhaseTimes phases_;
   bool gauge_set_in_phase_ = false;
-  std::string drawn_;  // the progress line on the terminal; empty when there is none
+  std::optional<Work> pages_;  // counted in this phase
+  int steps_logged_ = 0;       // quarters of the phase told in lines
+  std::string drawn_;          // the progress line on the terminal; empty when there is none
 };

@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 #include "command_line/configuration_file.h"
+#include "command_line/error_line.h"
 #include "command_line/help_formatter.h"
 
 namespace {
@@ -119,11 +121,34 @@ std::unique_ptr<CLI::App> MakeCommandLine(const std::string& program, const std:
   return app;
 }
 
-CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description) {
+CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description,
+                     const std::string& example) {
   CLI::App* command = app.add_subcommand(name, description);
   command->set_help_flag();
   command->fallthrough();
+  // In place of the program's footer, which a command would inherit.
+  command->footer("Example: " + example);
   return command;
+}
+
+void AddHelpCommand(CLI::App& app, std::ostream& out, const std::string& example) {
+  CLI::App* help = AddCommand(app, "help", "Shows the help of COMMAND, or this help without one.", example);
+  const auto name = std::make_shared<std::string>();
+  help->add_option("COMMAND", *name, "the command");
+  help->callback([&app, &out, name] {
+    if (name->empty()) {
+      // Not app.help(), which would give the help of the command chosen: this one.
+      out << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
+      throw CLI::Success();
+    }
+    for (const CLI::App* command : app.get_subcommands({})) {
+      if (command->get_name() == *name) {
+        out << command->help();
+        throw CLI::Success();
+      }
+    }
+    throw CLI::ParseError("unknown command '" + *name + "'", CLI::ExitCodes::ExtrasError);
+  });
 }
 
 ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>& arguments,
@@ -135,6 +160,7 @@ ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
+    // CLI11 gives the help of the command chosen, if any.
     out << app.help();
     return {true, std::nullopt};
   } catch (const CLI::CallForVersion& version) {
@@ -158,5 +184,6 @@ ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>
 
 std::string UsageErrorText(const CLI::App& app, const Error& error) {
   const std::string& program = app.get_name();
-  return program + ": " + Sentence(error) + "\nTry '" + program + " --help' for more information.\n";
+  return ErrorLine(program, AfterPrefix(Sentence(error))) + "Try '" + program +
+         " --help' for more information.\n";
 }

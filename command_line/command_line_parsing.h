@@ -22,8 +22,15 @@ class Option;
 std::unique_ptr<CLI::App> MakeCommandLine(const std::string& program, const std::string& version,
                                           const std::string& usage, const std::string& description);
 
-// A command of the program (a CLI11 subcommand); its own -h is the program's.
-CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description);
+// A command of the program (a CLI11 subcommand). -h and --help after it,
+// or before it, show the command's own help, which `example`, a whole
+// command line, ends.
+CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description,
+                     const std::string& example);
+
+// A command `help [COMMAND]` that shows the help of COMMAND on `out`, or the
+// program's without one, and ends the run as --help does.
+void AddHelpCommand(CLI::App& app, std::ostream& out, const std::string& example);
 
 struct ParsedCommandLine {
   bool shown = false;            // the help or the version went to `out`: the program ends well

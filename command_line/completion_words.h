@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -13,7 +15,15 @@ class Option;
 
 // Marks an option (or a command's positional) whose value names a file,
 // which the shell completes as one; any other value is left to the user.
-CLI::Option* NamesAFile(CLI::Option* option);
+// With `extensions` ("ufw|hex"), files of those come first: the others
+// only where there are none.
+CLI::Option* NamesAFile(CLI::Option* option, const std::string& extensions = {});
+
+// Marks an option whose value the shell completes from `values`, asked for
+// each time it completes (the ports there are then, say); a value that ends
+// in '=' or ':' is one the user goes on typing. Files still come where none
+// of them fits an option that names a file.
+CLI::Option* OffersValues(CLI::Option* option, std::function<std::vector<std::string>()> values);
 
 // The words of `app`, a list a line, its name first:
 //   commands NAME...                 the commands
@@ -22,9 +32,12 @@ CLI::Option* NamesAFile(CLI::Option* option);
 //   file-value-options NAME...       options, of the program or a command,
 //   other-value-options NAME...      whose value is a file, or another value
 //   command-options COMMAND NAME...  a command's own options, if any
+//   file-extensions COMMAND EXT...   the files its argument names first
+//   values OPTION VALUE...           what OffersValues offers for it, under
+//                                    each of its names
 // An option whose value comes only after '=' ("--simulate[=STATE]") is
 // offered as NAME and NAME=, and takes its value as NAME=.
-std::string CompletionWords(const CLI::App& app);
+std::string CompletionWords(CLI::App& app);
 
 // A hidden --completion-words that writes CompletionWords(app) to `out` and
 // ends the run as --help does.

@@ -77,11 +77,37 @@ std::string Synopsis(const CLI::App* command) {
   return synopsis;
 }
 
+void PrintCommandOptions(std::ostream& out, const CLI::App* command, std::size_t indent) {
+  for (const std::string& group : command->get_groups()) {
+    for (const CLI::Option* option : Options(command, false, group)) {
+      PrintOption(out, option, indent);
+    }
+  }
+}
+
 }  // namespace
 
+std::string HelpFormatter::CommandHelp(const CLI::App* command) const {
+  const CLI::App* program = command->get_parent();
+  std::ostringstream out;
+  out << usage_.substr(0, usage_.find("COMMAND")) << Synopsis(command) << "\n\n";
+  PrintIndented(out, command->get_description(), 0);
+  std::ostringstream options;
+  PrintCommandOptions(options, command, 2);
+  if (!options.str().empty()) {
+    out << "\nOptions:\n" << options.str();
+  }
+  if (!command->get_footer().empty()) {
+    out << '\n' << command->get_footer() << '\n';
+  }
+  out << "\nThe options of " << program->get_name() << " itself may come before or after the command:\nsee '"
+      << program->get_name() << " --help'.\n";
+  return out.str();
+}
+
 std::string HelpFormatter::make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const {
-  while (app->get_parent() != nullptr) {
-    app = app->get_parent();
+  if (app->get_parent() != nullptr) {
+    return CommandHelp(app);
   }
   std::ostringstream out;
   out << usage_ << "\n\n" << app->get_description() << "\n";
@@ -92,11 +118,7 @@ std::string HelpFormatter::make_help(const CLI::App* app, std::string, CLI::AppF
   for (const CLI::App* command : commands) {
     out << "  " << Synopsis(command) << '\n';
     PrintIndented(out, command->get_description(), kCommandIndent);
-    for (const std::string& group : command->get_groups()) {
-      for (const CLI::Option* option : Options(command, false, group)) {
-        PrintOption(out, option, kCommandOptionIndent);
-      }
-    }
+    PrintCommandOptions(out, command, kCommandOptionIndent);
   }
   for (const std::string& group : app->get_groups()) {
     const std::vector<const CLI::Option*> options = app->get_options(

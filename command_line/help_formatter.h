@@ -7,8 +7,10 @@
 
 // The help of both programs, from their CLI::App: the usage line, the
 // description, every command with its synopsis, description and options,
-// every group of options, then the footer. Whichever command the help was
-// asked for after, the whole program's help is shown.
+// every group of options, then the footer. The help of one command (its
+// CLI::App) is its usage line (the program's up to COMMAND, then the
+// command's synopsis), its description, its options, its footer (the
+// example) and where the program's own options are.
 class HelpFormatter final : public CLI::Formatter {
  public:
   explicit HelpFormatter(std::string usage) : usage_(std::move(usage)) {}
@@ -16,5 +18,7 @@ class HelpFormatter final : public CLI::Formatter {
   std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override;
 
  private:
+  std::string CommandHelp(const CLI::App* command) const;
+
   std::string usage_;
 };

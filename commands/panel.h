@@ -22,6 +22,10 @@ class Panel {
   // For a front end that names the step and times it; the window shows
   // only the gauge.
   virtual void SetPhase(Phase phase) = 0;
+  // The pages the phase has done of those it works on, where the gauge
+  // counts other steps (the page pairs of the upgrade, blank ones too), for
+  // a front end that tells the work; the window shows only the gauge.
+  virtual void CountPages(int done, int total) = 0;
   // Shows how the command ended, as Describe() says, followed by `detail`
   // when it is not empty. Modal: returns when the user has seen it.
   virtual void ShowOutcome(CommandOutcome outcome, const std::string& detail) = 0;

@@ -142,6 +142,14 @@ std::optional<Unconfirmed> CheckLocked() {
                      "The chip stopped answering while its lock bits were programmed."};
 }
 
+int PagesToWrite() {
+  int pages = 0;
+  for (int page = 0; page < kPageCount; ++page) {
+    pages += PageIsBlank(Page(page)) ? 0 : 1;
+  }
+  return pages;
+}
+
 class Upgrade {
  public:
   Upgrade(Panel& panel, const UpgradeOptions& options) : panel_(panel), options_(options) {}
@@ -234,6 +242,8 @@ class Upgrade {
   }
 
   std::optional<Unconfirmed> WritePages() {
+    const int pages = PagesToWrite();
+    panel_.CountPages(0, pages);
     std::uint8_t pair = 0;
     for (int i = 0; i < kPagePairs; ++i, ++pair) {
       for (const std::uint8_t half : {kFirstPageOfPair, kSecondPageOfPair}) {
@@ -250,6 +260,7 @@ class Upgrade {
           return unconfirmed;
         }
         ++report_.pages_confirmed;
+        panel_.CountPages(report_.pages_confirmed, pages);
       }
       panel_.SetGaugeProgress(i);
     }
@@ -329,14 +340,7 @@ class Upgrade {
 
 }  // namespace
 
-bool ImageHasDataToProgram() {
-  for (int page = 0; page < kPageCount; ++page) {
-    if (!PageIsBlank(Page(page))) {
-      return true;
-    }
-  }
-  return false;
-}
+bool ImageHasDataToProgram() { return PagesToWrite() > 0; }
 
 UpgradeReport UpgradeDevice(Panel& panel, const UpgradeOptions& options) {
   if (!ImageHasDataToProgram()) {

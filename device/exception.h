@@ -17,9 +17,16 @@ class Exception : public std::exception {
   std::size_t Line() const { return line_; }
   void SetLine(std::size_t line) { line_ = line; }
 
+  // It arose in the file's first record, which does not start with ':': the
+  // file is plainly no Intel HEX (a binary, a text, an ELF file). The window
+  // reports it as any other; kavro-cli says what the file is not.
+  bool InTextThatIsNoIntelHex() const { return no_intel_hex_; }
+  void SetInTextThatIsNoIntelHex() { no_intel_hex_ = true; }
+
  private:
   std::string message_;
   std::size_t line_ = 0;
+  bool no_intel_hex_ = false;
 };
 
 // A text that is not the integer it should be.

@@ -186,10 +186,14 @@ void UpgradeTextReader::ReadLine(std::string_view body, bool line_end) {
   if (IsBlank(body)) {
     return;
   }
+  const bool first_record = !std::exchange(record_seen_, true);
   try {
     ReadRecord(body, line_end);
   } catch (Exception& exception) {
     exception.SetLine(line_number_);
+    if (first_record && body[body.find_first_not_of(" \t\r\v\f")] != ':') {
+      exception.SetInTextThatIsNoIntelHex();
+    }
     throw;
   }
 }

@@ -28,7 +28,8 @@
 //
 // Each field is converted just before its value is used, so whatever was
 // stored before a failure stays stored. Failures throw, with the line they
-// arose in (Exception::Line()):
+// arose in (Exception::Line()), and marked when that line is the first
+// record and starts with no ':' (Exception::InTextThatIsNoIntelHex()):
 //   EConvertError  a field that is not a hexadecimal number;
 //   Exception      a byte whose address lies outside FlashImage (nothing is
 //                  stored outside it), a data record whose digits end before
@@ -77,6 +78,7 @@ class UpgradeTextReader {
 
   std::uint64_t base_ = 0;
   std::size_t line_number_ = 0;
+  bool record_seen_ = false;
   std::string partial_;
   std::size_t partial_length_ = 0;
   bool after_cr_ = false;  // a line feed that comes next ends no line

@@ -5,3 +5,13 @@
 std::vector<std::string> ProgramArguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
 bool ErrorStreamIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+bool InputStreamIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+bool OutputStreamIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+std::string StandardInputPath() { return "/dev/stdin"; }
+
+std::string StandardOutputPath() { return "/dev/stdout"; }
+
+void MakeStandardOutputBinary() {}

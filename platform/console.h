@@ -10,3 +10,19 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // Whether standard error is a terminal that can show a progress bar drawn
 // over itself.
 bool ErrorStreamIsTerminal();
+
+// Whether standard input, or standard output, is a terminal: one that a
+// file cannot be read from without the user typing it, or that raw bytes
+// would be written to.
+bool InputStreamIsTerminal();
+bool OutputStreamIsTerminal();
+
+// The paths under which the program opens its own standard input and
+// compares its standard output with the files it writes; empty where the
+// system has none.
+std::string StandardInputPath();
+std::string StandardOutputPath();
+
+// From here on, standard output takes bytes as they come: no line end is
+// changed on the way, as a Windows console program's text mode would.
+void MakeStandardOutputBinary();

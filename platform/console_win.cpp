@@ -1,7 +1,10 @@
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include "platform/console.h"
+#include "platform/file_descriptor.h"
 #include "platform/win32_file.h"
 
 // The narrow argv is in the ANSI code page, which cannot hold every file
@@ -25,3 +28,23 @@ bool ErrorStreamIsTerminal() {
   return GetConsoleMode(error_stream, &mode) &&
          SetConsoleMode(error_stream, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
+
+namespace {
+
+bool IsConsole(DWORD stream) {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(stream), &mode) != 0;
+}
+
+}  // namespace
+
+bool InputStreamIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
+
+bool OutputStreamIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+
+// Windows has no path for a process's own standard streams.
+std::string StandardInputPath() { return {}; }
+
+std::string StandardOutputPath() { return {}; }
+
+void MakeStandardOutputBinary() { _setmode(kStandardOutput, _O_BINARY); }

@@ -119,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
                    Command(CliCommand::Upgrade, "--trace=")},
         ParsedCase{"Verify", {"verify", "fw.ufw"}, Command(CliCommand::Verify, "fw.ufw")},
         ParsedCase{"InfoWithImage", {"info", "fw.ufw", "--image", "out.bin"},
-                   With(Command(CliCommand::Info, "fw.ufw"), [](CliArguments& a) { a.image = "out.bin"; })},
+                   With(Command(CliCommand::Info, "fw.ufw"), [](CliArguments& a) {
+                     a.image = "out.bin";
+                     a.format = FlashFormat::RawBytes;
+                   })},
         ParsedCase{"Read", {"--simulate", "read", "chip.hex"}, Simulated(Command(CliCommand::Read, "chip.hex"))},
         ParsedCase{"Quiet", {"-q", "check"},
                    With(Command(CliCommand::Check), [](CliArguments& a) { a.verbosity = Verbosity::Quiet; })},
@@ -225,11 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"EmptySpidev", {"--spidev=", "--spi-reset", "gpiochip0:25", "check"}, kExitUsageOrFileError,
                 "--spidev needs a value after '='"},
         CommandLineEnd{"GpioAndSimulator", {"--gpio", "gpiochip0:25,10,11,9", "--simulate", "check"},
-                kExitUsageOrFileError, "Choose one cable: --port, --direct-io, --gpio, --spidev or --simulate"},
+                kExitUsageOrFileError, "choose one cable: --port, --direct-io, --gpio, --spidev or --simulate"},
         CommandLineEnd{"TwoCables", {"--direct-io", "--simulate", "check"}, kExitUsageOrFileError,
-                "Choose one cable: --port, --direct-io, --gpio, --spidev or --simulate"},
+                "choose one cable: --port, --direct-io, --gpio, --spidev or --simulate"},
         CommandLineEnd{"PortAndSimulator", {"--port", "/dev/parport0", "check", "--simulate"}, kExitUsageOrFileError,
-                "Choose one cable: --port, --direct-io, --gpio, --spidev or --simulate"},
+                "choose one cable: --port, --direct-io, --gpio, --spidev or --simulate"},
         CommandLineEnd{"FaultWithoutSimulator", {"--simulate-fault", "absent", "check"}, kExitUsageOrFileError,
                 "--simulate-fault requires --simulate"},
         CommandLineEnd{"BusyWithoutSimulator", {"check", "--simulate-busy", "page=1"}, kExitUsageOrFileError,
@@ -292,12 +295,16 @@ TEST(CliCompletionWordsTest, NameTheCommandsThoseTakingAFileAndTheirOptionsOutsi
   EXPECT_EQ(parsed.exit_status, kExitSuccess);
   EXPECT_EQ(err.str(), "");
   for (const char* line :
-       {"commands upgrade verify blank-check check info read cables\n", "file-commands upgrade verify info read\n",
+       {"commands upgrade verify blank-check check info read cables help\n", "file-commands upgrade verify info read\n",
         "file-value-options --image --config --port --spidev --simulate= --trace --report\n",
-        "command-options upgrade --verify --no-verify --ignore-checksums\n", "command-options info --image\n"}) {
+        "command-options upgrade --verify --no-verify --ignore-checksums\n", "command-options info --image --format\n", "command-options read --format\n",
+        "file-extensions upgrade ufw hex\n", "file-extensions verify ufw hex\n", "file-extensions info ufw hex\n",
+        "values --format ihex bin\n",
+        "values --simulate-fault absent signature= unplug-after= stuck-miso=0 stuck-miso=1\n"}) {
     EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
   }
   EXPECT_EQ(out.str().find("--completion-words"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("file-extensions read"), std::string::npos) << "read writes its file";
 
   std::ostringstream help;
   ParseCliArguments({"--help"}, help, err);

@@ -66,7 +66,7 @@ TEST_F(CliDeviceTest, BadFileSendsNothingToTheDevice) {
   const CliRun run = Run({"upgrade", file});
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, file + ":1: '0xG7' is not a valid integer value.\n");
+  EXPECT_EQ(run.err, "kavro-cli: " + file + ":1: '0xG7' is not a valid integer value.\n");
   EXPECT_EQ(StateFile(), "") << "the simulated cable was never opened";
 }
 
@@ -141,13 +141,13 @@ TEST_F(CliDeviceTest, UpgradeRefusesFilesThatWouldProgramNothingOrWrongly) {
     std::vector<std::string> options;
     int status;
     const char* out;
-    const char* err;  // after "FILE"
+    const char* err;  // after "kavro-cli: FILE", or the whole of it when it starts with the prefix
   } cases[] = {
-      {"Empty", "", {}, kExitUsageOrFileError, "No data to program!\n", ""},
-      {"OnlyTheEndRecord", ":00000001FF\r\n", {}, kExitUsageOrFileError,
-       "No data to program!\n", ""},
-      {"OnlyBlankLines", "\r\n   \t\r\n\n", {}, kExitUsageOrFileError,
-       "No data to program!\n", ""},
+      {"Empty", "", {}, kExitUsageOrFileError, "", "kavro-cli: No data to program!\n"},
+      {"OnlyTheEndRecord", ":00000001FF\r\n", {}, kExitUsageOrFileError, "",
+       "kavro-cli: No data to program!\n"},
+      {"OnlyBlankLines", "\r\n   \t\r\n\n", {}, kExitUsageOrFileError, "",
+       "kavro-cli: No data to program!\n"},
       {"WrongChecksum", ":020000021000EC\n:0100300055FF\n", {}, kExitUsageOrFileError, "",
        ":2: wrong checksum (the checksum is 0xFF, but the record's bytes need 0x7A). Nothing was "
        "sent to the device: fix the file, or give --ignore-checksums to program it as it "
@@ -157,9 +157,9 @@ TEST_F(CliDeviceTest, UpgradeRefusesFilesThatWouldProgramNothingOrWrongly) {
       {"CountLargerThanTheData",
        ":020000021000EC\n:01007000AAE5\n:100090000104070A0D101316191C1F2292\n", {},
        kExitUsageOrFileError, "",
-       ":3: The record has 12 data bytes, its count says 16.\n"},
+       ":3: the record has 12 data bytes, its count says 16.\n"},
       {"BlanksBeforeTheMark", "  :01007000AAE5\n", {}, kExitUsageOrFileError, "",
-       ":1: The record must start with ':' in the first column, not after blanks.\n"},
+       ":1: the record must start with ':' in the first column, not after blanks.\n"},
   };
   for (const auto& c : cases) {
     const std::string file = WriteUpgradeFile(c.text);
@@ -167,7 +167,8 @@ TEST_F(CliDeviceTest, UpgradeRefusesFilesThatWouldProgramNothingOrWrongly) {
     const CliRun run = Run(arguments);
     EXPECT_EQ(run.status, c.status) << c.name;
     EXPECT_EQ(run.out, c.out) << c.name;
-    EXPECT_EQ(run.err, *c.err == '\0' ? "" : file + c.err) << c.name;
+    const std::string err = c.err;
+    EXPECT_EQ(run.err, err.starts_with("kavro-cli: ") ? err : "kavro-cli: " + file + err) << c.name;
     EXPECT_EQ(StateFile(), "") << c.name << ": the simulated cable was never opened";
   }
 }
@@ -225,7 +226,7 @@ TEST_F(CliDeviceTest, MissingPortIsAPortErrorAndTouchesNothing) {
   const CliRun run = RunKavroCli({"--port", port, "upgrade", WriteUpgradeFile(kTwoPages)});
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(run.err.starts_with("The cable cannot be used: Can't open the parallel port " + port))
+  EXPECT_TRUE(run.err.starts_with("kavro-cli: the cable cannot be used: Can't open the parallel port " + port))
       << run.err;
 }
 

@@ -68,7 +68,7 @@ TEST_F(InfoCommandTest, BadRecordReportsLikeTheWindowAndWritesThePartImage) {
 
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, file + ":1: '0xG7' is not a valid integer value.\n");
+  EXPECT_EQ(run.err, "kavro-cli: " + file + ":1: '0xG7' is not a valid integer value.\n");
   std::string expected(FlashSize, '\xFF');
   expected[0x20] = '\xAA';
   EXPECT_EQ(Contents(image), expected);
@@ -78,7 +78,7 @@ TEST_F(InfoCommandTest, WrongChecksumIsLoadedWithAWarningThatNamesTheLine) {
   const std::string file = WriteUpgradeFile(":0100300055FF\n:0100310066FF\n");
   const CliRun run = RunKavroCli({"info", file});
   EXPECT_EQ(run.status, kExitSuccess);
-  EXPECT_EQ(run.err, file +
+  EXPECT_EQ(run.err, "kavro-cli: " + file +
                          ":1: wrong checksum (the checksum is 0xFF, but the record's bytes need "
                          "0x7A); 1 more record has one (warning)\n");
   EXPECT_NE(run.out.find("Bytes other than 0xFF: 2 of 131072"), std::string::npos) << run.out;
@@ -90,7 +90,7 @@ TEST_F(InfoCommandTest, MissingFileSaysWhyAndWritesNoImage) {
   const CliRun run = RunKavroCli({"info", missing, "--image", image});
 
   EXPECT_EQ(run.status, kExitUsageOrFileError);
-  EXPECT_EQ(run.err, "Can't open the upgrade file " + missing +
+  EXPECT_EQ(run.err, "kavro-cli: can't open the upgrade file " + missing +
                         " (No such file or directory). Check the path and the file's name.\n");
   EXPECT_EQ(Contents(image), "");
 }
@@ -100,7 +100,7 @@ TEST_F(InfoCommandTest, ImageThatCannotBeWrittenFails) {
       {"info", WriteUpgradeFile(":0100050033C7\n"), "--image", "/nonexistent-dir/out.bin"});
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.err,
-            "Can't write the image to /nonexistent-dir/out.bin (No such file or directory). Check "
+            "kavro-cli: can't write the image to /nonexistent-dir/out.bin (No such file or directory). Check "
             "that the folder exists, or give another path.\n");
 }
 
@@ -125,10 +125,10 @@ TEST_F(InfoCommandTest, TheImageMayBeNoOtherFileOfTheCommand) {
       {state + ".lock", "the lock file " + state + ".lock"},
   };
   for (const auto& c : cases) {
-    const CliRun run = RunKavroCli({"--simulate=" + state, "info", file, "--image", c.image});
+    const CliRun run = RunKavroCli({"--simulate=" + state, "info", file, "--image", c.image, "--format", "bin"});
     EXPECT_EQ(run.status, kExitUsageOrFileError) << c.image;
     EXPECT_EQ(run.out, "") << c.image;
-    EXPECT_EQ(run.err, "Can't write the image to " + c.image + " (it is " + c.other +
+    EXPECT_EQ(run.err, "kavro-cli: can't write the image to " + c.image + " (it is " + c.other +
                            "). Give the output a name of its own; nothing was written.\n");
   }
   EXPECT_EQ(Contents(file), text);
@@ -138,7 +138,7 @@ TEST_F(InfoCommandTest, TheImageMayBeNoOtherFileOfTheCommand) {
 
 TEST(CliUsageTest, HelpExplainsTheCommands) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"info", "--help"}}) {
+       {std::vector<std::string>{"--help"}, {"-h"}, {"help"}}) {
     const CliRun run = RunKavroCli(arguments);
     EXPECT_EQ(run.status, kExitSuccess);
     EXPECT_TRUE(run.out.starts_with("Usage: kavro-cli [CABLE OPTIONS] COMMAND")) << run.out;

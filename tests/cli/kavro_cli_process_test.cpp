@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "cli_fixture.h"
 #include "tests/support/pending_signal_child.h"
@@ -59,14 +61,14 @@ TEST_F(KavroCliProcessTest, BadRecordExitsTwoWithTheConversionMessage) {
   const ProcessRun run = RunProgram("info '" + file + "'");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, file + ":1: '0xG7' is not a valid integer value.\n");
+  EXPECT_EQ(run.err, "kavro-cli: " + file + ":1: '0xG7' is not a valid integer value.\n");
 }
 
 TEST_F(KavroCliProcessTest, MissingFileExitsTwo) {
   const std::string missing = Scratch(".ufw");
   const ProcessRun run = RunProgram("info '" + missing + "'");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "Can't open the upgrade file " + missing +
+  EXPECT_EQ(run.err, "kavro-cli: can't open the upgrade file " + missing +
                         " (No such file or directory). Check the path and the file's name.\n");
 }
 
@@ -85,7 +87,7 @@ TEST_F(KavroCliProcessTest, InputsThatWouldBlockOrNeverEndAreRefusedAtOnce) {
   for (const std::string& input : {std::string("/dev/zero"), fifo}) {
     const ProcessRun run = RunProgram("info '" + input + "'");
     EXPECT_EQ(run.status, 2) << input;
-    EXPECT_TRUE(run.err.starts_with("Can't read the upgrade file " + input)) << run.err;
+    EXPECT_TRUE(run.err.starts_with("kavro-cli: can't read the upgrade file " + input)) << run.err;
   }
 }
 
@@ -102,12 +104,12 @@ TEST_F(KavroCliProcessTest, FullOutputsAreReportedAfterTheChipIsDone) {
   const ProcessRun traced = RunProgram("--simulate='" + state + "' --trace /dev/full check");
   EXPECT_EQ(traced.status, 2);
   EXPECT_TRUE(traced.out.starts_with("Device : Mega103   - 1E 01 01\n")) << traced.out;
-  EXPECT_TRUE(traced.err.starts_with("Can't write the trace file /dev/full (")) << traced.err;
+  EXPECT_TRUE(traced.err.starts_with("kavro-cli: can't write the trace file /dev/full (")) << traced.err;
   EXPECT_EQ(Contents(state).size(), 131072U + 4096U + 1U) << "the chip's state was saved all the same";
 
   const ProcessRun full_stdout = RunShell("", "--simulate check", ">/dev/full");
   EXPECT_EQ(full_stdout.status, 2);
-  EXPECT_TRUE(full_stdout.err.starts_with("Can't write the result to standard output (")) << full_stdout.err;
+  EXPECT_TRUE(full_stdout.err.starts_with("kavro-cli: can't write the result to standard output (")) << full_stdout.err;
 }
 
 // A child that starts with SIGINT already pending: kavro-cli takes it as
@@ -180,7 +182,7 @@ TEST_F(KavroCliProcessTest, AClosedPipeIsAnOutputErrorAfterTheCommandNotADeathIn
     }
     if (!c.stderr_closed) {
       EXPECT_TRUE(Contents(err_file).ends_with(
-          "Can't write the result to standard output (Broken pipe). The program reading it ended "
+          "kavro-cli: can't write the result to standard output (Broken pipe). The program reading it ended "
           "first: give it to one that reads everything, or write to a file.\n"))
           << c.name << ": " << Contents(err_file);
     }
@@ -213,6 +215,149 @@ TEST_F(KavroCliProcessTest, StandardFormsAsTyped) {
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(check.out, "Device : Mega103   - 1E 01 01\n");
   EXPECT_EQ(check.err, "");
+}
+
+// '-' as the upgrade file is standard input, and for read standard output,
+// which then holds the flash alone: the result goes to stderr.
+TEST_F(KavroCliProcessTest, DashIsStandardInputOrOutput) {
+  const std::string file = WriteUpgradeFile(":0100300055" "7A\r\n");
+  const std::string state = Scratch(".state");
+  const struct {
+    const char* name;
+    std::string before;  // in the shell, before the program
+    std::string arguments;
+    std::string after;  // in the shell, after the program: where stdout goes
+    int status;
+    std::string out_starts;
+    std::string err;
+  } cases[] = {
+      {"InfoFromARedirection", "", "info -", "<'" + file + "'", 0, "Upgrade file: -\nBytes other than 0xFF: 1 of",
+       ""},
+      {"UpgradeFromAPipe", "cat '" + file + "' | ", "--simulate='" + state + "' upgrade -", "", 0,
+       "Upgrade done: 1 page written, device locked.\n", ""},
+      {"VerifyFromAPipe", "cat '" + file + "' | ", "--simulate verify -", "", 1, "FLASH Verification FAULT!!!",
+       ""},
+      {"InputThatIsNoFile", "", "info -", "</dev/null", 2, "",
+       "kavro-cli: can't read the upgrade file - (it is a device, not a file). Check the path and try again.\n"},
+      {"BadRecordFromStandardInput", "printf 'ELF\\n' | ", "info -", "", 2, "",
+       "kavro-cli: -:1: this is not an Intel HEX file (a record starts with ':').\n"},
+      {"ReadAsHex", "", "--simulate read -", "", 0, ":00000001FF\r\n",
+       "Flash read: 131072 bytes, written to standard output as Intel HEX.\n"},
+      {"ReadQuietly", "", "-q --simulate read -", "", 0, ":00000001FF\r\n", ""},
+      {"ReadFailsOnStderr", "", "--simulate --simulate-fault absent read -", "", 1, "", "Can't find device!\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessRun run = RunShell(c.before, c.arguments + " " + c.after, ">'" + Scratch(".out") + "'");
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+    EXPECT_TRUE(run.out.starts_with(c.out_starts)) << c.name << ": " << run.out;
+    if (c.out_starts.empty()) {
+      EXPECT_EQ(run.out, "") << c.name;
+    }
+    EXPECT_EQ(run.err, c.err) << c.name;
+  }
+  const ProcessRun raw = RunShell("", "--simulate read - --format bin", ">'" + Scratch(".out") + "'");
+  EXPECT_EQ(raw.status, 0) << raw.err;
+  EXPECT_EQ(raw.out, std::string(131072, '\xFF'));
+  // Standard output is a file of the command like the others.
+  const std::string out = Scratch(".out");
+  const ProcessRun traced = RunShell("", "--simulate --trace '" + out + "' read -", ">'" + out + "'");
+  EXPECT_EQ(traced.status, 2);
+  EXPECT_EQ(traced.err, "kavro-cli: can't write the flash to standard output (it is the trace " + out +
+                            "). Give the output a name of its own; nothing was written.\n");
+  const ProcessRun hex = RunShell("", "--simulate='" + state + "' read -", ">'" + Scratch(".out") + "'");
+  EXPECT_EQ(hex.status, 1) << "the upgrade locked the chip";
+  EXPECT_EQ(hex.out, "");
+  EXPECT_EQ(hex.err, "Device is locked: it cannot be read back!\n");
+}
+
+// kavro-cli with one of its standard streams on a terminal of its own (what
+// it shows there is the run's err), the others on files; TERM as given.
+ProcessRun RunOnTerminal(int terminal_stream, const std::vector<std::string>& arguments,
+                         const std::string& out_file, const std::string& err_file,
+                         const char* term = "xterm") {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(terminal, 0);
+  EXPECT_EQ(grantpt(terminal), 0);
+  EXPECT_EQ(unlockpt(terminal), 0);
+  // Open before the fork, so that the terminal has its other side from the
+  // start and reads on it end only once the program has ended.
+  const int tty = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  EXPECT_GE(tty, 0);
+  std::vector<const char*> argv{KAVRO_CLI_PATH};
+  for (const std::string& argument : arguments) {
+    argv.push_back(argument.c_str());
+  }
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in = terminal_stream == STDIN_FILENO ? tty : open("/dev/null", O_RDONLY);
+    const int out = terminal_stream == STDOUT_FILENO ? tty : open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = terminal_stream == STDERR_FILENO ? tty : open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    setenv("TERM", term, 1);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    execv(KAVRO_CLI_PATH, const_cast<char* const*>(argv.data()));
+    _exit(127);
+  }
+  close(tty);
+  // Read while it runs, so that a full terminal never holds it up.
+  std::string shown;
+  char block[4096];
+  for (ssize_t got; (got = read(terminal, block, sizeof block)) > 0;) {
+    shown.append(block, static_cast<std::size_t>(got));
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status));
+  std::ifstream out(out_file, std::ios::binary);
+  std::ifstream err(err_file, std::ios::binary);
+  std::string err_text{std::istreambuf_iterator<char>(err), {}};
+  return {WEXITSTATUS(status), {std::istreambuf_iterator<char>(out), {}},
+          terminal_stream == STDERR_FILENO ? shown : err_text};
+}
+
+// Raw bytes would garble a terminal, and a terminal would wait for a file to
+// be typed: both end at once, exit 2, before the cable is opened.
+TEST_F(KavroCliProcessTest, TerminalsAreRefusedWhereAFileOrAPipeIsMeant) {
+  const std::string state = Scratch(".state");
+  const ProcessRun raw = RunOnTerminal(STDOUT_FILENO, {"--simulate=" + state, "read", "-", "--format", "bin"},
+                                       Scratch(".out"), Scratch(".err"));
+  EXPECT_EQ(raw.status, 2);
+  EXPECT_EQ(raw.err,
+            "kavro-cli: standard output is a terminal: read - writes raw bytes only to a pipe or a file; send "
+            "it to one, or give --format ihex.\n");
+  EXPECT_FALSE(std::ifstream(state).good()) << "the simulated cable was never opened";
+  const ProcessRun typed = RunOnTerminal(STDIN_FILENO, {"info", "-"}, Scratch(".out"), Scratch(".err"));
+  EXPECT_EQ(typed.status, 2);
+  EXPECT_EQ(typed.out, "");
+  EXPECT_EQ(typed.err,
+            "kavro-cli: standard input is a terminal: send the upgrade file to it (kavro-cli upgrade - < "
+            "fw.ufw), or give the file's name.\n");
+}
+
+// A log of a -v run, and a dumb terminal even without -v, get a line for
+// each phase at every quarter and its time, and no escape sequence.
+TEST_F(KavroCliProcessTest, ProgressForALogIsLinesWithoutEscapes) {
+  const std::string file = WriteUpgradeFile(":0100300055" "7A\r\n:01100000AA45\r\n");
+  const ProcessRun logged = RunProgram("-v --simulate upgrade '" + file + "'");
+  const ProcessRun dumb = RunOnTerminal(STDERR_FILENO, {"--simulate", "upgrade", file}, Scratch(".out"),
+                                        Scratch(".err"), "dumb");
+  for (const ProcessRun& run : {logged, dumb}) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find('\033'), std::string::npos) << run.err;
+    std::size_t from = 0;
+    for (const char* line : {"Erasing: ", "Writing: 50% after ", "Writing: 100% after ", "Writing: ",
+                             "Verifying: 25% after ", "Verifying: 75% after ", "Verifying: ", "Locking: "}) {
+      from = run.err.find(line, from);
+      ASSERT_NE(from, std::string::npos) << line << " in order in:\n" << run.err;
+    }
+  }
+  EXPECT_EQ(logged.err.find('\r'), std::string::npos) << "a log gets no carriage return";
+  const ProcessRun drawn = RunOnTerminal(STDERR_FILENO, {"--simulate", "upgrade", file}, Scratch(".out"),
+                                         Scratch(".err"));
+  EXPECT_NE(drawn.err.find("\033[K"), std::string::npos) << "a terminal that can redraws";
 }
 
 TEST_F(KavroCliProcessTest, HelpExitsZero) {

@@ -82,6 +82,41 @@ TEST_F(ReadCommandTest, OtherNamesGetTheRawBytes) {
   }
 }
 
+// --format wins over the extension, which decides without it, in any case.
+TEST_F(ReadCommandTest, TheFormatIsTheOptionsOrElseTheExtensions) {
+  const std::vector<std::uint8_t> chip = ChipState();
+  const std::string state = State(chip);
+  const std::string raw(chip.begin(), chip.begin() + FlashSize);
+  const struct {
+    const char* suffix;
+    std::vector<std::string> format;
+    bool hex;
+  } cases[] = {
+      {".ihex", {}, true},
+      {".IHEX", {}, true},
+      {".BIN", {}, false},
+      {".bin", {"--format", "ihex"}, true},
+      {".hex", {"--format=bin"}, false},
+      {".img", {"--format", "bin"}, false},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Scratch(c.suffix);
+    std::vector<std::string> arguments{"--simulate=" + state, "read", file};
+    arguments.insert(arguments.end(), c.format.begin(), c.format.end());
+    const CliRun run = RunKavroCli(arguments);
+    ASSERT_EQ(run.status, kExitSuccess) << c.suffix << run.err;
+    EXPECT_EQ(run.out, "Flash read: 131072 bytes, written to " + file + " as " +
+                           (c.hex ? "Intel HEX" : "raw bytes") + ".\n");
+    const std::string written = Contents(file);
+    if (c.hex) {
+      EXPECT_TRUE(written.starts_with(":10000000")) << c.suffix;
+    } else {
+      EXPECT_EQ(written, raw) << c.suffix;
+    }
+    std::remove(file.c_str());
+  }
+}
+
 TEST_F(ReadCommandTest, UppercaseUfwIsHexToo) {
   const std::string file = Scratch(".hex");
   const std::string upper = file.substr(0, file.size() - 4) + ".UFW";
@@ -143,7 +178,7 @@ TEST_F(ReadCommandTest, UnwritableFileIsAFileError) {
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
-            "Can't write the image to /nonexistent-dir/chip.hex (No such file or directory). Check "
+            "kavro-cli: can't write the image to /nonexistent-dir/chip.hex (No such file or directory). Check "
             "that the folder exists, or give another path.\n");
 }
 
@@ -154,7 +189,7 @@ TEST_F(ReadCommandTest, OnlyARegularFileIsReplaced) {
   const CliRun run = RunKavroCli({"--simulate", "read", pipe});
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "Can't write the image to " + pipe +
+  EXPECT_EQ(run.err, "kavro-cli: can't write the image to " + pipe +
                          " (it is not a regular file). That device cannot be used as a file: give "
                          "the path of a regular file.\n");
   struct stat status {};
@@ -184,10 +219,10 @@ TEST_F(ReadCommandTest, TheFlashFileMayBeNoOtherFileOfTheCommand) {
       {trace, "the trace " + trace},
   };
   for (const auto& c : cases) {
-    const CliRun run = RunKavroCli({"--simulate=" + state, "--trace", trace, "read", c.file});
+    const CliRun run = RunKavroCli({"--simulate=" + state, "--trace", trace, "read", c.file, "--format", "bin"});
     EXPECT_EQ(run.status, kExitUsageOrFileError) << c.file;
     EXPECT_EQ(run.out, "") << c.file;
-    EXPECT_EQ(run.err, "Can't write the flash to " + c.file + " (it is " + c.other +
+    EXPECT_EQ(run.err, "kavro-cli: can't write the flash to " + c.file + " (it is " + c.other +
                            "). Give the output a name of its own; nothing was written.\n");
   }
   EXPECT_EQ(Contents(lock), "");
@@ -207,7 +242,7 @@ TEST_F(ReadCommandTest, AWriteProtectedFileIsRefused) {
   const int result = RunUnprivileged([&file] {
     const CliRun run = RunKavroCli({"--simulate", "read", file});
     return run.status == kExitUsageOrFileError && run.out.empty() &&
-                   run.err == "Can't write the image to " + file +
+                   run.err == "kavro-cli: can't write the image to " + file +
                                   " (Permission denied). Choose a folder you can write to, or "
                                   "check the file's permissions.\n"
                ? 0

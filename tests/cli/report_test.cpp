@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -167,8 +168,11 @@ TEST_P(ReportCommandTest, NamesTheCommandItsOutcomeAndWhatItHad) {
   EXPECT_EQ(line["file"].is_null(), !c.has_file) << line;
   EXPECT_EQ(line["image_sha256"].is_null(), !c.has_file) << line;
   EXPECT_EQ(line["signature"].is_null(), !c.has_signature) << line;
+  // A text said on stderr comes in the program's error form.
   const std::string printed = run.out.empty() ? run.err : run.out;
-  EXPECT_EQ(line["message"].get<std::string>() + "\n", printed);
+  const std::string said = "kavro-cli: ";
+  EXPECT_EQ(line["message"].get<std::string>() + "\n",
+            printed.starts_with(said) ? printed.substr(said.size()) : printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,7 +220,12 @@ TEST_F(ReportTest, ACableThatCannotBeOpenedIsItsOutcome) {
   EXPECT_EQ(lines[0]["outcome"], "cable_unusable");
   EXPECT_EQ(lines[0]["exit_status"], 2);
   EXPECT_EQ(lines[0]["cable"], "the parallel port " + port + " through the kernel's driver");
-  EXPECT_EQ(lines[0]["message"].get<std::string>() + "\n", run.err);
+  // The message keeps the sentence as it stands; stderr gives it in the
+  // program's error form.
+  std::string message = lines[0]["message"].get<std::string>();
+  ASSERT_FALSE(message.empty());
+  message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+  EXPECT_EQ("kavro-cli: " + message + "\n", run.err);
   EXPECT_EQ(lines[0]["signature"], nullptr);
 }
 
@@ -230,7 +239,7 @@ TEST_F(ReportTest, IsNeverTheUpgradeFileTheStateFileOrTheTrace) {
     all.insert(all.end(), arguments.begin(), arguments.end());
     const CliRun run = RunKavroCli(all);
     EXPECT_EQ(run.status, 2) << arguments[1];
-    EXPECT_TRUE(run.err.starts_with("Can't write the report to " + arguments[1] + " (it is "))
+    EXPECT_TRUE(run.err.starts_with("kavro-cli: can't write the report to " + arguments[1] + " (it is "))
         << run.err;
   }
   EXPECT_EQ(Contents(file), kOneByteFile) << "the upgrade file was left alone";
@@ -310,7 +319,7 @@ TEST_F(ReportProcessTest, AFullDiskFailsTheRunAfterTheCommand) {
   EXPECT_EQ(status, 2);
   EXPECT_TRUE(printed.str().starts_with("Device : Mega103   - 1E 01 01\n")) << printed.str();
   EXPECT_EQ(errors.str(),
-            "Can't write the report /dev/full (No space left on device). The disk is full: free "
+            "kavro-cli: can't write the report /dev/full (No space left on device). The disk is full: free "
             "some space or give a path on another disk.\n");
   EXPECT_EQ(std::filesystem::file_size(state), kStateFileSize) << "the chip was saved first";
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/virtual_clock.h"
@@ -44,8 +45,8 @@ std::vector<std::string> Screen(const std::string& written) {
 
 class TerminalPanelTest : public ::testing::Test {
  protected:
-  TerminalPanel& Panel(Verbosity verbosity = Verbosity::Normal, bool terminal = true) {
-    panel_.emplace(screen_, screen_, verbosity, terminal, clock_);
+  TerminalPanel& Panel(Verbosity verbosity = Verbosity::Normal, bool terminal = true, const char* term = "xterm") {
+    panel_.emplace(screen_, screen_, verbosity, ChooseProgressForm(verbosity, terminal, term), clock_);
     return *panel_;
   }
   std::vector<std::string> Shown() const { return Screen(screen_.str()); }
@@ -82,10 +83,10 @@ TEST_F(TerminalPanelTest, RedrawsInPlaceOnlyWhenTheLineChanges) {
   }
   const std::string written = Written();
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 0);
-  // The phase alone, 0 % of the gauge, 0 % with the time left once there
-  // is progress to reckon it from, then 1 % to 99 %.
-  EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), 1 + 1 + 1 + 99);
-  EXPECT_EQ(Shown(), std::vector<std::string>{"Reading    99%  0:00 elapsed, 0:00 left"});
+  // The phase alone, 0 % of the gauge, then 1 % to 99 %; no time left
+  // within the phase's first second.
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), 1 + 1 + 99);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Reading    99%  0:00 elapsed"});
 }
 
 TEST_F(TerminalPanelTest, TheResultStartsOnALineOfItsOwn) {
@@ -136,6 +137,75 @@ TEST_F(TerminalPanelTest, VerboseLinesClearTheProgressLineFirst) {
   clock_.Advance(kSecond);
   panel.SetPhase(Panel::Phase::Writing);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Erasing: 1.00 s", "Writing   0:00 elapsed"}));
+}
+
+// Within its first second a phase is too young to reckon from: the time
+// left shows only after it, from the pages counted when there are any.
+TEST_F(TerminalPanelTest, TheTimeLeftComesAfterTheFirstSecondFromThePagesCounted) {
+  TerminalPanel& panel = Panel();
+  panel.SetPhase(Panel::Phase::Writing);
+  panel.SetGaugeMaxValue(256);
+  panel.CountPages(0, 8);
+  clock_.Advance(kSecond / 10);
+  panel.SetGaugeProgress(200);
+  panel.CountPages(1, 8);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Writing    12%  0:00 elapsed"}) << "the pages, not the pairs";
+  clock_.Advance(kSecond);
+  panel.CountPages(2, 8);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Writing    25%  0:01 elapsed, 0:03 left"});
+}
+
+// For a log: each phase at every quarter of its work and how long it took,
+// without a single escape sequence or carriage return.
+TEST_F(TerminalPanelTest, LogsEachPhaseAtEveryQuarterAndItsDuration) {
+  for (const auto& [verbosity, terminal, term] :
+       {std::tuple{Verbosity::Verbose, false, "xterm"}, std::tuple{Verbosity::Normal, true, "dumb"},
+        std::tuple{Verbosity::Verbose, true, "dumb"}}) {
+    TerminalPanel& panel = Panel(verbosity, terminal, term);
+    panel.SetPhase(Panel::Phase::Erasing);
+    clock_.Advance(kSecond / 4);
+    panel.SetPhase(Panel::Phase::Writing);
+    panel.SetGaugeMaxValue(256);
+    panel.CountPages(0, 5);
+    for (int page = 1; page <= 5; ++page) {
+      clock_.Advance(kSecond / 10);
+      panel.CountPages(page, 5);
+      panel.SetGaugeProgress(page * 50);
+    }
+    panel.SetPhase(Panel::Phase::Verifying);
+    panel.SetGaugeMaxValue(256);
+    for (int pair = 0; pair < 256; ++pair) {
+      clock_.Advance(kSecond / 256);
+      panel.SetGaugeProgress(pair);
+    }
+    panel.Finish();
+    const std::string written = Written();
+    EXPECT_EQ(written.find_first_of("\r\033"), std::string::npos) << term;
+    const std::vector<std::string> expected{"Erasing: 0.25 s",
+                                            "Writing: 25% after 0.20 s",
+                                            "Writing: 50% after 0.30 s",
+                                            "Writing: 75% after 0.40 s",
+                                            "Writing: 100% after 0.50 s",
+                                            "Writing: 0.50 s",
+                                            "Verifying: 25% after 0.25 s",
+                                            "Verifying: 50% after 0.50 s",
+                                            "Verifying: 75% after 0.75 s",
+                                            "Verifying: 1.00 s",
+                                            ""};
+    const std::vector<std::string> shown = Shown();
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), shown.end() - static_cast<std::ptrdiff_t>(expected.size()),
+                           shown.end()))
+        << term << ":\n" << written;
+  }
+}
+
+TEST(ProgressFormTest, RedrawnOnATerminalThatCanLinesForALogAndForDumbTerminals) {
+  EXPECT_EQ(ChooseProgressForm(Verbosity::Normal, true, "xterm-256color"), ProgressForm::Redrawn);
+  EXPECT_EQ(ChooseProgressForm(Verbosity::Normal, true, nullptr), ProgressForm::Redrawn);
+  EXPECT_EQ(ChooseProgressForm(Verbosity::Normal, true, "dumb"), ProgressForm::Lines);
+  EXPECT_EQ(ChooseProgressForm(Verbosity::Verbose, false, "xterm"), ProgressForm::Lines);
+  EXPECT_EQ(ChooseProgressForm(Verbosity::Normal, false, "dumb"), ProgressForm::None);
+  EXPECT_EQ(ChooseProgressForm(Verbosity::Quiet, true, "dumb"), ProgressForm::None);
 }
 
 }  // namespace

@@ -166,6 +166,7 @@ TEST_F(WholeBatchLinkTest, InterruptionEndsAReadWithinItsPage) {
     }
     void SetProgrammingLamp(Lamp) override {}
     void SetPhase(Phase) override {}
+    void CountPages(int, int) override {}
     void ShowOutcome(CommandOutcome, const std::string&) override {}
     void ProcessMessages() override {}
 

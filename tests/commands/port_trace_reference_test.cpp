@@ -76,6 +76,7 @@ class StoppingPanel final : public Panel {
   }
   void SetProgrammingLamp(Lamp) override {}
   void SetPhase(Phase) override {}
+  void CountPages(int, int) override {}
   void ShowOutcome(CommandOutcome, const std::string&) override {}
   void ProcessMessages() override {}
 

@@ -65,6 +65,7 @@ TEST_F(ReadBackTest, InterruptedReadBackIsNoPassWhateverItReadSoFar) {
     }
     void SetProgrammingLamp(Lamp) override {}
     void SetPhase(Phase) override {}
+    void CountPages(int, int) override {}
     void ShowOutcome(CommandOutcome outcome, const std::string&) override { shown = outcome; }
     void ProcessMessages() override {}
     CommandOutcome shown = CommandOutcome::Upgraded;

@@ -139,6 +139,7 @@ TEST_F(SpidevUpgradeTest, SigtermEndsTheUpgradeWithResReleased) {
     }
     void SetProgrammingLamp(Lamp) override {}
     void SetPhase(Phase phase) override { phases.push_back(phase); }
+    void CountPages(int, int) override {}
     void ShowOutcome(CommandOutcome, const std::string&) override {}
     void ProcessMessages() override {}
     std::vector<Phase> phases;

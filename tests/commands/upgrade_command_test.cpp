@@ -84,6 +84,17 @@ TEST_F(UpgradeTest, LampAndGaugeFollowTheWorkWithTheReadBackAsASecondRun) {
   EXPECT_EQ(panel.progress, 255);
 }
 
+// The gauge counts the page pairs, blank ones too; the pages the writing
+// works on are the file's, counted as each is confirmed.
+TEST_F(UpgradeTest, TheWritingCountsTheFilesPagesAsTheyAreConfirmed) {
+  FlashImage[0x100] = 0x01;
+  FlashImage[0x10000] = 0x02;
+  FlashImage[0x1FFFF] = 0x03;
+  UpgradeDevice(panel);
+  EXPECT_EQ(panel.pages_counted, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+  EXPECT_EQ(panel.progress_sets.size(), 2U * 256U) << "the window's gauge keeps its pairs";
+}
+
 // Nothing else would see old data in a page the file leaves blank, so the
 // erase check reads every byte, as a second run on the gauge before the
 // writing.
@@ -356,6 +367,7 @@ class InterruptingPanel final : public Panel {
   }
   void SetProgrammingLamp(Lamp) override {}
   void SetPhase(Phase) override {}
+  void CountPages(int, int) override {}
   void ShowOutcome(CommandOutcome outcome, const std::string&) override { outcomes.push_back(outcome); }
   void ProcessMessages() override {}
   std::vector<CommandOutcome> outcomes;

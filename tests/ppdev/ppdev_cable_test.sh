@@ -73,8 +73,8 @@ status=$?
 # A port that goes away in the middle of a command: the outcome, then the
 # cable's failure as the cause, exit 2. KAVRO_FAKE_PPDEV_FAIL fails that
 # ioctl from its Nth call on (or K of them: N:K).
-failed_write="The cable failed: writing the port $node (No such device). Check that the port is still there*"
-failed_read="The cable failed: reading the port $node (No such device). Check that the port is still there*"
+failed_write="kavro-cli: the cable failed: writing the port $node (No such device). Check that the port is still there*"
+failed_read="kavro-cli: the cable failed: reading the port $node (No such device). Check that the port is still there*"
 KAVRO_FAKE_PPDEV_FAIL=wdata:40000 run "state=$work/gone.bin" upgrade "$upgrade_file"
 expect "port gone while writing" 2 "Device lost during programming!*The device is not locked."
 [[ $err == $failed_write ]] || fail "port gone while writing: '$err'"

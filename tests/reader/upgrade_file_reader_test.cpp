@@ -387,6 +387,40 @@ TEST_F(ReadUpgradeFileTest, ByteOrderMarkInPiecesReadsAsAWholeWhereverItIsCut) {
   }
 }
 
+// A failure in the first record of a text whose first record has no ':' is
+// marked, whatever failed; a broken record that has its ':', or a failure
+// further on, is the reader's own as before.
+TEST_F(ReadUpgradeFileTest, MarksAFailureInAFirstRecordWithoutItsMarkAsNoIntelHex) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool marked;
+    std::size_t line;
+  } cases[] = {
+      {"Binary", std::string("\x94\x0F\x00\x7A\x3C\xE1\x11\x0C\x94\x4F\x00", 11), true, 1},
+      {"Elf", std::string("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16), true, 1},
+      {"Text", "Release notes for the firmware\n:0100300055" "7A\n", true, 1},
+      {"ShortText", "hi\n", true, 1},
+      {"AfterBlankLines", "\n  \nRelease notes\n", true, 3},
+      {"BlanksBeforeTheMark", "  :0100300055" "7A\n", false, 1},
+      {"BrokenFirstRecord", ":01003000G5" "7A\n", false, 1},
+      {"TextAfterARecord", ":0100300055" "7A\nRelease notes\n", false, 2},
+  };
+  for (const auto& c : cases) {
+    bool marked = false;
+    std::size_t line = 0;
+    try {
+      ReadUpgradeText(c.text);
+      ADD_FAILURE() << c.name << ": read without a failure";
+    } catch (const Exception& exception) {
+      marked = exception.InTextThatIsNoIntelHex();
+      line = exception.Line();
+    }
+    EXPECT_EQ(marked, c.marked) << c.name;
+    EXPECT_EQ(line, c.line) << c.name;
+  }
+}
+
 TEST(ExceptionTest, ConversionErrorIsAnExceptionAndAStandardOne) {
   try {
     throw EConvertError("'0x' is not a valid integer value");

@@ -19,6 +19,8 @@ void RecordingPanel::SetProgrammingLamp(Lamp lamp) {
 
 void RecordingPanel::SetPhase(Phase phase) { phases.push_back(phase); }
 
+void RecordingPanel::CountPages(int done, int total) { pages_counted.emplace_back(done, total); }
+
 void RecordingPanel::ShowOutcome(CommandOutcome outcome, const std::string& detail) {
   outcomes.push_back(outcome);
   details.push_back(detail);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/panel.h"
@@ -12,6 +13,7 @@ class RecordingPanel final : public Panel {
   void SetGaugeProgress(int progress) override;
   void SetProgrammingLamp(Lamp lamp) override;
   void SetPhase(Phase phase) override;
+  void CountPages(int done, int total) override;
   void ShowOutcome(CommandOutcome outcome, const std::string& detail) override;
   void ProcessMessages() override;
 
@@ -21,6 +23,7 @@ class RecordingPanel final : public Panel {
   std::vector<CommandOutcome> outcomes;
   std::vector<std::string> details;
   std::vector<Phase> phases;
+  std::vector<std::pair<int, int>> pages_counted;  // done, total
   // "lamp busy", "lamp idle", "events", "message: <outcome text>", "max N"
   // in order.
   std::vector<std::string> events;

@@ -76,11 +76,11 @@ mkdir folder
 echo keep >read-only.hex
 chmod 444 read-only.hex
 for refusal in "read aux.hex|aux.hex (AUX is the name of a device on Windows" \
-  "read NUL|NUL (NUL is the name of a device on Windows" \
-  "read name.|name. (Windows drops a dot or a space at the end of a file's name)" \
-  "read folder|folder (Is a directory)" \
+  "read NUL --format bin|NUL (NUL is the name of a device on Windows" \
+  "read name. --format bin|name. (Windows drops a dot or a space at the end of a file's name)" \
+  "read folder --format bin|folder (Is a directory)" \
   "read read-only.hex|read-only.hex (Permission denied)" \
-  "read chip.bin.lock|the flash to chip.bin.lock (it is the lock file" \
+  "read chip.bin.lock --format bin|the flash to chip.bin.lock (it is the lock file" \
   "info fw.ufw --image con.bin|con.bin (CON is the name of a device on Windows" \
   "info fw.ufw --image chip.bin|the image to chip.bin (it is the simulator state file chip.bin)"; do
   read -r -a words <<<"${refusal%%|*}"
@@ -110,10 +110,23 @@ fi
 
 run check
 expect_status "check without inpoutx64.dll" 2
-expect_text "check without inpoutx64.dll" err "The cable cannot be used: Can't load the port driver's DLL inpoutx64.dll"
+expect_text "check without inpoutx64.dll" err "kavro-cli: the cable cannot be used: Can't load the port driver's DLL inpoutx64.dll"
 
 run info fw.ufw --image image.bin
 expect_status "info" 0
+
+# Standard output takes the flash as it is, its CR-LF unchanged, and the
+# result goes to stderr; standard input has no path to be read by here.
+run --simulate read -
+expect_status "read -" 0
+cmp -s out <(printf ':00000001FF\r\n') || fail "read -: $(od -c out | head -3)"
+expect_text "read -" err "Flash read: 131072 bytes, written to standard output as Intel HEX."
+run --simulate read - --format bin
+expect_status "read - --format bin" 0
+[ "$(wc -c <out)" -eq 131072 ] || fail "read - --format bin: $(wc -c <out) bytes"
+run info -
+expect_status "info -" 2
+expect_text "info -" err "kavro-cli: standard input cannot be read as an upgrade file on this system"
 
 # The chip at each address, the program told where it is.
 for address in 0x378 0x278 0xD010; do
