@@ -180,6 +180,22 @@ TEST_P(FtdiUpgradeTest, SigtermLeavesTheTargetReleasedAndTheChipInItsResetMode) 
   InstallClock(&clock);
 }
 
+// A read that ends part-way through a batch still ends its instruction
+// whole: the chip keeps counting frames where the next batch begins, and
+// answers the check that follows.
+TEST_P(FtdiUpgradeTest, AReadEndedPartWayKeepsTheChipInStep) {
+  target.Flash()[0x4321] = 0x00;
+  target.Eeprom()[300] = 0x00;
+  const Opening<Cable> cable = Cable::Open(options);
+  ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+  EXPECT_EQ(BlankCheck(panel), NotBlank);
+  EXPECT_EQ(panel.outcomes, std::vector{NotBlank});
+  std::fill(FlashImage, FlashImage + FlashSize, std::uint8_t{0xFF});
+  FlashImage[0x4321] = 0x00;
+  EXPECT_EQ(VerifyDevice(panel), EepromMismatch);
+  EXPECT_EQ(target.Counters().instructions.ignored, 0U) << "no frame out of step";
+}
+
 TEST_P(FtdiUpgradeTest, AnAbsentTargetCannotBeFound) {
   target.Unplug(false);
   const Opening<Cable> cable = Cable::Open(options);
