@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <array>
-
-#include "cables/ftdi_choice.h"
+#include <functional>
 
 namespace {
 
@@ -31,10 +30,14 @@ Opening<FtdiBitbangLink> FtdiBitbangLink::Start(std::unique_ptr<FtdiChip> chip, 
   std::unique_ptr<FtdiBitbangLink> link(
       new FtdiBitbangLink(std::move(chip), type, std::move(device_name), pins, clock));
   // The baud rate first: a driver may scale it once bit-bang is on.
-  for (std::optional<Error> error :
-       {opened.SetBaudRate(clock.baud), opened.SetLatencyTimer(kLatencyMs), opened.Purge(),
-        opened.SetBitMode(DrivenPins(pins), FtdiBitMode::kSyncBitbang)}) {
-    if (error) {
+  const std::array<std::function<std::optional<Error>()>, 4> steps{
+      [&] { return opened.SetBaudRate(clock.baud); },
+      [&] { return opened.SetLatencyTimer(kLatencyMs); },
+      [&] { return opened.Purge(); },
+      [&] { return opened.SetBitMode(DrivenPins(pins), FtdiBitMode::kSyncBitbang); },
+  };
+  for (const auto& step : steps) {
+    if (std::optional<Error> error = step()) {
       error->object = link->device_name();
       return {nullptr, std::move(error)};
     }
@@ -51,7 +54,7 @@ FtdiBitbangLink::FtdiBitbangLink(std::unique_ptr<FtdiChip> chip, FtdiChipType ty
     : FtdiLink(std::move(chip), std::move(device_name), pins),
       type_(type),
       clock_(clock),
-      chunk_(BuffersOf(type).towards_host) {}
+      chunk_(BufferTowardsHost(type)) {}
 
 FtdiBitbangLink::~FtdiBitbangLink() {
   if (!released_) {

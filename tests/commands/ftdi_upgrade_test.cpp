@@ -86,7 +86,9 @@ TEST_P(FtdiUpgradeTest, UpgradesExactlyAndLocksWithoutATimingViolation) {
   }
   EXPECT_EQ(target.Counters().timing_violations, 0U);
   EXPECT_EQ(bus.chip.stalls, 0) << "never more samples waiting than the chip holds";
-  EXPECT_EQ(bus.chip.unknown_opcodes, std::vector<std::uint8_t>{});
+  const bool mpsse = GetParam().type != FtdiChipType::kFt232R && GetParam().mode != FtdiMode::kBitbang;
+  EXPECT_EQ(bus.chip.unknown_opcodes, mpsse ? std::vector<std::uint8_t>{0xAA} : std::vector<std::uint8_t>{})
+      << "only the one that shows the MPSSE answers";
   EXPECT_LE(bus.chip.fastest_sck_hz, 250000.0);
   EXPECT_EQ(target.LockBits() & 0x06, 0);
   target.SetLockBits(0xFF);
