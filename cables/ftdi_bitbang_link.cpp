@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
 namespace {
 
@@ -30,17 +29,14 @@ Opening<FtdiBitbangLink> FtdiBitbangLink::Start(std::unique_ptr<FtdiChip> chip, 
   std::unique_ptr<FtdiBitbangLink> link(
       new FtdiBitbangLink(std::move(chip), type, std::move(device_name), pins, clock));
   // The baud rate first: a driver may scale it once bit-bang is on.
-  const std::array<std::function<std::optional<Error>()>, 4> steps{
-      [&] { return opened.SetBaudRate(clock.baud); },
-      [&] { return opened.SetLatencyTimer(kLatencyMs); },
-      [&] { return opened.Purge(); },
-      [&] { return opened.SetBitMode(DrivenPins(pins), FtdiBitMode::kSyncBitbang); },
-  };
-  for (const auto& step : steps) {
-    if (std::optional<Error> error = step()) {
-      error->object = link->device_name();
-      return {nullptr, std::move(error)};
-    }
+  if (std::optional<Error> error = FirstFailure({
+          [&] { return opened.SetBaudRate(clock.baud); },
+          [&] { return opened.SetLatencyTimer(kLatencyMs); },
+          [&] { return opened.Purge(); },
+          [&] { return opened.SetBitMode(DrivenPins(pins), FtdiBitMode::kSyncBitbang); },
+      })) {
+    error->object = link->device_name();
+    return {nullptr, std::move(error)};
   }
   link->SetLines(LineState::kReleased);
   if (std::optional<Error> failure = link->TakeSetupFailure()) {

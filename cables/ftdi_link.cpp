@@ -16,6 +16,15 @@ std::size_t BufferTowardsHost(FtdiChipType type) {
   return 64;  // a full-speed packet, the least any chip holds
 }
 
+std::optional<Error> FirstFailure(std::initializer_list<FtdiStep> steps) {
+  for (const FtdiStep& step : steps) {
+    if (std::optional<Error> error = step()) {
+      return error;
+    }
+  }
+  return std::nullopt;
+}
+
 std::uint8_t DrivenPins(const FtdiPins& pins) {
   return static_cast<std::uint8_t>((1U << pins.reset) | (1U << pins.clock) | (1U << pins.mosi));
 }

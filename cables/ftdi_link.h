@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,6 +18,10 @@
 // What the chip holds for the host (its data sheet's transmit buffer)
 // before it stops: bit-bang samples, MPSSE replies.
 std::size_t BufferTowardsHost(FtdiChipType type);
+
+// The first of the steps that fails, after which none is taken.
+using FtdiStep = std::function<std::optional<Error>()>;
+std::optional<Error> FirstFailure(std::initializer_list<FtdiStep> steps);
 
 // The pins the link drives, a bit each: /RES, SCK and MOSI.
 std::uint8_t DrivenPins(const FtdiPins& pins);

@@ -1,8 +1,6 @@
 #include "cables/ftdi_mpsse_link.h"
 
 #include <algorithm>
-#include <array>
-#include <functional>
 
 namespace {
 
@@ -33,17 +31,14 @@ Opening<FtdiMpsseLink> FtdiMpsseLink::Start(std::unique_ptr<FtdiChip> chip, Ftdi
   FtdiChip& opened = *chip;
   std::unique_ptr<FtdiMpsseLink> link(new FtdiMpsseLink(
       std::move(chip), type, std::move(device_name), pins, ChooseMpsseClock(sck_hz)));
-  const std::array<std::function<std::optional<Error>()>, 4> steps{
-      [&] { return opened.SetBitMode(0, FtdiBitMode::kReset); },
-      [&] { return opened.SetLatencyTimer(kLatencyMs); },
-      [&] { return opened.Purge(); },
-      [&] { return opened.SetBitMode(0, FtdiBitMode::kMpsse); },
-  };
-  for (const auto& step : steps) {
-    if (std::optional<Error> error = step()) {
-      error->object = link->device_name();
-      return {nullptr, std::move(error)};
-    }
+  if (std::optional<Error> error = FirstFailure({
+          [&] { return opened.SetBitMode(0, FtdiBitMode::kReset); },
+          [&] { return opened.SetLatencyTimer(kLatencyMs); },
+          [&] { return opened.Purge(); },
+          [&] { return opened.SetBitMode(0, FtdiBitMode::kMpsse); },
+      })) {
+    error->object = link->device_name();
+    return {nullptr, std::move(error)};
   }
   const std::uint16_t divisor = link->clock_.divisor;
   link->commands_ = {kDivideBy5Off, kAdaptiveOff, kThreePhaseOff, kLoopbackOff, kClockDivisor,
