@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cables/direct_io_cable.h"
+#include "cables/ftdi_cable.h"
 #include "cables/gpio_cable.h"
 #include "cables/inpout_cable.h"
 #include "cables/ppdev_cable.h"
@@ -11,7 +12,8 @@
 
 const CableTable& Cables() {
   static const CableTable table{
-      &PpdevCable(), &DirectIoCable(), &InpOutCable(), &GpioCable(), &SpidevCable(), &SimulatorCable(),
+      &PpdevCable(), &DirectIoCable(), &InpOutCable(), &GpioCable(), &SpidevCable(), &FtdiCable(),
+      &SimulatorCable(),
   };
   return table;
 }

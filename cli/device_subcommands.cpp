@@ -140,6 +140,9 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
     ReportOurSentence(err, record.message);
     return ExitStatus(CommandOutcome::CableUnusable);
   }
+  // Opened, a cable can say what it found (an FTDI device's serial, the
+  // clock a bus gives).
+  record.cable = DescribeCable(arguments.cable);
   {
     TerminalPanel panel(out, err, arguments.verbosity,
                         ChooseProgressForm(arguments.verbosity, ErrorStreamIsTerminal(), std::getenv("TERM")),

@@ -1,0 +1,91 @@
+#include "cables/ftdi_link.h"
+
+#include <utility>
+
+std::size_t BufferTowardsHost(FtdiChipType type) {
+  switch (type) {
+    case FtdiChipType::kFt232R:
+      return 256;
+    case FtdiChipType::kFt232H:
+      return 1024;
+    case FtdiChipType::kFt2232H:
+      return 4096;
+    case FtdiChipType::kOther:
+      break;
+  }
+  return 64;  // a full-speed packet, the least any chip holds
+}
+
+std::optional<Error> FirstFailure(std::initializer_list<FtdiStep> steps) {
+  for (const FtdiStep& step : steps) {
+    if (std::optional<Error> error = step()) {
+      return error;
+    }
+  }
+  return std::nullopt;
+}
+
+std::uint8_t DrivenPins(const FtdiPins& pins) {
+  return static_cast<std::uint8_t>((1U << pins.reset) | (1U << pins.clock) | (1U << pins.mosi));
+}
+
+FtdiLink::FtdiLink(std::unique_ptr<FtdiChip> chip, std::string device_name, FtdiPins pins)
+    : chip_(std::move(chip)), device_name_(std::move(device_name)), pins_(pins) {}
+
+std::optional<Error> FtdiLink::TakeFailure() {
+  const std::optional<Failure> failure = std::exchange(failure_, std::nullopt);
+  if (!failure) {
+    return std::nullopt;
+  }
+  return FtdiFailureInUse(device_name_, failure->writing, failure->cause);
+}
+
+std::optional<Error> FtdiLink::TakeSetupFailure() {
+  std::optional<Failure> failure = std::exchange(failure_, std::nullopt);
+  if (!failure) {
+    return std::nullopt;
+  }
+  failure->cause.object = device_name_;
+  return std::move(failure->cause);
+}
+
+bool FtdiLink::Write(std::span<const std::uint8_t> bytes) {
+  std::optional<Error> error = chip_->Write(bytes);
+  const bool written = !error;
+  Keep(std::move(error), true);
+  return written;
+}
+
+bool FtdiLink::Read(std::span<std::uint8_t> bytes) {
+  std::optional<Error> error = chip_->Read(bytes);
+  const bool read = !error;
+  Keep(std::move(error), false);
+  return read;
+}
+
+void FtdiLink::LeaveBitMode() {
+  chip_->SetBitMode(0, FtdiBitMode::kReset);
+}
+
+void FtdiLink::Keep(std::optional<Error> error, bool writing) {
+  if (error && !failure_) {
+    failure_ = Failure{std::move(*error), writing};
+  }
+}
+
+Error FtdiFailureInUse(const std::string& device_name, bool writing, const Error& cause) {
+  Error error{Error::Kind::Cable, device_name, cause.error_number, cause.reason};
+  error.lead = std::string("The cable failed: ") + (writing ? "writing to" : "reading from") +
+               " the FTDI device " + device_name;
+  error.hint = "Check that the cable is still plugged in (lsusb lists it), then run the command "
+               "again.";
+  return error;
+}
+
+void TakeMissingReplies(std::size_t first, std::size_t count, const ReplyTaker& take) {
+  for (std::size_t index = first; index < count; ++index) {
+    if (!take(index, Reply{})) {
+      return;
+    }
+  }
+}
