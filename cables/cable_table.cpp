@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cables/direct_io_cable.h"
+#include "cables/ftdi_cable.h"
 #include "cables/gpio_cable.h"
 #include "cables/inpout_cable.h"
 #include "cables/ppdev_cable.h"
@@ -10,7 +11,7 @@
 
 const CableTable& Cables() {
   static const CableTable table{
-      &PpdevCable(), &DirectIoCable(), &InpOutCable(), &GpioCable(), &SimulatorCable(),
+      &PpdevCable(), &DirectIoCable(), &InpOutCable(), &GpioCable(), &FtdiCable(), &SimulatorCable(),
   };
   return table;
 }

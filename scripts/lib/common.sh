@@ -3,7 +3,7 @@
 REQUIRED_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  qt6-base-dev qt6-svg-dev libgpiod-dev
+  qt6-base-dev qt6-svg-dev libgpiod-dev libftdi1-dev
   help2man desktop-file-utils appstream bash-completion
 )
 

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"BadPace", {"--pace=abc"}, kExitUsageOrFileError,
                 "--pace takes a whole number of microseconds from 0 to 1000000, not 'abc'"},
         CommandLineEnd{"TwoCables", {"--simulate", "--direct-io"}, kExitUsageOrFileError,
-                "Choose one cable: --port, --direct-io, --gpio or --simulate"},
+                "Choose one cable: --port, --direct-io, --gpio, --ftdi or --simulate"},
         CommandLineEnd{"FaultWithoutSimulator", {"--simulate-fault=absent"}, kExitUsageOrFileError,
                 "--simulate-fault requires --simulate"},
         CommandLineEnd{"EmptyTraceDoesNotTakeTheSimulator", {"--trace=", "--simulate=sim.bin"},

@@ -8,7 +8,9 @@
 #include <sstream>
 
 #include "cables/cable_table.h"
+#include "cables/ftdi_cable.h"
 #include "cables/gpio_cable.h"
+#include "tests/support/fake_ftdi_chip.h"
 #include "tests/support/fake_gpio_chip.h"
 #include "tests/support/temp_folder.h"
 
@@ -26,10 +28,14 @@ class CablesListingTest : public ::testing::Test {
       chip.line_count = count->second;
       return {std::make_unique<FakeGpioChip>(chip, nullptr), std::nullopt};
     });
+    InstallFtdiBusOpener(FakeFtdiBusOpener(ftdi));
   }
   CablesListingTest(const CablesListingTest&) = delete;
   CablesListingTest& operator=(const CablesListingTest&) = delete;
-  ~CablesListingTest() override { InstallGpioChipOpener({}); }
+  ~CablesListingTest() override {
+    InstallGpioChipOpener({});
+    InstallFtdiBusOpener({});
+  }
 
   std::string Node(const std::string& name) {
     std::ofstream(folder / name) << "";
@@ -46,6 +52,7 @@ class CablesListingTest : public ::testing::Test {
   CableLookout lookout;
   FakeGpioChip::Record chip;
   std::map<std::string, unsigned> line_counts;
+  FakeFtdiBus::Record ftdi;
 };
 
 TEST_F(CablesListingTest, NamesWhatEachCableFindsAndWhyAPortCannotBeOpened) {
@@ -54,6 +61,8 @@ TEST_F(CablesListingTest, NamesWhatEachCableFindsAndWhyAPortCannotBeOpened) {
   const std::string chip1 = Node("gpiochip1");
   Node("ttyS0");
   line_counts[chip0] = 54;
+  ftdi.listing.devices = {{FtdiChipType::kFt232R, 0x0403, 0x6001, 0, "FT232R USB UART", "A50285BI"},
+                          {FtdiChipType::kFt232H, 0x0403, 0x6014, 0, "Single RS232-HS", ""}};
   EXPECT_EQ(List(),
             "Parallel ports through the kernel's driver (--port):\n"
             "  " + parport + ": cannot be opened: Can't open the parallel port " + parport +
@@ -66,6 +75,9 @@ TEST_F(CablesListingTest, NamesWhatEachCableFindsAndWhyAPortCannotBeOpened) {
             "  " + chip1 + ": cannot be opened: Can't use the GPIO lines of " + chip1 +
                 " (Permission denied). Add your user to the gpio group (usermod -aG gpio USER, "
                 "then log in again) or give /dev/gpiochip* to your user with a udev rule.\n"
+            "FTDI USB cables (--ftdi):\n"
+            "  FT232R \"FT232R USB UART\" (serial A50285BI): --ftdi=A50285BI\n"
+            "  FT232H \"Single RS232-HS\" (no serial number): --ftdi=i:0403:6014:0\n"
             "The simulated ATmega103 (--simulate):\n"
             "  always there, nothing to connect\n");
 }
@@ -76,6 +88,7 @@ TEST_F(CablesListingTest, AMachineWithNothingConnectedSaysSo) {
   EXPECT_NE(listing.find("  none: no " + dev + "/parport* (modprobe parport_pc ppdev)\n"), std::string::npos)
       << listing;
   EXPECT_NE(listing.find("  none: no " + dev + "/gpiochip*\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("FTDI USB cables (--ftdi):\n  none plugged in\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("  always there, nothing to connect\n"), std::string::npos) << listing;
 }
 

@@ -1,0 +1,176 @@
+#include "cables/ftdi_bitbang_link.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cables/ftdi_choice.h"
+
+namespace {
+
+constexpr std::size_t kBytesPerBit = 3;
+constexpr std::size_t kBytesPerInstruction = 4 * 8 * kBytesPerBit;
+// Past the latency timer the chip sends a partial packet of samples; the
+// shortest keeps a chunk's last samples from waiting for it.
+constexpr std::uint8_t kLatencyMs = 1;
+
+std::string PinName(FtdiChipType type, unsigned bit) {
+  if (type == FtdiChipType::kFt232R) {
+    constexpr std::array<const char*, 8> kNames{"TXD", "RXD", "RTS", "CTS", "DTR", "DSR", "DCD", "RI"};
+    return std::string(kNames[bit]) + " (bit " + std::to_string(bit) + ")";
+  }
+  return "ADBUS" + std::to_string(bit);
+}
+
+}  // namespace
+
+Opening<FtdiBitbangLink> FtdiBitbangLink::Start(std::unique_ptr<FtdiChip> chip, FtdiChipType type,
+                                                std::string device_name, FtdiPins pins,
+                                                std::uint32_t sck_hz) {
+  const BitbangClock clock = ChooseBitbangClock(type, sck_hz);
+  FtdiChip& opened = *chip;
+  std::unique_ptr<FtdiBitbangLink> link(
+      new FtdiBitbangLink(std::move(chip), type, std::move(device_name), pins, clock));
+  // The baud rate first: a driver may scale it once bit-bang is on.
+  const std::uint8_t outputs = static_cast<std::uint8_t>((1U << pins.reset) | (1U << pins.clock) | (1U << pins.mosi));
+  for (std::optional<Error> error :
+       {opened.SetBaudRate(clock.baud), opened.SetLatencyTimer(kLatencyMs), opened.Purge(),
+        opened.SetBitMode(outputs, FtdiBitMode::kSyncBitbang)}) {
+    if (error) {
+      error->object = link->device_name();
+      return {nullptr, std::move(error)};
+    }
+  }
+  link->SetLines(LineState::kReleased);
+  if (std::optional<Error> failure = link->TakeFailure()) {
+    return {nullptr, std::move(failure)};
+  }
+  return {std::move(link), std::nullopt};
+}
+
+FtdiBitbangLink::FtdiBitbangLink(std::unique_ptr<FtdiChip> chip, FtdiChipType type,
+                                 std::string device_name, FtdiPins pins, BitbangClock clock)
+    : FtdiLink(std::move(chip), std::move(device_name), pins),
+      type_(type),
+      clock_(clock),
+      chunk_(BuffersOf(type).towards_host) {}
+
+FtdiBitbangLink::~FtdiBitbangLink() {
+  if (!released_) {
+    SetLines(LineState::kReleased);
+  }
+  ReadPendingSamples();
+  LeaveBitMode();
+}
+
+std::uint8_t FtdiBitbangLink::Pins(bool reset, bool clock, bool mosi) const {
+  return static_cast<std::uint8_t>((reset ? 1U << pins().reset : 0U) | (clock ? 1U << pins().clock : 0U) |
+                                   (mosi ? 1U << pins().mosi : 0U));
+}
+
+void FtdiBitbangLink::SetLines(LineState state) {
+  released_ = state == LineState::kReleased;
+  switch (state) {
+    case LineState::kAllLow:
+    case LineState::kHeld: {
+      const std::array<std::uint8_t, 1> held{Pins(false, false, false)};
+      WriteLines(held);
+      return;
+    }
+    case LineState::kResetReleased: {
+      const std::array<std::uint8_t, 1> pulse{Pins(true, false, false)};
+      WriteLines(pulse);
+      return;
+    }
+    case LineState::kReleased: {
+      // As the port: the held levels once more, then /RES let go.
+      const std::array<std::uint8_t, 2> release{Pins(false, false, false), Pins(true, false, false)};
+      WriteLines(release);
+      return;
+    }
+  }
+}
+
+void FtdiBitbangLink::WriteLines(std::span<const std::uint8_t> bytes) {
+  if (pending_samples_ + bytes.size() > chunk_ && !ReadPendingSamples()) {
+    return;
+  }
+  if (Write(bytes)) {
+    pending_samples_ += bytes.size();
+  }
+}
+
+bool FtdiBitbangLink::ReadPendingSamples() {
+  if (pending_samples_ == 0) {
+    return true;
+  }
+  samples_.resize(pending_samples_);
+  pending_samples_ = 0;
+  return Read(samples_);
+}
+
+void FtdiBitbangLink::Send(std::span<const Instruction> instructions) { Stream(instructions, nullptr); }
+
+void FtdiBitbangLink::Exchange(std::span<const Instruction> instructions, const ReplyTaker& take) {
+  Stream(instructions, &take);
+}
+
+void FtdiBitbangLink::Stream(std::span<const Instruction> instructions, const ReplyTaker* take) {
+  stream_.clear();
+  stream_.reserve(instructions.size() * kBytesPerInstruction);
+  for (const Instruction& instruction : instructions) {
+    for (const std::uint8_t byte : instruction) {
+      for (std::uint8_t mask = 0x80; mask != 0; mask >>= 1) {
+        const bool mosi = (byte & mask) != 0;
+        stream_.push_back(Pins(false, false, mosi));
+        stream_.push_back(Pins(false, true, mosi));
+        stream_.push_back(Pins(false, false, mosi));
+      }
+    }
+  }
+  samples_.resize(stream_.size());
+  std::size_t end = stream_.size();
+  std::size_t sent = 0;
+  std::size_t replied = 0;
+  bool taking = take != nullptr;
+  while (sent < end) {
+    // The samples of the line states before the batch come back first.
+    const std::size_t earlier = pending_samples_;
+    const std::size_t count = std::min(chunk_ - earlier, end - sent);
+    read_.resize(earlier + count);
+    pending_samples_ = 0;
+    if (!Write(std::span(stream_).subspan(sent, count)) || !Read(read_)) {
+      break;
+    }
+    std::copy(read_.begin() + static_cast<std::ptrdiff_t>(earlier), read_.end(),
+              samples_.begin() + static_cast<std::ptrdiff_t>(sent));
+    sent += count;
+    for (; taking && (replied + 1) * kBytesPerInstruction <= sent; ++replied) {
+      if (!(*take)(replied, ReplyAt(replied))) {
+        // The instruction under way still ends whole, so that the chip
+        // keeps counting frames where the next batch starts.
+        taking = false;
+        end = (sent + kBytesPerInstruction - 1) / kBytesPerInstruction * kBytesPerInstruction;
+      }
+    }
+  }
+  if (taking && sent < end) {
+    TakeMissingReplies(replied, instructions.size(), *take);
+  }
+}
+
+Reply FtdiBitbangLink::ReplyAt(std::size_t index) const {
+  Reply reply{};
+  for (std::size_t bit = 0; bit < 32; ++bit) {
+    const std::size_t sample = index * kBytesPerInstruction + bit * kBytesPerBit + 1;
+    if ((samples_[sample] & (1U << pins().miso)) != 0) {
+      reply[bit / 8] |= static_cast<std::uint8_t>(0x80U >> (bit % 8));
+    }
+  }
+  return reply;
+}
+
+std::string FtdiBitbangLink::Describe() const {
+  return "in bit-bang mode: RES on " + PinName(type_, pins().reset) + ", SCK on " +
+         PinName(type_, pins().clock) + ", MOSI on " + PinName(type_, pins().mosi) + ", MISO on " +
+         PinName(type_, pins().miso) + ", SCK at " + std::to_string(clock_.sck_hz) + " Hz";
+}

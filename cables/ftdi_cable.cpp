@@ -1,0 +1,246 @@
+#include "cables/ftdi_cable.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <utility>
+
+#include "cables/ftdi_bitbang_link.h"
+#include "cables/ftdi_choice.h"
+#include "cables/ftdi_mpsse_link.h"
+#include "cables/option_checks.h"
+
+namespace {
+
+constexpr const char* kFtdiGroup = "FTDI options (with --ftdi)";
+
+FtdiBusOpener& InstalledFtdiBusOpener() {
+  static FtdiBusOpener opener = OpenFtdiBus;
+  return opener;
+}
+
+// The opened cable: its bus (which the chip may need), its link, and what
+// -v says of it. The one open now is the one Describe names.
+class FtdiCableLink final : public Link {
+ public:
+  FtdiCableLink(std::unique_ptr<FtdiBus> bus, std::unique_ptr<FtdiLink> link, std::string described)
+      : bus_(std::move(bus)), link_(std::move(link)), described_(std::move(described)) {
+    Current() = this;
+  }
+  FtdiCableLink(const FtdiCableLink&) = delete;
+  FtdiCableLink& operator=(const FtdiCableLink&) = delete;
+  ~FtdiCableLink() override { Current() = nullptr; }
+
+  static FtdiCableLink*& Current() {
+    static FtdiCableLink* current = nullptr;
+    return current;
+  }
+
+  void SetLines(LineState state) override { link_->SetLines(state); }
+  void Send(std::span<const Instruction> instructions) override { link_->Send(instructions); }
+  void Exchange(std::span<const Instruction> instructions, const ReplyTaker& take) override {
+    link_->Exchange(instructions, take);
+  }
+  std::optional<Error> TakeFailure() override { return link_->TakeFailure(); }
+
+  const std::string& described() const { return described_; }
+
+ private:
+  std::unique_ptr<FtdiBus> bus_;
+  std::unique_ptr<FtdiLink> link_;
+  std::string described_;
+};
+
+std::optional<std::string> ModeProblem(const std::string& text) {
+  if (text == "bitbang" || text == "mpsse") {
+    return std::nullopt;
+  }
+  return "takes bitbang or mpsse, not '" + text + "'";
+}
+
+CLI::Option* AddOptions(const CableSetup& setup) {
+  CLI::App& app = setup.app;
+  CableOptions& options = setup.options;
+  // A flag, so that its device comes only as --ftdi=DEVICE and the
+  // argument after a bare --ftdi stays the command.
+  CLI::Option* ftdi = app.add_flag("--ftdi{}", FtdiSettings(options).device,
+                                   "an FTDI USB cable (FT232R bit-bang, FT232H or\n"
+                                   "FT2232H MPSSE); DEVICE: its serial number,\n"
+                                   "i:VID:PID[:INDEX] or s:VID:PID:SERIAL, needed when\n"
+                                   "more than one is plugged in")
+                          ->option_text("[=DEVICE]")
+                          ->check(Takes(FtdiDeviceProblem))
+                          ->group(setup.group);
+  CLI::Option* pins =
+      app.add_option_function<std::string>(
+             "--ftdi-pins",
+             [&options](const std::string& text) {
+               FtdiPins parsed;
+               ThrowUsageOf("--ftdi-pins", ParseFtdiPins(text, parsed));
+               FtdiSettings(options).pins = parsed;
+             },
+             "the bits of the chip's first port for RES, SCK,\n"
+             "MOSI and MISO (bit-bang: 4,0,2,1, that is DTR, TXD,\n"
+             "RTS, RXD; MPSSE: 3,0,1,2, only RES may move)")
+          ->option_text("RES,SCK,MOSI,MISO")
+          ->needs(ftdi)
+          ->group(kFtdiGroup);
+  app.add_option_function<std::string>(
+         "--ftdi-mode",
+         [&options](const std::string& text) {
+           FtdiSettings(options).mode = text == "mpsse" ? FtdiMode::kMpsse : FtdiMode::kBitbang;
+         },
+         "bitbang or mpsse, where the chip has both (by\n"
+         "default: bit-bang on an FT232R, MPSSE on an FT232H\n"
+         "or FT2232H)")
+      ->option_text("bitbang|mpsse")
+      ->check(Takes(ModeProblem))
+      ->needs(ftdi)
+      ->group(kFtdiGroup);
+  setup.checks.push_back([&options, pins] {
+    const FtdiChoice& choice = FtdiSettings(options);
+    if (pins->count() > 0 && choice.mode == FtdiMode::kMpsse && choice.pins) {
+      if (const std::optional<std::string> problem = MpssePinsProblem(*choice.pins)) {
+        throw CLI::ValidationError("--ftdi-pins", *problem);
+      }
+    }
+  });
+  return ftdi;
+}
+
+std::string Hint(int error_number) {
+  switch (error_number) {
+    case EACCES:
+    case EPERM:
+      return "Install the package's udev rule, which gives the user at the computer's seat the "
+             "FTDI devices 0403:6001, 0403:6010 and 0403:6014, or add your user to a group that a "
+             "rule of your own gives them to (such as plugdev), then plug the cable in again.";
+    case EBUSY:
+      return "Another program holds it (a serial terminal, another programmer): close that "
+             "program. The kernel's ftdi_sio driver is no obstacle: the cable detaches it itself.";
+    case ENODEV:
+    case ENOENT:
+      return "Check that it is still plugged in (lsusb lists it), then run the command again.";
+    case ENOSYS:
+      return "Build the program with libftdi1 (Debian's libftdi1-dev) installed.";
+    default:
+      return "Unplug the cable, plug it in again, then run the command again.";
+  }
+}
+
+// Failures of the bus and of the opening; the choice of the device words
+// its own.
+void Explain(Error& error) {
+  if (!error.lead.empty()) {
+    return;
+  }
+  error.lead = error.object.empty() ? "Can't use the FTDI devices" : "Can't open the FTDI device " + error.object;
+  error.hint = Hint(error.error_number);
+}
+
+Opening<OpenedCable> Refused(Error error) { return {nullptr, Explained(FtdiCable(), std::move(error))}; }
+
+Opening<OpenedCable> Open(const CableOptions& options) {
+  std::unique_ptr<FtdiBus> bus = InstalledFtdiBusOpener()();
+  FtdiListing listing = bus->List();
+  if (listing.error) {
+    return Refused(std::move(*listing.error));
+  }
+  const FtdiChoice& choice = FtdiSettings(options);
+  FtdiDeviceInfo device;
+  FtdiMode mode = FtdiMode::kByChip;
+  FtdiPins pins;
+  if (std::optional<Error> error = ChooseFtdiDevice(choice.device, listing, device)) {
+    return Refused(std::move(*error));
+  }
+  if (std::optional<Error> error = ResolveFtdiMode(choice, device, mode, pins)) {
+    return Refused(std::move(*error));
+  }
+  const std::string name = FtdiDeviceName(device);
+  Opening<FtdiChip> chip = bus->Open(device);
+  if (chip.error) {
+    chip.error->object = name;
+    return Refused(std::move(*chip.error));
+  }
+  std::unique_ptr<FtdiLink> link;
+  std::optional<Error> error;
+  if (mode == FtdiMode::kMpsse) {
+    Opening<FtdiMpsseLink> started = FtdiMpsseLink::Start(std::move(chip.opened), device.type, name, pins, options.sck_hz);
+    link = std::move(started.opened);
+    error = std::move(started.error);
+  } else {
+    Opening<FtdiBitbangLink> started =
+        FtdiBitbangLink::Start(std::move(chip.opened), device.type, name, pins, options.sck_hz);
+    link = std::move(started.opened);
+    error = std::move(started.error);
+  }
+  if (error) {
+    return {nullptr, std::move(*error)};
+  }
+  auto opened = std::make_unique<OpenedCable>();
+  std::string described = "the FTDI device " + name + " " + link->Describe();
+  opened->link = std::make_unique<FtdiCableLink>(std::move(bus), std::move(link), std::move(described));
+  return {std::move(opened), std::nullopt};
+}
+
+std::string Describe(const CableOptions& options) {
+  if (const FtdiCableLink* open = FtdiCableLink::Current()) {
+    return open->described();
+  }
+  const std::string& device = FtdiSettings(options).device;
+  return device.empty() ? "the FTDI device plugged in" : "the FTDI device " + device;
+}
+
+std::string Chooser(const FtdiDeviceInfo& device) {
+  if (!device.serial.empty()) {
+    return "--ftdi=" + device.serial;
+  }
+  constexpr const char* kDigits = "0123456789abcdef";
+  std::string id;
+  for (const std::uint16_t value : {device.vendor, device.product}) {
+    id += ':';
+    for (int shift = 12; shift >= 0; shift -= 4) {
+      id += kDigits[(value >> shift) & 0xF];
+    }
+  }
+  return "--ftdi=i" + id + ":" + std::to_string(device.index);
+}
+
+// Each device with its chip type, description and serial, and the option
+// that chooses it.
+void List(const CableLookout&, std::ostream& out) {
+  const std::unique_ptr<FtdiBus> bus = InstalledFtdiBusOpener()();
+  FtdiListing listing = bus->List();
+  if (listing.error) {
+    out << "  cannot be listed: " << Sentence(Explained(FtdiCable(), std::move(*listing.error))) << '\n';
+    return;
+  }
+  if (listing.devices.empty()) {
+    out << "  none plugged in\n";
+    return;
+  }
+  for (const FtdiDeviceInfo& device : listing.devices) {
+    out << "  " << FtdiDeviceName(device) << ": " << Chooser(device) << '\n';
+  }
+}
+
+}  // namespace
+
+void InstallFtdiBusOpener(FtdiBusOpener open) {
+  InstalledFtdiBusOpener() = open ? std::move(open) : FtdiBusOpener(OpenFtdiBus);
+}
+
+const CableEntry& FtdiCable() {
+  static const CableEntry entry{
+      "FTDI USB cables",
+      "--ftdi",
+      true,
+      nullptr,
+      AddOptions,
+      Open,
+      Describe,
+      Explain,
+      List,
+      nullptr,
+  };
+  return entry;
+}

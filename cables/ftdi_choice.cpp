@@ -1,0 +1,247 @@
+#include "cables/ftdi_choice.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kPortBits = 8;
+constexpr const char* kChooseHint =
+    "Choose one with --ftdi=SERIAL, --ftdi=i:VID:PID:INDEX or --ftdi=s:VID:PID:SERIAL; kavro-cli "
+    "cables lists them.";
+constexpr const char* kPlugInHint =
+    "Plug the cable in (lsusb lists an FT232R as 0403:6001, an FT2232H as 0403:6010, an FT232H "
+    "as 0403:6014) and check its USB lead, then run the command again.";
+
+// A hexadecimal field of 1 to 4 digits, with or without 0x.
+std::optional<std::uint16_t> HexField(std::string_view text) {
+  if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+  }
+  unsigned value = 0;
+  const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (text.empty() || text.size() > 4 || result != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+std::vector<std::string_view> Fields(std::string_view text) {
+  std::vector<std::string_view> fields;
+  for (std::size_t colon = text.find(':'); colon != std::string_view::npos; colon = text.find(':')) {
+    fields.push_back(text.substr(0, colon));
+    text.remove_prefix(colon + 1);
+  }
+  fields.push_back(text);
+  return fields;
+}
+
+// What a selector asks for: vendor and product, then an index or a serial.
+struct Wanted {
+  std::optional<std::uint16_t> vendor;
+  std::optional<std::uint16_t> product;
+  std::optional<unsigned> index;
+  std::optional<std::string> serial;
+};
+
+std::optional<Wanted> ParseWanted(const std::string& text) {
+  Wanted wanted;
+  if (!text.starts_with("i:") && !text.starts_with("s:")) {
+    if (text.empty()) {
+      return std::nullopt;
+    }
+    wanted.serial = text;
+    return wanted;
+  }
+  const std::vector<std::string_view> fields = Fields(std::string_view(text).substr(2));
+  const bool by_index = text[0] == 'i';
+  if (by_index ? fields.size() != 2 && fields.size() != 3 : fields.size() != 3) {
+    return std::nullopt;
+  }
+  wanted.vendor = HexField(fields[0]);
+  wanted.product = HexField(fields[1]);
+  if (!wanted.vendor || !wanted.product) {
+    return std::nullopt;
+  }
+  if (by_index) {
+    unsigned index = 0;
+    if (fields.size() == 3) {
+      const std::string_view field = fields[2];
+      const auto [end, result] = std::from_chars(field.data(), field.data() + field.size(), index);
+      if (field.empty() || result != std::errc() || end != field.data() + field.size()) {
+        return std::nullopt;
+      }
+    }
+    wanted.index = index;
+  } else {
+    if (fields[2].empty()) {
+      return std::nullopt;
+    }
+    wanted.serial = std::string(fields[2]);
+  }
+  return wanted;
+}
+
+bool Matches(const Wanted& wanted, const FtdiDeviceInfo& device) {
+  return (!wanted.vendor || *wanted.vendor == device.vendor) &&
+         (!wanted.product || *wanted.product == device.product) &&
+         (!wanted.index || *wanted.index == device.index) &&
+         (!wanted.serial || *wanted.serial == device.serial);
+}
+
+std::string Found(const std::vector<FtdiDeviceInfo>& devices) {
+  std::string found;
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    if (i > 0) {
+      found += i + 1 == devices.size() ? " and " : ", ";
+    }
+    found += FtdiDeviceName(devices[i]);
+  }
+  return found;
+}
+
+Error Refusal(std::string lead, std::string reason, std::string hint) {
+  Error error{Error::Kind::Cable, {}, 0, std::move(reason)};
+  error.lead = std::move(lead);
+  error.hint = std::move(hint);
+  return error;
+}
+
+std::string PinNumbers(const FtdiPins& pins) {
+  return std::to_string(pins.reset) + "," + std::to_string(pins.clock) + "," +
+         std::to_string(pins.mosi) + "," + std::to_string(pins.miso);
+}
+
+}  // namespace
+
+std::string FtdiChipName(FtdiChipType type) {
+  switch (type) {
+    case FtdiChipType::kFt232R:
+      return "FT232R";
+    case FtdiChipType::kFt232H:
+      return "FT232H";
+    case FtdiChipType::kFt2232H:
+      return "FT2232H";
+    case FtdiChipType::kOther:
+      break;
+  }
+  return "FTDI chip";
+}
+
+std::string FtdiDeviceName(const FtdiDeviceInfo& device) {
+  std::string name = FtdiChipName(device.type);
+  if (!device.description.empty()) {
+    name += " \"" + device.description + "\"";
+  }
+  return name + (device.serial.empty() ? " (no serial number)" : " (serial " + device.serial + ")");
+}
+
+std::optional<std::string> FtdiDeviceProblem(const std::string& text) {
+  if (text.empty() || ParseWanted(text)) {
+    return std::nullopt;
+  }
+  return "takes a serial number, i:VID:PID[:INDEX] or s:VID:PID:SERIAL (VID and PID in "
+         "hexadecimal, for example i:0403:6001), not '" + text + "'";
+}
+
+std::optional<Error> ChooseFtdiDevice(const std::string& wanted, const FtdiListing& listing,
+                                      FtdiDeviceInfo& chosen) {
+  const std::vector<FtdiDeviceInfo>& devices = listing.devices;
+  if (devices.empty()) {
+    return Refusal("No FTDI device is plugged in", {}, kPlugInHint);
+  }
+  if (wanted.empty()) {
+    if (devices.size() > 1) {
+      return Refusal("Several FTDI devices are plugged in and --ftdi names none of them",
+                     "found " + Found(devices), kChooseHint);
+    }
+    chosen = devices.front();
+    return std::nullopt;
+  }
+  const std::optional<Wanted> asked = ParseWanted(wanted);
+  std::vector<FtdiDeviceInfo> matching;
+  std::copy_if(devices.begin(), devices.end(), std::back_inserter(matching),
+               [&asked](const FtdiDeviceInfo& device) { return asked && Matches(*asked, device); });
+  if (matching.size() == 1) {
+    chosen = matching.front();
+    return std::nullopt;
+  }
+  if (matching.empty()) {
+    return Refusal("No FTDI device plugged in is --ftdi=" + wanted, "found " + Found(devices),
+                   kChooseHint);
+  }
+  return Refusal("Several FTDI devices plugged in are --ftdi=" + wanted, "found " + Found(matching),
+                 kChooseHint);
+}
+
+std::optional<Error> ParseFtdiPins(const std::string& text, FtdiPins& pins) {
+  std::array<unsigned, 4> bits{};
+  const char* next = text.data();
+  const char* const end = text.data() + text.size();
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    const auto [stop, result] = std::from_chars(next, end, bits[i]);
+    const bool last = i + 1 == bits.size();
+    if (result != std::errc() || stop == next || bits[i] >= kPortBits ||
+        (last ? stop != end : stop == end || *stop != ',')) {
+      return Error::Usage("--ftdi-pins takes RES,SCK,MOSI,MISO as bits 0 to 7 of the chip's first "
+                          "port, for example 4,0,2,1, not '" + text + "'");
+    }
+    next = stop + 1;
+  }
+  std::set<unsigned> seen;
+  for (const unsigned bit : bits) {
+    if (!seen.insert(bit).second) {
+      return Error::Usage("--ftdi-pins names bit " + std::to_string(bit) +
+                          " twice: each of RES, SCK, MOSI and MISO needs a pin of its own");
+    }
+  }
+  pins = {bits[0], bits[1], bits[2], bits[3]};
+  return std::nullopt;
+}
+
+FtdiPins DefaultFtdiPins(FtdiMode mode) {
+  if (mode == FtdiMode::kMpsse) {
+    return {.reset = 3, .clock = 0, .mosi = 1, .miso = 2};
+  }
+  return {.reset = 4, .clock = 0, .mosi = 2, .miso = 1};
+}
+
+std::optional<std::string> MpssePinsProblem(const FtdiPins& pins) {
+  if (pins.clock == 0 && pins.mosi == 1 && pins.miso == 2) {
+    return std::nullopt;
+  }
+  return "names " + PinNumbers(pins) +
+         ", but in MPSSE mode SCK, MOSI and MISO are ADBUS0, 1 and 2 and cannot move: only RES "
+         "may, for example 5,0,1,2";
+}
+
+std::optional<Error> ResolveFtdiMode(const FtdiChoice& settings, const FtdiDeviceInfo& device,
+                                     FtdiMode& mode, FtdiPins& pins) {
+  const std::string name = FtdiDeviceName(device);
+  if (device.type == FtdiChipType::kOther) {
+    return Refusal("Can't use the FTDI device " + name,
+                   "the cable knows the FT232R, the FT232H and the FT2232H, and no other chip",
+                   "Plug in one of those, or choose it with --ftdi=SERIAL.");
+  }
+  mode = settings.mode;
+  if (mode == FtdiMode::kByChip) {
+    mode = device.type == FtdiChipType::kFt232R ? FtdiMode::kBitbang : FtdiMode::kMpsse;
+  }
+  if (mode == FtdiMode::kMpsse && device.type == FtdiChipType::kFt232R) {
+    return Refusal("Can't use the FTDI device " + name + " in MPSSE mode",
+                   "the FT232R has no MPSSE", "Leave --ftdi-mode out, or give --ftdi-mode bitbang.");
+  }
+  pins = settings.pins.value_or(DefaultFtdiPins(mode));
+  if (mode == FtdiMode::kMpsse) {
+    if (const std::optional<std::string> problem = MpssePinsProblem(pins)) {
+      return Refusal("Can't use the FTDI device " + name + " with --ftdi-pins " + PinNumbers(pins),
+                     "in MPSSE mode SCK, MOSI and MISO are ADBUS0, 1 and 2 and cannot move",
+                     "Move only RES, or give --ftdi-mode bitbang.");
+    }
+  }
+  return std::nullopt;
+}

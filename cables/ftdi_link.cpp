@@ -1,0 +1,63 @@
+#include "cables/ftdi_link.h"
+
+#include <utility>
+
+FtdiBuffers BuffersOf(FtdiChipType type) {
+  switch (type) {
+    case FtdiChipType::kFt232R:
+      return {128, 256};
+    case FtdiChipType::kFt232H:
+      return {1024, 1024};
+    case FtdiChipType::kFt2232H:
+      return {4096, 4096};
+    case FtdiChipType::kOther:
+      break;
+  }
+  return {64, 64};
+}
+
+FtdiLink::FtdiLink(std::unique_ptr<FtdiChip> chip, std::string device_name, FtdiPins pins)
+    : chip_(std::move(chip)), device_name_(std::move(device_name)), pins_(pins) {}
+
+std::optional<Error> FtdiLink::TakeFailure() { return std::exchange(failure_, std::nullopt); }
+
+bool FtdiLink::Write(std::span<const std::uint8_t> bytes) {
+  std::optional<Error> error = chip_->Write(bytes);
+  const bool written = !error;
+  Keep(std::move(error), true);
+  return written;
+}
+
+bool FtdiLink::Read(std::span<std::uint8_t> bytes) {
+  std::optional<Error> error = chip_->Read(bytes);
+  const bool read = !error;
+  Keep(std::move(error), false);
+  return read;
+}
+
+void FtdiLink::LeaveBitMode() {
+  chip_->SetBitMode(0, FtdiBitMode::kReset);
+}
+
+void FtdiLink::Keep(std::optional<Error> error, bool writing) {
+  if (error && !failure_) {
+    failure_ = FtdiFailureInUse(device_name_, writing, *error);
+  }
+}
+
+Error FtdiFailureInUse(const std::string& device_name, bool writing, const Error& cause) {
+  Error error{Error::Kind::Cable, device_name, cause.error_number, cause.reason};
+  error.lead = std::string("The cable failed: ") + (writing ? "writing to" : "reading from") +
+               " the FTDI device " + device_name;
+  error.hint = "Check that the cable is still plugged in (lsusb lists it), then run the command "
+               "again.";
+  return error;
+}
+
+void TakeMissingReplies(std::size_t first, std::size_t count, const ReplyTaker& take) {
+  for (std::size_t index = first; index < count; ++index) {
+    if (!take(index, Reply{})) {
+      return;
+    }
+  }
+}

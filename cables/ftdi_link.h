@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "cables/ftdi_chip.h"
+#include "cables/ftdi_settings.h"
+#include "device/link.h"
+#include "platform/error.h"
+#include "platform/opening.h"
+
+// The chips' buffers (their data sheets): what the host may send ahead and
+// what the chip holds for the host before it stops.
+struct FtdiBuffers {
+  std::size_t towards_chip = 0;
+  std::size_t towards_host = 0;
+};
+FtdiBuffers BuffersOf(FtdiChipType type);
+
+// The link of the FTDI cable on an opened chip: what the two modes share,
+// the chip, its name for sentences and the first failure. Once started, its
+// destruction leaves /RES released and the chip back in its reset bit mode,
+// whatever failed before.
+class FtdiLink : public Link {
+ public:
+  FtdiLink(const FtdiLink&) = delete;
+  FtdiLink& operator=(const FtdiLink&) = delete;
+  ~FtdiLink() override = default;
+
+  std::optional<Error> TakeFailure() override;
+  // "in bit-bang mode: RES on DTR (bit 4), ..., SCK at 250000 Hz", for -v.
+  virtual std::string Describe() const = 0;
+
+ protected:
+  FtdiLink(std::unique_ptr<FtdiChip> chip, std::string device_name, FtdiPins pins);
+
+  // False and the failure kept when the chip refused. After a failure the
+  // rest of a batch is not sent: its replies read as MISO low.
+  bool Write(std::span<const std::uint8_t> bytes);
+  bool Read(std::span<std::uint8_t> bytes);
+  // The reset bit mode, every pin an input, the failure of the way there
+  // forgotten: the end of the link.
+  void LeaveBitMode();
+
+  FtdiChip& chip() { return *chip_; }
+  const FtdiPins& pins() const { return pins_; }
+  const std::string& device_name() const { return device_name_; }
+
+ private:
+  void Keep(std::optional<Error> error, bool writing);
+
+  std::unique_ptr<FtdiChip> chip_;
+  std::string device_name_;
+  FtdiPins pins_;
+  std::optional<Error> failure_;
+};
+
+// A failure of the chip in use: unplugged, its USB gone.
+Error FtdiFailureInUse(const std::string& device_name, bool writing, const Error& cause);
+
+// Hands every reply of a batch that never came to `take`, from `first` on,
+// as MISO low gives them, until `take` says false.
+void TakeMissingReplies(std::size_t first, std::size_t count, const ReplyTaker& take);
