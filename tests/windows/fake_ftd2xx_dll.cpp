@@ -1,9 +1,10 @@
 // A stand-in for FTDI's D2XX driver DLL, ftd2xx.dll: FTDI devices that are
 // not there, the first port of each wired to a simulated ATmega103
-// (tests/support/ftdi_chip_on_target.h on tests/support/fake_chip_port.h),
-// so that kavro-cli's FTDI cable runs end to end without hardware. Only
-// the exports the cable uses, declared as FTDI's D2XX Programmer's Guide
-// documents them.
+// (tests/support/fake_ftdi_chip.h on tests/support/fake_chip_port.h), so
+// that kavro-cli's FTDI cable runs end to end without hardware. Only the
+// exports the cable uses, declared as FTDI's D2XX Programmer's Guide
+// documents them. Calls return at once: a read or write the chip cannot
+// fill returns short, as the driver's does once its timeout has run out.
 //
 // Set up by KAVRO_FAKE_FTD2XX, a comma-separated list: FakeChipPort's own
 // items (state=, report=, mark=, busy-page=, absent) and
@@ -16,13 +17,14 @@
 //   pins=RES,SCK,MOSI,MISO  where the target's lines are on the chip's
 //                  first port; by default where the cable puts them for the
 //                  mode the chip is set to
-//   unplug-after=N the device goes away after N bytes written: every call
-//                  on it answers FT_IO_ERROR from then on
-// The report's stray_accesses adds the bytes that the chip could not take
-// as the cable means them (FtdiChipOnTarget::StrayBytes).
+//   unplug-at=N    the device goes away at the Nth call on it: that call
+//                  and every one after it answer FT_IO_ERROR
+// The report's stray_accesses adds the MPSSE opcodes the chip did not know
+// and the writes that overran the chip's buffer towards the host.
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -31,7 +33,7 @@
 #include <vector>
 
 #include "tests/support/fake_chip_port.h"
-#include "tests/support/ftdi_chip_on_target.h"
+#include "tests/support/fake_ftdi_chip.h"
 
 namespace {
 
@@ -50,21 +52,25 @@ constexpr DWORD kOpenByLocation = 4;
 constexpr ULONG kPurgeRx = 1;
 constexpr DWORD kFlagOpened = 1;
 constexpr DWORD kFlagHighSpeed = 2;
+constexpr DWORD kFirstLocation = 0x11;
+
+constexpr FtdiPins kBitbangWiring{.reset = 4, .clock = 0, .mosi = 2, .miso = 1};
+constexpr FtdiPins kMpsseWiring{.reset = 3, .clock = 0, .mosi = 1, .miso = 2};
 
 struct FakeDevice {
   DWORD type;
   DWORD id;
   std::string serial;
   std::string description;
-  bool high_speed;
+  FtdiChipType chip_type;
   bool held = false;
   bool open = false;
 };
 
 struct Settings {
   std::vector<FakeDevice> devices;
-  std::optional<FtdiTargetWiring> wiring;
-  std::optional<std::uint64_t> unplug_after;
+  std::optional<FtdiPins> wiring;
+  int unplug_at = 0;
 };
 
 // A device of `type` as the driver lists it: one entry per port.
@@ -72,12 +78,13 @@ void Plug(const std::string& type, const std::string& serial, const std::string&
           std::vector<FakeDevice>& devices) {
   if (type == "2232H") {
     for (const char port : {'A', 'B'}) {
-      devices.push_back({6, 0x04036010, serial + port, description + ' ' + port, true});
+      devices.push_back(
+          {6, 0x04036010, serial + port, description + ' ' + port, FtdiChipType::kFt2232H});
     }
   } else if (type == "232H") {
-    devices.push_back({8, 0x04036014, serial, description, true});
+    devices.push_back({8, 0x04036014, serial, description, FtdiChipType::kFt232H});
   } else {
-    devices.push_back({5, 0x04036001, serial, description, false});
+    devices.push_back({5, 0x04036001, serial, description, FtdiChipType::kFt232R});
   }
 }
 
@@ -103,13 +110,13 @@ Settings ReadSettings() {
     } else if (item.starts_with("held=")) {
       held.push_back(item.substr(5));
     } else if (item.starts_with("pins=")) {
-      FtdiTargetWiring wiring;
+      FtdiPins wiring;
       char comma = 0;
       std::stringstream(item.substr(5)) >> wiring.reset >> comma >> wiring.clock >> comma >>
           wiring.mosi >> comma >> wiring.miso;
       settings.wiring = wiring;
-    } else if (item.starts_with("unplug-after=")) {
-      settings.unplug_after = std::stoull(item.substr(13));
+    } else if (item.starts_with("unplug-at=")) {
+      settings.unplug_at = std::stoi(item.substr(10));
     }
   }
   if (none) {
@@ -123,7 +130,7 @@ Settings ReadSettings() {
   return settings;
 }
 
-// The simulated chip's port as a backend for the FTDI chip's pins.
+// The simulated chip's port as the target of the FTDI chip's pins.
 class FakePortTarget final : public PortBackend {
  public:
   explicit FakePortTarget(FakeChipPort& port) : port_(port) {}
@@ -134,30 +141,35 @@ class FakePortTarget final : public PortBackend {
   FakeChipPort& port_;
 };
 
-// Made at the first call; the chip is saved when the DLL is unloaded.
+// Made at the first call; the simulated chip, made at the first opening,
+// is saved when the DLL is unloaded. One device is open at a time.
 struct Fake {
   Settings settings = ReadSettings();
   std::unique_ptr<FakeChipPort> port;
   std::unique_ptr<FakePortTarget> target;
-  std::unique_ptr<FtdiChipOnTarget> pins;
-  std::uint64_t bytes_written = 0;
+  FakeFtdiChip::Record record;
+  std::unique_ptr<FakeFtdiChip> chip;
 
+  Fake(const Fake&) = delete;
+  Fake& operator=(const Fake&) = delete;
+  Fake() { record.failing_transfer = settings.unplug_at; }
   ~Fake() {
     if (port != nullptr) {
-      port->AddStrayAccesses(pins->StrayBytes());
+      port->AddStrayAccesses(record.unknown_opcodes.size() + static_cast<std::size_t>(record.stalls));
     }
   }
 
-  FtdiChipOnTarget& Pins() {
+  void Open(const FakeDevice& device) {
     if (port == nullptr) {
       port = std::make_unique<FakeChipPort>(kSettingsVariable);
       target = std::make_unique<FakePortTarget>(*port);
-      pins = std::make_unique<FtdiChipOnTarget>(*target, kFtdiBitbangWiring);
     }
-    return *pins;
+    record.type = device.chip_type;
+    record.towards_host = device.chip_type == FtdiChipType::kFt232R   ? 256
+                          : device.chip_type == FtdiChipType::kFt232H ? 1024
+                                                                      : 4096;
+    chip = std::make_unique<FakeFtdiChip>(record, target.get(), nullptr);
   }
-
-  bool Unplugged() const { return settings.unplug_after && bytes_written >= *settings.unplug_after; }
 };
 
 std::unique_ptr<Fake> fake;
@@ -179,12 +191,10 @@ FakeDevice* DeviceOf(FtHandle handle) {
   return &devices[place - 1];
 }
 
-// The status of a call on an open device that is still there.
-FtStatus Usable(FtHandle handle) {
-  if (DeviceOf(handle) == nullptr) {
-    return kFtInvalidHandle;
-  }
-  return TheFake().Unplugged() ? kFtIoError : kFtOk;
+// FT_IO_ERROR for a chip that went away; otherwise FT_OK, the call having
+// returned short where the chip failed.
+FtStatus StatusOf(const std::optional<Error>& error) {
+  return error && error->error_number == ENODEV ? kFtIoError : kFtOk;
 }
 
 void CopyString(const std::string& text, void* to, std::size_t size) {
@@ -212,10 +222,11 @@ __declspec(dllexport) FtStatus WINAPI FT_GetDeviceInfoDetail(DWORD index, DWORD*
     return kFtDeviceNotFound;
   }
   const FakeDevice& device = devices[index];
-  *flags = (device.open ? kFlagOpened : 0) | (device.high_speed ? kFlagHighSpeed : 0);
+  *flags = (device.open ? kFlagOpened : 0) |
+           (device.chip_type != FtdiChipType::kFt232R ? kFlagHighSpeed : 0);
   *type = device.type;
   *id = device.id;
-  *location = 0x11 + index;
+  *location = kFirstLocation + index;
   CopyString(device.serial, serial, 16);
   CopyString(device.description, description, 64);
   *handle = nullptr;
@@ -223,18 +234,20 @@ __declspec(dllexport) FtStatus WINAPI FT_GetDeviceInfoDetail(DWORD index, DWORD*
 }
 
 __declspec(dllexport) FtStatus WINAPI FT_OpenEx(void* what, DWORD how, FtHandle* handle) {
-  std::vector<FakeDevice>& devices = TheFake().settings.devices;
+  Fake& the_fake = TheFake();
+  std::vector<FakeDevice>& devices = the_fake.settings.devices;
   for (std::size_t index = 0; index < devices.size(); ++index) {
     FakeDevice& device = devices[index];
     const bool wanted = how == kOpenBySerialNumber
                             ? device.serial == static_cast<const char*>(what)
                             : how == kOpenByLocation &&
-                                  reinterpret_cast<std::uintptr_t>(what) == 0x11 + index;
+                                  reinterpret_cast<std::uintptr_t>(what) == kFirstLocation + index;
     if (wanted) {
-      if (device.held || device.open) {
+      if (device.held || device.open || the_fake.chip != nullptr) {
         return kFtDeviceNotOpened;
       }
       device.open = true;
+      the_fake.Open(device);
       *handle = reinterpret_cast<FtHandle>(index + 1);
       return kFtOk;
     }
@@ -248,91 +261,85 @@ __declspec(dllexport) FtStatus WINAPI FT_Close(FtHandle handle) {
     return kFtInvalidHandle;
   }
   device->open = false;
+  TheFake().chip.reset();
   return kFtOk;
 }
 
 __declspec(dllexport) FtStatus WINAPI FT_SetBitMode(FtHandle handle, UCHAR mask, UCHAR mode) {
-  if (const FtStatus status = Usable(handle); status != kFtOk) {
-    return status;
+  if (DeviceOf(handle) == nullptr) {
+    return kFtInvalidHandle;
   }
-  const bool mpsse = mode == 0x02;
-  if (mode != 0x00 && mode != 0x04 && !mpsse) {
+  if (mode != 0x00 && mode != 0x02 && mode != 0x04) {
     return kFtInvalidParameter;
   }
   Fake& the_fake = TheFake();
-  FtdiChipOnTarget& pins = the_fake.Pins();
-  pins.SetWiring(the_fake.settings.wiring.value_or(mpsse ? kFtdiMpsseWiring : kFtdiBitbangWiring));
-  pins.SetBitMode(mask, mode == 0x04 ? FtdiBitMode::kSyncBitbang
-                        : mpsse      ? FtdiBitMode::kMpsse
-                                     : FtdiBitMode::kReset);
-  return kFtOk;
+  const bool mpsse = mode == 0x02;
+  the_fake.record.wiring = the_fake.settings.wiring.value_or(mpsse ? kMpsseWiring : kBitbangWiring);
+  return StatusOf(the_fake.chip->SetBitMode(mask, mode == 0x04 ? FtdiBitMode::kSyncBitbang
+                                                  : mpsse      ? FtdiBitMode::kMpsse
+                                                               : FtdiBitMode::kReset));
 }
 
-__declspec(dllexport) FtStatus WINAPI FT_SetBaudRate(FtHandle handle, ULONG /*baud*/) {
-  return Usable(handle);
+__declspec(dllexport) FtStatus WINAPI FT_SetBaudRate(FtHandle handle, ULONG baud) {
+  if (DeviceOf(handle) == nullptr) {
+    return kFtInvalidHandle;
+  }
+  return StatusOf(TheFake().chip->SetBaudRate(baud));
 }
 
-__declspec(dllexport) FtStatus WINAPI FT_SetLatencyTimer(FtHandle handle, UCHAR /*milliseconds*/) {
-  return Usable(handle);
+__declspec(dllexport) FtStatus WINAPI FT_SetLatencyTimer(FtHandle handle, UCHAR milliseconds) {
+  if (DeviceOf(handle) == nullptr) {
+    return kFtInvalidHandle;
+  }
+  return StatusOf(TheFake().chip->SetLatencyTimer(milliseconds));
 }
 
+// The stand-in answers at once, whatever the timeouts.
 __declspec(dllexport) FtStatus WINAPI FT_SetTimeouts(FtHandle handle, ULONG /*read_ms*/,
                                                      ULONG /*write_ms*/) {
-  return Usable(handle);
+  return DeviceOf(handle) == nullptr ? kFtInvalidHandle : kFtOk;
 }
 
+// Both directions at once, as the cable asks.
 __declspec(dllexport) FtStatus WINAPI FT_Purge(FtHandle handle, ULONG mask) {
-  if (const FtStatus status = Usable(handle); status != kFtOk) {
-    return status;
+  if (DeviceOf(handle) == nullptr) {
+    return kFtInvalidHandle;
   }
-  if ((mask & kPurgeRx) != 0) {
-    TheFake().Pins().Sent().clear();
+  if ((mask & kPurgeRx) == 0) {
+    return kFtInvalidParameter;
   }
-  return kFtOk;
+  return StatusOf(TheFake().chip->Purge());
 }
 
-// Takes the bytes as far as the device stays plugged in.
+// A write that overruns the chip's buffer towards the host stalls it: it
+// takes nothing more, as when the driver's write timeout runs out.
 __declspec(dllexport) FtStatus WINAPI FT_Write(FtHandle handle, void* bytes, DWORD count,
                                                DWORD* written) {
   *written = 0;
-  if (const FtStatus status = Usable(handle); status != kFtOk) {
-    return status;
+  if (DeviceOf(handle) == nullptr) {
+    return kFtInvalidHandle;
   }
-  Fake& the_fake = TheFake();
-  DWORD taking = count;
-  if (the_fake.settings.unplug_after) {
-    taking = static_cast<DWORD>(
-        std::min<std::uint64_t>(count, *the_fake.settings.unplug_after - the_fake.bytes_written));
+  const std::optional<Error> error =
+      TheFake().chip->Write({static_cast<const std::uint8_t*>(bytes), count});
+  if (!error) {
+    *written = count;
   }
-  the_fake.Pins().Write({static_cast<const std::uint8_t*>(bytes), taking});
-  the_fake.bytes_written += taking;
-  *written = taking;
-  return taking < count ? kFtIoError : kFtOk;
+  return StatusOf(error);
 }
 
-// What the chip has sent, up to `count`: at once, as when the read's
-// timeout has run out.
+// All of `count`, or nothing when the chip has not sent that much.
 __declspec(dllexport) FtStatus WINAPI FT_Read(FtHandle handle, void* bytes, DWORD count,
                                               DWORD* read) {
   *read = 0;
-  if (const FtStatus status = Usable(handle); status != kFtOk) {
-    return status;
+  if (DeviceOf(handle) == nullptr) {
+    return kFtInvalidHandle;
   }
-  std::deque<std::uint8_t>& sent = TheFake().Pins().Sent();
-  const std::size_t taking = std::min<std::size_t>(count, sent.size());
-  std::copy_n(sent.begin(), taking, static_cast<std::uint8_t*>(bytes));
-  sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(taking));
-  *read = static_cast<DWORD>(taking);
-  return kFtOk;
-}
-
-__declspec(dllexport) FtStatus WINAPI FT_GetQueueStatus(FtHandle handle, DWORD* queued) {
-  *queued = 0;
-  if (const FtStatus status = Usable(handle); status != kFtOk) {
-    return status;
+  const std::optional<Error> error =
+      TheFake().chip->Read({static_cast<std::uint8_t*>(bytes), count});
+  if (!error) {
+    *read = count;
   }
-  *queued = static_cast<DWORD>(TheFake().Pins().Sent().size());
-  return kFtOk;
+  return StatusOf(error);
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {

@@ -1,4 +1,4 @@
-// The FTDI chips through ftd2xx.dll, on our stand-in DLL
+// The FTDI bus on Windows, through ftd2xx.dll, on our stand-in DLL
 // (fake_ftd2xx_dll.cpp), loaded from its folder beside this program as the
 // program loads the real one: the listing as the cable shows it, opening
 // by serial number, the chip's two modes, and each failure with the errno
@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cables/ftdi_d2xx.h"
+#include "cables/ftdi_bus.h"
+#include "cables/ftdi_choice.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class D2xxBusTest : public testing::Test {
     return {};
   }
 
-  std::unique_ptr<FtdiBus> bus_ = MakeD2xxBus();
+  std::unique_ptr<FtdiBus> bus_ = OpenFtdiBus();
 };
 
 TEST_F(D2xxBusTest, ListsEachChipOnceWithItsTypeAndSerial) {
@@ -109,16 +110,22 @@ TEST_F(D2xxBusTest, OpensTheFirstPortOfAChipWithTwoAndRunsTheMpsse) {
   EXPECT_EQ(answer[1], 0xAB);
 }
 
-TEST_F(D2xxBusTest, FailuresCarryTheCauseAndTheErrnoOfTheHint) {
+// Each in the words of a Windows user's remedies, which the cable keeps.
+TEST_F(D2xxBusTest, FailuresToOpenSayTheCauseAndTheRemedy) {
   const struct {
     const char* settings;
     const char* serial;  // opened as listed; nullptr: a device gone since
     int error_number;
-    const char* reason;
+    const char* sentence;
   } cases[] = {
       {"device=232R:A1:FT232R USB UART,held=A1", "A1", EBUSY,
-       "FT_OpenEx answered FT_DEVICE_NOT_OPENED"},
-      {"device=232R:A1:FT232R USB UART", nullptr, ENODEV, "ftd2xx.dll no longer lists it"},
+       "Can't open the FTDI device FT232R \"FT232R USB UART\" (serial A1) (FT_OpenEx answered "
+       "FT_DEVICE_NOT_OPENED). Another program holds it (a serial terminal on its COM port, "
+       "another programmer): close that program, then run the command again."},
+      {"device=232R:A1:FT232R USB UART", nullptr, ENODEV,
+       "Can't open the FTDI device FT232R \"FT232R USB UART\" (serial GONE) (ftd2xx.dll no "
+       "longer lists it). Check that it is still plugged in (Device Manager shows it as a USB "
+       "Serial Converter), then run the command again."},
   };
   for (const auto& c : cases) {
     Plug(c.settings);
@@ -129,16 +136,16 @@ TEST_F(D2xxBusTest, FailuresCarryTheCauseAndTheErrnoOfTheHint) {
     const Opening<FtdiChip> opened = bus_->Open(device);
     ASSERT_TRUE(opened.error) << c.settings;
     EXPECT_EQ(opened.error->kind, Error::Kind::Cable);
-    EXPECT_EQ(opened.error->object, device.serial);
+    EXPECT_EQ(opened.error->object, FtdiDeviceName(device));
     EXPECT_EQ(opened.error->error_number, c.error_number) << c.settings;
-    EXPECT_EQ(opened.error->reason, c.reason);
+    EXPECT_EQ(Sentence(*opened.error), c.sentence);
   }
 }
 
 // Unplugged in the middle of a write: that write and every call after it
 // fail as a device that went away.
 TEST_F(D2xxBusTest, AnUnpluggedChipFailsAsGone) {
-  Plug("unplug-after=3");
+  Plug("unplug-at=2");
   const Opening<FtdiChip> opened = bus_->Open(Device(*bus_, "A50285BI"));
   ASSERT_FALSE(opened.error) << Sentence(*opened.error);
   FtdiChip& chip = *opened.opened;
@@ -148,7 +155,9 @@ TEST_F(D2xxBusTest, AnUnpluggedChipFailsAsGone) {
   ASSERT_TRUE(write);
   EXPECT_EQ(write->error_number, ENODEV);
   EXPECT_EQ(write->reason, "FT_Write answered FT_IO_ERROR");
-  EXPECT_EQ(write->object, "A50285BI");
+  EXPECT_EQ(write->hint,
+            "Check that it is still plugged in (Device Manager shows it as a USB Serial "
+            "Converter), then run the command again.");
   std::vector<std::uint8_t> samples(3);
   const std::optional<Error> read = chip.Read(samples);
   ASSERT_TRUE(read);
@@ -166,7 +175,7 @@ TEST_F(D2xxBusTest, AReadThatTheChipDoesNotFillFails) {
   const std::optional<Error> read = chip.Read(samples);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->error_number, EIO);
-  EXPECT_EQ(read->reason, "the chip sent 1 of 4 bytes in 5 s");
+  EXPECT_EQ(read->reason, "the chip sent 0 of 4 bytes in 5 s");
 }
 
 TEST_F(D2xxBusTest, AMissingDllIsNamedWithWhereItWasLookedFor) {
@@ -175,7 +184,11 @@ TEST_F(D2xxBusTest, AMissingDllIsNamedWithWhereItWasLookedFor) {
   ASSERT_TRUE(listing.error);
   EXPECT_EQ(listing.error->kind, Error::Kind::Cable);
   EXPECT_EQ(listing.error->object, "ftd2xx.dll");
-  EXPECT_EQ(listing.error->reason, "it is neither beside the program nor in a folder on the PATH");
+  EXPECT_EQ(Sentence(*listing.error),
+            "Can't load FTDI's driver DLL ftd2xx.dll (it is neither beside the program nor in a "
+            "folder on the PATH). Install FTDI's D2XX driver (its CDM package, from FTDI's web "
+            "site), which puts the 64-bit ftd2xx.dll in Windows' system folder, or put that DLL "
+            "beside the program, then try again.");
   const Opening<FtdiChip> opened = bus_->Open({});
   ASSERT_TRUE(opened.error);
   EXPECT_EQ(opened.error->object, "ftd2xx.dll");

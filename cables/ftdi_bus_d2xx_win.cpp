@@ -1,5 +1,15 @@
-#include "cables/ftdi_d2xx.h"
-
+// The FTDI bus on Windows: FTDI's own driver for its chips, the D2XX
+// interface of ftd2xx.dll, loaded at each listing and opening from beside
+// the program or from the PATH (the driver puts it in Windows' system
+// folder); nothing of it is linked. Its failures come with the lead and
+// hint of a Windows user's remedies and the errno that says most about
+// them: ENODEV for a device that is gone, EBUSY for one that another
+// program holds, EIO otherwise.
+//
+// A chip with several ports (FT2232H) is listed once, by its first port,
+// under the serial number written on it, as libftdi lists it; the driver
+// itself lists each port with a letter after the serial number and the
+// description.
 #include <windows.h>
 
 #include <cerrno>
@@ -10,9 +20,13 @@
 #include <utility>
 #include <vector>
 
+#include "cables/ftdi_bus.h"
+#include "cables/ftdi_choice.h"
 #include "cables/windows_dll.h"
 
 namespace {
+
+constexpr const char* kD2xxDll = "ftd2xx.dll";
 
 // The DLL's types, values and exports, declared as FTDI's D2XX Programmer's
 // Guide documents them; x64 has one calling convention, so WINAPI only
@@ -104,9 +118,42 @@ int ErrorNumberOf(FtStatus status) {
   }
 }
 
+std::string Hint(int error_number) {
+  switch (error_number) {
+    case ENODEV:
+      return "Check that it is still plugged in (Device Manager shows it as a USB Serial "
+             "Converter), then run the command again.";
+    case EBUSY:
+      return "Another program holds it (a serial terminal on its COM port, another programmer): "
+             "close that program, then run the command again.";
+    default:
+      return "Unplug the cable, plug it in again, then run the command again.";
+  }
+}
+
+// A failure of the driver on `device` (its name for sentences), worded for
+// the cable's opening; in use, the link words its own lead.
 Error Failure(const std::string& device, const char* function, FtStatus status) {
-  return {Error::Kind::Cable, device, ErrorNumberOf(status),
-          std::string(function) + " answered " + StatusName(status)};
+  Error error{Error::Kind::Cable, device, ErrorNumberOf(status),
+              std::string(function) + " answered " + StatusName(status)};
+  error.lead = "Can't open the FTDI device " + device;
+  error.hint = Hint(error.error_number);
+  return error;
+}
+
+Error ListingFailure(const char* function, FtStatus status) {
+  Error error = Failure(kD2xxDll, function, status);
+  error.lead = "Can't list the FTDI devices through " + std::string(kD2xxDll);
+  return error;
+}
+
+Error DllFailure(Error error) {
+  error.lead = "Can't load FTDI's driver DLL " + error.object;
+  error.hint = "Install FTDI's D2XX driver (its CDM package, from FTDI's web site), which puts the "
+               "64-bit " +
+               error.object + " in Windows' system folder, or put that DLL beside the program, then "
+                              "try again.";
+  return error;
 }
 
 // The loaded DLL; freed once the bus and its last chip are done with it.
@@ -119,12 +166,12 @@ class D2xx {
   static std::shared_ptr<const D2xx> Load(std::optional<Error>& error) {
     const HMODULE dll = LoadLibraryW(L"ftd2xx.dll");
     if (dll == nullptr) {
-      error = DllNotLoaded(kD2xxDll, GetLastError());
+      error = DllFailure(DllNotLoaded(kD2xxDll, GetLastError()));
       return nullptr;
     }
     std::shared_ptr<D2xx> d2xx(new D2xx(dll));
     if (const char* missing = d2xx->MissingExport()) {
-      error = Error{Error::Kind::Cable, kD2xxDll, 0, std::string("it lacks ") + missing};
+      error = DllFailure(Error{Error::Kind::Cable, kD2xxDll, 0, std::string("it lacks ") + missing});
       return nullptr;
     }
     return d2xx;
@@ -183,12 +230,6 @@ class D2xx {
 
   HMODULE dll_;
 };
-
-// How the bus names a device in its errors: by the serial number where it
-// has one.
-std::string DeviceName(const FtdiDeviceInfo& device) {
-  return device.serial.empty() ? device.description : device.serial;
-}
 
 class D2xxChip final : public FtdiChip {
  public:
@@ -274,10 +315,13 @@ class D2xxChip final : public FtdiChip {
   }
 
   Error Short(const char* verb, std::size_t done, std::size_t wanted) const {
-    return {Error::Kind::Cable, name_, EIO,
-            std::string("the chip ") + verb + " " + std::to_string(done) + " of " +
-                std::to_string(wanted) + " bytes in " +
-                std::to_string(kTimeoutMilliseconds / 1000) + " s"};
+    Error error{Error::Kind::Cable, name_, EIO,
+                std::string("the chip ") + verb + " " + std::to_string(done) + " of " +
+                    std::to_string(wanted) + " bytes in " +
+                    std::to_string(kTimeoutMilliseconds / 1000) + " s"};
+    error.lead = "Can't open the FTDI device " + name_;
+    error.hint = Hint(EIO);
+    return error;
   }
 
   std::shared_ptr<const D2xx> d2xx_;
@@ -332,7 +376,7 @@ bool TakeFirstPort(FtdiDeviceInfo& info) {
 std::vector<D2xxDevice> Devices(const D2xx& d2xx, std::optional<Error>& error) {
   DWORD count = 0;
   if (const FtStatus status = d2xx.create_device_info_list(&count); status != kFtOk) {
-    error = Failure(kD2xxDll, "FT_CreateDeviceInfoList", status);
+    error = ListingFailure("FT_CreateDeviceInfoList", status);
     return {};
   }
   std::vector<D2xxDevice> devices;
@@ -348,7 +392,7 @@ std::vector<D2xxDevice> Devices(const D2xx& d2xx, std::optional<Error>& error) {
                                                             &device.location, serial, description,
                                                             &handle);
         status != kFtOk) {
-      error = Failure(kD2xxDll, "FT_GetDeviceInfoDetail", status);
+      error = ListingFailure("FT_GetDeviceInfoDetail", status);
       return {};
     }
     FtdiDeviceInfo& info = device.info;
@@ -392,7 +436,7 @@ class D2xxBus final : public FtdiBus {
     if (d2xx == nullptr) {
       return {nullptr, std::move(error)};
     }
-    const std::string name = DeviceName(wanted);
+    const std::string name = FtdiDeviceName(wanted);
     std::vector<D2xxDevice> devices = Devices(*d2xx, error);
     if (error) {
       return {nullptr, std::move(error)};
@@ -404,7 +448,10 @@ class D2xxBus final : public FtdiBus {
       }
     }
     if (found == nullptr) {
-      return {nullptr, Error{Error::Kind::Cable, name, ENODEV, "ftd2xx.dll no longer lists it"}};
+      Error gone{Error::Kind::Cable, name, ENODEV, "ftd2xx.dll no longer lists it"};
+      gone.lead = "Can't open the FTDI device " + name;
+      gone.hint = Hint(ENODEV);
+      return {nullptr, std::move(gone)};
     }
     FtHandle handle = nullptr;
     const FtStatus status =
@@ -427,4 +474,4 @@ class D2xxBus final : public FtdiBus {
 
 }  // namespace
 
-std::unique_ptr<FtdiBus> MakeD2xxBus() { return std::make_unique<D2xxBus>(); }
+std::unique_ptr<FtdiBus> OpenFtdiBus() { return std::make_unique<D2xxBus>(); }
