@@ -14,11 +14,13 @@
 //                  without any, one FT232R, A50285BI, "FT232R USB UART"
 //   none           no device plugged in
 //   held=SERIAL    another program holds that device: FT_OpenEx fails
-//   pins=RES,SCK,MOSI,MISO  where the target's lines are on the chip's
+//   pins=RES:SCK:MOSI:MISO  where the target's lines are on the chip's
 //                  first port; by default where the cable puts them for the
 //                  mode the chip is set to
 //   unplug-at=N    the device goes away at the Nth call on it: that call
 //                  and every one after it answer FT_IO_ERROR
+//   lines=PATH     written at the end: "reset=released|held mode=reset|
+//                  bitbang|mpsse", what the program left the chip with
 // The report's stray_accesses adds the MPSSE opcodes the chip did not know
 // and the writes that overran the chip's buffer towards the host.
 #include <windows.h>
@@ -71,6 +73,7 @@ struct Settings {
   std::vector<FakeDevice> devices;
   std::optional<FtdiPins> wiring;
   int unplug_at = 0;
+  std::string lines_path;
 };
 
 // A device of `type` as the driver lists it: one entry per port.
@@ -117,6 +120,8 @@ Settings ReadSettings() {
       settings.wiring = wiring;
     } else if (item.starts_with("unplug-at=")) {
       settings.unplug_at = std::stoi(item.substr(10));
+    } else if (item.starts_with("lines=")) {
+      settings.lines_path = item.substr(6);
     }
   }
   if (none) {
@@ -154,9 +159,34 @@ struct Fake {
   Fake& operator=(const Fake&) = delete;
   Fake() { record.failing_transfer = settings.unplug_at; }
   ~Fake() {
-    if (port != nullptr) {
-      port->AddStrayAccesses(record.unknown_opcodes.size() + static_cast<std::size_t>(record.stalls));
+    if (port == nullptr) {
+      return;
     }
+    port->AddStrayAccesses(record.unknown_opcodes.size() + static_cast<std::size_t>(record.stalls));
+    if (!settings.lines_path.empty()) {
+      const std::string text = std::string("reset=") + (ResetReleased() ? "released" : "held") +
+                               " mode=" + ModeName() + "\n";
+      WriteReplacingFile(settings.lines_path, reinterpret_cast<const std::uint8_t*>(text.data()),
+                         text.size(), Error::Kind::WriteOutput);
+    }
+  }
+
+  // An undriven /RES is pulled up, as FakeFtdiChip shows it to the target.
+  bool ResetReleased() const {
+    const unsigned reset = 1U << record.wiring.reset;
+    return (record.outputs & reset) == 0 || (record.levels & reset) != 0;
+  }
+
+  const char* ModeName() const {
+    switch (record.mode) {
+      case FtdiBitMode::kSyncBitbang:
+        return "bitbang";
+      case FtdiBitMode::kMpsse:
+        return "mpsse";
+      case FtdiBitMode::kReset:
+        break;
+    }
+    return "reset";
   }
 
   void Open(const FakeDevice& device) {
