@@ -174,7 +174,7 @@ Opening<OpenedCable> Open(const CableOptions& options) {
     error = std::move(started.error);
   }
   if (error) {
-    return {nullptr, std::move(*error)};
+    return Refused(std::move(*error));
   }
   auto opened = std::make_unique<OpenedCable>();
   std::string described = "the FTDI device " + name + " " + link->Describe();

@@ -22,8 +22,8 @@ struct FtdiPins {
 
 // What --ftdi, --ftdi-pins and --ftdi-mode set.
 struct FtdiChoice {
-  std::string device;            // empty: the one FTDI device plugged in
-  std::optional<FtdiPins> pins;  // none given: the mode's own
+  std::string device = {};                  // empty: the one FTDI device plugged in
+  std::optional<FtdiPins> pins = std::nullopt;  // none given: the mode's own
   FtdiMode mode = FtdiMode::kByChip;
 
   bool operator==(const FtdiChoice&) const = default;

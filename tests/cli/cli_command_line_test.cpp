@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cables/direct_io_cable.h"
+#include "cables/ftdi_cable.h"
 #include "cables/gpio_cable.h"
 #include "cables/port_registers.h"
 #include "cables/ppdev_cable.h"
@@ -42,6 +43,12 @@ CliArguments Simulated(CliArguments arguments, std::string state = {}) {
   return arguments;
 }
 
+CliArguments Ftdi(CliArguments arguments, FtdiChoice choice = {}) {
+  arguments.cable.entry = &FtdiCable();
+  FtdiSettings(arguments.cable) = std::move(choice);
+  return arguments;
+}
+
 template <typename Change>
 CliArguments With(CliArguments arguments, Change change) {
   change(arguments);
@@ -68,6 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, CliParsedTest,
     ::testing::Values(
         ParsedCase{"Check", {"check"}, Command(CliCommand::Check)},
+        ParsedCase{"BareFtdiLeavesTheCommand", {"--ftdi", "check"}, Ftdi(Command(CliCommand::Check))},
+        ParsedCase{"FtdiBySerial", {"check", "--ftdi=A50285BI"}, Ftdi(Command(CliCommand::Check), {.device = "A50285BI"})},
+        ParsedCase{"FtdiPinsAndMode", {"--ftdi=i:0403:6014", "--ftdi-pins", "7,3,5,6", "--ftdi-mode=bitbang", "check"},
+                   Ftdi(Command(CliCommand::Check),
+                        {.device = "i:0403:6014",
+                         .pins = FtdiPins{.reset = 7, .clock = 3, .mosi = 5, .miso = 6},
+                         .mode = FtdiMode::kBitbang})},
+        ParsedCase{"MpsseMovesRes", {"--ftdi", "--ftdi-mode", "mpsse", "--ftdi-pins", "5,0,1,2", "check"},
+                   Ftdi(Command(CliCommand::Check),
+                        {.pins = FtdiPins{.reset = 5, .clock = 0, .mosi = 1, .miso = 2}, .mode = FtdiMode::kMpsse})},
         ParsedCase{"BareSimulateLeavesTheCommand", {"--simulate", "check"}, Simulated(Command(CliCommand::Check))},
         ParsedCase{"SimulateWithState", {"--simulate=chip.bin", "blank-check"},
                    Simulated(Command(CliCommand::BlankCheck), "chip.bin")},
@@ -189,6 +206,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "Choose one cable: --port, --direct-io, --gpio, --ftdi or --simulate"},
         CommandLineEnd{"PortAndSimulator", {"--port", "/dev/parport0", "check", "--simulate"}, kExitUsageOrFileError,
                 "Choose one cable: --port, --direct-io, --gpio, --ftdi or --simulate"},
+        CommandLineEnd{"FtdiAndSimulator", {"--ftdi", "--simulate", "check"}, kExitUsageOrFileError,
+                "Choose one cable: --port, --direct-io, --gpio, --ftdi or --simulate"},
+        CommandLineEnd{"EmptyFtdiIsNoChoice", {"--ftdi=", "check"}, kExitUsageOrFileError,
+                "--ftdi needs a value after '='"},
+        CommandLineEnd{"BadFtdiDevice", {"--ftdi=i:0403", "check"}, kExitUsageOrFileError,
+                "--ftdi takes a serial number, i:VID:PID[:INDEX] or s:VID:PID:SERIAL (VID and PID in "
+                "hexadecimal, for example i:0403:6001), not 'i:0403'"},
+        CommandLineEnd{"FtdiPinsWithoutFtdi", {"--ftdi-pins", "4,0,2,1", "check"}, kExitUsageOrFileError,
+                "--ftdi-pins requires --ftdi"},
+        CommandLineEnd{"FtdiModeWithoutFtdi", {"--ftdi-mode", "mpsse", "check"}, kExitUsageOrFileError,
+                "--ftdi-mode requires --ftdi"},
+        CommandLineEnd{"BadFtdiPins", {"--ftdi", "--ftdi-pins", "4,0,2,9", "check"}, kExitUsageOrFileError,
+                "--ftdi-pins takes RES,SCK,MOSI,MISO as bits 0 to 7 of the chip's first port, for example "
+                "4,0,2,1, not '4,0,2,9'"},
+        CommandLineEnd{"FtdiPinTwice", {"--ftdi", "--ftdi-pins", "4,0,4,1", "check"}, kExitUsageOrFileError,
+                "--ftdi-pins names bit 4 twice: each of RES, SCK, MOSI and MISO needs a pin of its own"},
+        CommandLineEnd{"BadFtdiMode", {"--ftdi", "--ftdi-mode", "spi", "check"}, kExitUsageOrFileError,
+                "--ftdi-mode takes bitbang or mpsse, not 'spi'"},
+        CommandLineEnd{"MpsseCannotMoveSck", {"--ftdi", "--ftdi-pins", "4,0,2,1", "--ftdi-mode", "mpsse", "check"},
+                kExitUsageOrFileError,
+                "--ftdi-pins names 4,0,2,1, but in MPSSE mode SCK, MOSI and MISO are ADBUS0, 1 and 2 and "
+                "cannot move: only RES may, for example 5,0,1,2"},
         CommandLineEnd{"FaultWithoutSimulator", {"--simulate-fault", "absent", "check"}, kExitUsageOrFileError,
                 "--simulate-fault requires --simulate"},
         CommandLineEnd{"BusyWithoutSimulator", {"check", "--simulate-busy", "page=1"}, kExitUsageOrFileError,

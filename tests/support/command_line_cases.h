@@ -115,5 +115,5 @@ void ExpectValueSlipsRefused(Parse parse, const std::string& program, const std:
 inline const std::vector<ValueOption> kCableValueOptions{
     {"--port", true},  {"--port-address", true},   {"--gpio", true},          {"--simulate", false},
     {"--trace", true}, {"--pace", true},           {"--simulate-fault", true}, {"--simulate-busy", true},
-    {"--sck-hz", true},
+    {"--sck-hz", true}, {"--ftdi", false},         {"--ftdi-pins", true},     {"--ftdi-mode", true},
 };

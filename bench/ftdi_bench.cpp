@@ -1,0 +1,177 @@
+// A whole upgrade of a 98 KiB firmware with the read-back pass through the
+// FTDI cable, on the chip of the tests (tests/support/fake_ftdi_chip.h) in
+// the USB model's virtual time: each transfer 1 ms on the full-speed
+// FT232R, 125 us on the high-speed chips, the bits at the clock, the
+// simulated chip busy for its published maximums. The limit is what the
+// model itself needs: the waits, every bit at the clock, and the fewest
+// transfers the chip's buffers allow for the batches and line states the
+// device layer asked for; ratio is the run over it.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "cables/cable.h"
+#include "cables/ftdi_cable.h"
+#include "commands/upgrade_command.h"
+#include "device/installation.h"
+#include "device/memory_images.h"
+#include "platform/virtual_clock.h"
+#include "quiet_panel.h"
+#include "sim/simulated_target.h"
+#include "tests/support/fake_ftdi_chip.h"
+
+namespace {
+
+constexpr std::uint32_t kFirmwareBytes = 98 * 1024;
+
+struct Model {
+  FtdiChipType type;
+  FtdiMode mode;
+  std::uint32_t sck_hz;
+};
+
+// What each batch and line state needs at least, in transfers.
+class CountingLink final : public Link {
+ public:
+  CountingLink(Link& link, VirtualClock& clock, const Model& model) : link_(link), clock_(clock), model_(model) {}
+
+  void SetLines(LineState state) override {
+    Inside([&] { link_.SetLines(state); });
+    ++fewest_transfers;  // one write; the bit-bang samples go with the next read
+  }
+  void Send(std::span<const Instruction> instructions) override {
+    Inside([&] { link_.Send(instructions); });
+    Batch(instructions.size(), false);
+  }
+  void Exchange(std::span<const Instruction> instructions, const ReplyTaker& take) override {
+    std::size_t replied = 0;
+    Inside([&] {
+      link_.Exchange(instructions, [&](std::size_t index, const Reply& reply) {
+        replied = index + 1;
+        return take(index, reply);
+      });
+    });
+    Batch(replied, true);
+  }
+  std::optional<Error> TakeFailure() override { return link_.TakeFailure(); }
+
+  std::uint64_t inside_us = 0;
+  std::uint64_t instructions = 0;
+  std::uint64_t fewest_transfers = 0;
+
+ private:
+  template <typename Call>
+  void Inside(Call call) {
+    const std::uint64_t start = clock_.Microseconds();
+    call();
+    inside_us += clock_.Microseconds() - start;
+  }
+
+  static std::uint64_t Chunks(std::uint64_t bytes, std::uint64_t buffer) { return (bytes + buffer - 1) / buffer; }
+
+  void Batch(std::uint64_t count, bool replies) {
+    instructions += count;
+    if (model_.mode == FtdiMode::kBitbang) {
+      // Every byte written comes back as a sample, through a 256-byte buffer.
+      fewest_transfers += 2 * Chunks(count * 96, 256);
+    } else if (replies) {
+      const std::uint64_t buffer = model_.type == FtdiChipType::kFt232H ? 1024 : 4096;
+      fewest_transfers += 2 * Chunks(count * 4, buffer);
+    } else {
+      fewest_transfers += 1;
+    }
+  }
+
+  Link& link_;
+  VirtualClock& clock_;
+  Model model_;
+};
+
+void FillFirmware() {
+  ClearImages();
+  for (std::uint32_t i = 0; i < kFirmwareBytes; ++i) {
+    FlashImage[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 11);
+  }
+}
+
+void BM_FtdiUpgrade(benchmark::State& state, const Model& model) {
+  if (!AllocImages()) {
+    state.SkipWithError("no memory for the images");
+    return;
+  }
+  FillFirmware();
+  for (auto _ : state) {
+    VirtualClock clock;
+    SimulatedTarget target(clock, 0);
+    target.SetBusyTimes({.erase_ms = 112, .flash_ms = 56, .lock_ms = 9});
+    FakeFtdiBus::Record bus;
+    bus.listing.devices = {{model.type, 0x0403, 0x6001, 0, "bench", "B1"}};
+    bus.chip.wiring = model.mode == FtdiMode::kMpsse ? FtdiPins{.reset = 3, .clock = 0, .mosi = 1, .miso = 2}
+                                                     : FtdiPins{.reset = 4, .clock = 0, .mosi = 2, .miso = 1};
+    bus.target = &target;
+    bus.clock = &clock;
+    InstallClock(&clock);
+    InstallFtdiBusOpener(FakeFtdiBusOpener(bus));
+    CableOptions options;
+    options.entry = &FtdiCable();
+    options.sck_hz = model.sck_hz;
+    FtdiSettings(options).mode = model.mode;
+    {
+      const Opening<Cable> cable = Cable::Open(options);
+      if (cable.error) {
+        state.SkipWithError(Sentence(*cable.error).c_str());
+        break;
+      }
+      CountingLink counting(InstalledLink(), clock, model);
+      Link& ftdi = InstalledLink();
+      InstallLink(&counting);
+      const std::uint64_t start_us = clock.Microseconds();
+      const int start_transfers = bus.chip.transfers;
+      QuietPanel panel;
+      const UpgradeReport report = UpgradeDevice(panel);
+      InstallLink(&ftdi);
+      if (report.outcome != CommandOutcome::Upgraded) {
+        state.SkipWithError(Describe(report.outcome).text);
+        break;
+      }
+      const double run_s = static_cast<double>(clock.Microseconds() - start_us) / 1e6;
+      const double waits_s = run_s - static_cast<double>(counting.inside_us) / 1e6;
+      const double sck_hz = model.mode == FtdiMode::kMpsse
+                                ? (bus.chip.divide_by_5 ? 12e6 : 60e6) / ((1.0 + bus.chip.divisor) * 2)
+                                : 16.0 * bus.chip.baud / 3;
+      const double bits_s = static_cast<double>(counting.instructions) * 32 / sck_hz;
+      const double transfer_s = model.type == FtdiChipType::kFt232R ? 1e-3 : 125e-6;
+      const double fewest_s = static_cast<double>(counting.fewest_transfers) * transfer_s;
+      const double limit_s = waits_s + bits_s + fewest_s;
+      state.counters["simulated_s"] = run_s;
+      state.counters["limit_s"] = limit_s;
+      state.counters["ratio"] = run_s / limit_s;
+      state.counters["waits_s"] = waits_s;
+      state.counters["bits_s"] = bits_s;
+      state.counters["transfers"] = bus.chip.transfers - start_transfers;
+      state.counters["fewest_transfers"] = static_cast<double>(counting.fewest_transfers);
+      state.counters["sck_hz"] = sck_hz;
+      state.counters["violations"] = static_cast<double>(target.Counters().timing_violations);
+    }
+    InstallFtdiBusOpener({});
+    InstallClock(nullptr);
+  }
+  FreeImages();
+}
+
+BENCHMARK_CAPTURE(BM_FtdiUpgrade, ft232r_bitbang_default, Model{FtdiChipType::kFt232R, FtdiMode::kBitbang, 250000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_FtdiUpgrade, ft232h_mpsse_1mhz, Model{FtdiChipType::kFt232H, FtdiMode::kMpsse, 1000000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_FtdiUpgrade, ft2232h_mpsse_1mhz, Model{FtdiChipType::kFt2232H, FtdiMode::kMpsse, 1000000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_FtdiUpgrade, ft232r_bitbang_1mhz, Model{FtdiChipType::kFt232R, FtdiMode::kBitbang, 1000000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
