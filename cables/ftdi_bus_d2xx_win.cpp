@@ -70,6 +70,7 @@ constexpr DWORD kDevice2232H = 6;
 constexpr DWORD kDevice4232H = 7;
 constexpr DWORD kDevice232H = 8;
 
+constexpr DWORD kFlagOpened = 1;
 constexpr DWORD kOpenBySerialNumber = 1;
 constexpr DWORD kOpenByLocation = 4;
 constexpr ULONG kPurgeRx = 1;
@@ -329,11 +330,13 @@ class D2xxChip final : public FtdiChip {
   std::string name_;
 };
 
-// A device as the bus shows it, and how the driver opens it.
+// A device as the bus shows it, and how the driver opens it. The driver
+// tells nothing of a device open in another program but that it is open.
 struct D2xxDevice {
   FtdiDeviceInfo info;
   std::string driver_serial;
   DWORD location = 0;
+  bool held = false;
 };
 
 FtdiChipType ChipTypeOf(DWORD type) {
@@ -395,6 +398,7 @@ std::vector<D2xxDevice> Devices(const D2xx& d2xx, std::optional<Error>& error) {
       error = ListingFailure("FT_GetDeviceInfoDetail", status);
       return {};
     }
+    device.held = (flags & kFlagOpened) != 0;
     FtdiDeviceInfo& info = device.info;
     info.type = ChipTypeOf(type);
     info.vendor = static_cast<std::uint16_t>(id >> 16);
@@ -452,6 +456,12 @@ class D2xxBus final : public FtdiBus {
       gone.lead = "Can't open the FTDI device " + name;
       gone.hint = Hint(ENODEV);
       return {nullptr, std::move(gone)};
+    }
+    if (found->held) {
+      Error held{Error::Kind::Cable, name, EBUSY, "ftd2xx.dll lists it as open in another program"};
+      held.lead = "Can't open the FTDI device " + name;
+      held.hint = Hint(EBUSY);
+      return {nullptr, std::move(held)};
     }
     FtHandle handle = nullptr;
     const FtStatus status =

@@ -13,7 +13,10 @@
 //                  port's letter after the serial number and description);
 //                  without any, one FT232R, A50285BI, "FT232R USB UART"
 //   none           no device plugged in
-//   held=SERIAL    another program holds that device: FT_OpenEx fails
+//   held=SERIAL    another program holds that device: the driver lists it
+//                  as open, without its serial number and description, and
+//                  FT_OpenEx fails
+//   refuse=SERIAL  listed as free, but FT_OpenEx fails on it (taken since)
 //   pins=RES:SCK:MOSI:MISO  where the target's lines are on the chip's
 //                  first port; by default where the cable puts them for the
 //                  mode the chip is set to
@@ -66,6 +69,7 @@ struct FakeDevice {
   std::string description;
   FtdiChipType chip_type;
   bool held = false;
+  bool refused = false;
   bool open = false;
 };
 
@@ -95,6 +99,7 @@ Settings ReadSettings() {
   Settings settings;
   bool none = false;
   std::vector<std::string> held;
+  std::vector<std::string> refused;
   const char* const text = std::getenv(kSettingsVariable);
   std::stringstream items(text != nullptr ? text : "");
   std::string item;
@@ -112,6 +117,8 @@ Settings ReadSettings() {
       Plug(type, serial, description, settings.devices);
     } else if (item.starts_with("held=")) {
       held.push_back(item.substr(5));
+    } else if (item.starts_with("refuse=")) {
+      refused.push_back(item.substr(7));
     } else if (item.starts_with("pins=")) {
       FtdiPins wiring;
       char comma = 0;
@@ -131,6 +138,7 @@ Settings ReadSettings() {
   }
   for (FakeDevice& device : settings.devices) {
     device.held = std::ranges::find(held, device.serial) != held.end();
+    device.refused = std::ranges::find(refused, device.serial) != refused.end();
   }
   return settings;
 }
@@ -252,13 +260,13 @@ __declspec(dllexport) FtStatus WINAPI FT_GetDeviceInfoDetail(DWORD index, DWORD*
     return kFtDeviceNotFound;
   }
   const FakeDevice& device = devices[index];
-  *flags = (device.open ? kFlagOpened : 0) |
+  *flags = (device.open || device.held ? kFlagOpened : 0) |
            (device.chip_type != FtdiChipType::kFt232R ? kFlagHighSpeed : 0);
   *type = device.type;
   *id = device.id;
-  *location = kFirstLocation + index;
-  CopyString(device.serial, serial, 16);
-  CopyString(device.description, description, 64);
+  *location = device.held ? 0 : kFirstLocation + index;
+  CopyString(device.held ? "" : device.serial, serial, 16);
+  CopyString(device.held ? "" : device.description, description, 64);
   *handle = nullptr;
   return kFtOk;
 }
@@ -273,7 +281,7 @@ __declspec(dllexport) FtStatus WINAPI FT_OpenEx(void* what, DWORD how, FtHandle*
                             : how == kOpenByLocation &&
                                   reinterpret_cast<std::uintptr_t>(what) == kFirstLocation + index;
     if (wanted) {
-      if (device.held || device.open || the_fake.chip != nullptr) {
+      if (device.held || device.refused || device.open || the_fake.chip != nullptr) {
         return kFtDeviceNotOpened;
       }
       device.open = true;

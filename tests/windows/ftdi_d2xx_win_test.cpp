@@ -89,9 +89,6 @@ TEST_F(D2xxBusTest, OpensBySerialAndBitBangsThePins) {
   for (std::size_t index = 1; index < levels.size(); ++index) {
     EXPECT_EQ(samples[index] & kOutputs, levels[index - 1]) << index;
   }
-  const Opening<FtdiChip> again = bus_->Open(Device(*bus_, "A2"));
-  ASSERT_TRUE(again.error);
-  EXPECT_EQ(again.error->error_number, EBUSY);
 }
 
 // The chip of two ports is opened by its first, as the driver names it.
@@ -112,31 +109,35 @@ TEST_F(D2xxBusTest, OpensTheFirstPortOfAChipWithTwoAndRunsTheMpsse) {
 
 // Each in the words of a Windows user's remedies, which the cable keeps.
 TEST_F(D2xxBusTest, FailuresToOpenSayTheCauseAndTheRemedy) {
+  const FtdiDeviceInfo listed{FtdiChipType::kFt232R, 0x0403, 0x6001, 0, "FT232R USB UART", "A1"};
+  const FtdiDeviceInfo gone{FtdiChipType::kFt232R, 0x0403, 0x6001, 0, "FT232R USB UART", "GONE"};
+  // The driver tells nothing of a device open elsewhere but its type.
+  const FtdiDeviceInfo held{FtdiChipType::kFt232R, 0x0403, 0x6001, 0, "", ""};
   const struct {
     const char* settings;
-    const char* serial;  // opened as listed; nullptr: a device gone since
+    FtdiDeviceInfo device;
     int error_number;
     const char* sentence;
   } cases[] = {
-      {"device=232R:A1:FT232R USB UART,held=A1", "A1", EBUSY,
+      {"device=232R:A1:FT232R USB UART,held=A1", held, EBUSY,
+       "Can't open the FTDI device FT232R (no serial number) (ftd2xx.dll lists it as open in "
+       "another program). Another program holds it (a serial terminal on its COM port, another "
+       "programmer): close that program, then run the command again."},
+      {"device=232R:A1:FT232R USB UART,refuse=A1", listed, EBUSY,
        "Can't open the FTDI device FT232R \"FT232R USB UART\" (serial A1) (FT_OpenEx answered "
        "FT_DEVICE_NOT_OPENED). Another program holds it (a serial terminal on its COM port, "
        "another programmer): close that program, then run the command again."},
-      {"device=232R:A1:FT232R USB UART", nullptr, ENODEV,
+      {"device=232R:A1:FT232R USB UART", gone, ENODEV,
        "Can't open the FTDI device FT232R \"FT232R USB UART\" (serial GONE) (ftd2xx.dll no "
        "longer lists it). Check that it is still plugged in (Device Manager shows it as a USB "
        "Serial Converter), then run the command again."},
   };
   for (const auto& c : cases) {
     Plug(c.settings);
-    FtdiDeviceInfo device{FtdiChipType::kFt232R, 0x0403, 0x6001, 0, "FT232R USB UART", "GONE"};
-    if (c.serial != nullptr) {
-      device = Device(*bus_, c.serial);
-    }
-    const Opening<FtdiChip> opened = bus_->Open(device);
+    const Opening<FtdiChip> opened = bus_->Open(c.device);
     ASSERT_TRUE(opened.error) << c.settings;
     EXPECT_EQ(opened.error->kind, Error::Kind::Cable);
-    EXPECT_EQ(opened.error->object, FtdiDeviceName(device));
+    EXPECT_EQ(opened.error->object, FtdiDeviceName(c.device));
     EXPECT_EQ(opened.error->error_number, c.error_number) << c.settings;
     EXPECT_EQ(Sentence(*opened.error), c.sentence);
   }
