@@ -122,7 +122,7 @@ int ErrorNumberOf(FtStatus status) {
 std::string Hint(int error_number) {
   switch (error_number) {
     case ENODEV:
-      return "Check that it is still plugged in (Device Manager shows it as a USB Serial "
+      return "Check that it is still plugged in (the Device Manager shows it as a USB Serial "
              "Converter), then run the command again.";
     case EBUSY:
       return "Another program holds it (a serial terminal on its COM port, another programmer): "

@@ -129,7 +129,7 @@ TEST_F(D2xxBusTest, FailuresToOpenSayTheCauseAndTheRemedy) {
        "another programmer): close that program, then run the command again."},
       {"device=232R:A1:FT232R USB UART", gone, ENODEV,
        "Can't open the FTDI device FT232R \"FT232R USB UART\" (serial GONE) (ftd2xx.dll no "
-       "longer lists it). Check that it is still plugged in (Device Manager shows it as a USB "
+       "longer lists it). Check that it is still plugged in (the Device Manager shows it as a USB "
        "Serial Converter), then run the command again."},
   };
   for (const auto& c : cases) {
@@ -157,7 +157,7 @@ TEST_F(D2xxBusTest, AnUnpluggedChipFailsAsGone) {
   EXPECT_EQ(write->error_number, ENODEV);
   EXPECT_EQ(write->reason, "FT_Write answered FT_IO_ERROR");
   EXPECT_EQ(write->hint,
-            "Check that it is still plugged in (Device Manager shows it as a USB Serial "
+            "Check that it is still plugged in (the Device Manager shows it as a USB Serial "
             "Converter), then run the command again.");
   std::vector<std::uint8_t> samples(3);
   const std::optional<Error> read = chip.Read(samples);
