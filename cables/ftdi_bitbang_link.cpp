@@ -31,17 +31,16 @@ Opening<FtdiBitbangLink> FtdiBitbangLink::Start(std::unique_ptr<FtdiChip> chip, 
   std::unique_ptr<FtdiBitbangLink> link(
       new FtdiBitbangLink(std::move(chip), type, std::move(device_name), pins, clock));
   // The baud rate first: a driver may scale it once bit-bang is on.
-  const std::uint8_t outputs = static_cast<std::uint8_t>((1U << pins.reset) | (1U << pins.clock) | (1U << pins.mosi));
   for (std::optional<Error> error :
        {opened.SetBaudRate(clock.baud), opened.SetLatencyTimer(kLatencyMs), opened.Purge(),
-        opened.SetBitMode(outputs, FtdiBitMode::kSyncBitbang)}) {
+        opened.SetBitMode(DrivenPins(pins), FtdiBitMode::kSyncBitbang)}) {
     if (error) {
       error->object = link->device_name();
       return {nullptr, std::move(error)};
     }
   }
   link->SetLines(LineState::kReleased);
-  if (std::optional<Error> failure = link->TakeFailure()) {
+  if (std::optional<Error> failure = link->TakeSetupFailure()) {
     return {nullptr, std::move(failure)};
   }
   return {std::move(link), std::nullopt};

@@ -133,8 +133,14 @@ void Explain(Error& error) {
   if (!error.lead.empty()) {
     return;
   }
-  error.lead = error.object.empty() ? "Can't use the FTDI devices" : "Can't open the FTDI device " + error.object;
+  error.lead = error.object.empty() ? "Can't use the FTDI devices"
+                                    : "Can't open the FTDI device " + error.object;
   error.hint = Hint(error.error_number);
+}
+
+template <typename ModeLink>
+Opening<FtdiLink> AsFtdiLink(Opening<ModeLink> started) {
+  return {std::move(started.opened), std::move(started.error)};
 }
 
 Opening<OpenedCable> Refused(Error error) { return {nullptr, Explained(FtdiCable(), std::move(error))}; }
@@ -161,24 +167,16 @@ Opening<OpenedCable> Open(const CableOptions& options) {
     chip.error->object = name;
     return Refused(std::move(*chip.error));
   }
-  std::unique_ptr<FtdiLink> link;
-  std::optional<Error> error;
-  if (mode == FtdiMode::kMpsse) {
-    Opening<FtdiMpsseLink> started = FtdiMpsseLink::Start(std::move(chip.opened), device.type, name, pins, options.sck_hz);
-    link = std::move(started.opened);
-    error = std::move(started.error);
-  } else {
-    Opening<FtdiBitbangLink> started =
-        FtdiBitbangLink::Start(std::move(chip.opened), device.type, name, pins, options.sck_hz);
-    link = std::move(started.opened);
-    error = std::move(started.error);
-  }
-  if (error) {
-    return Refused(std::move(*error));
+  Opening<FtdiLink> link =
+      mode == FtdiMode::kMpsse
+          ? AsFtdiLink(FtdiMpsseLink::Start(std::move(chip.opened), device.type, name, pins, options.sck_hz))
+          : AsFtdiLink(FtdiBitbangLink::Start(std::move(chip.opened), device.type, name, pins, options.sck_hz));
+  if (link.error) {
+    return Refused(std::move(*link.error));
   }
   auto opened = std::make_unique<OpenedCable>();
-  std::string described = "the FTDI device " + name + " " + link->Describe();
-  opened->link = std::make_unique<FtdiCableLink>(std::move(bus), std::move(link), std::move(described));
+  std::string described = "the FTDI device " + name + " " + link.opened->Describe();
+  opened->link = std::make_unique<FtdiCableLink>(std::move(bus), std::move(link.opened), std::move(described));
   return {std::move(opened), std::nullopt};
 }
 

@@ -30,20 +30,28 @@ struct FtdiDeviceInfo {
 
 enum class FtdiBitMode { kReset, kSyncBitbang, kMpsse };
 
-// The opened chip's first port.
+// The opened chip's first port (channel A of an FT2232H). Each failure is
+// an Error of Kind::Cable with the errno that says why where there is one
+// (EACCES, EBUSY, ENODEV, ...) or a reason; its lead and hint are the
+// cable's (ftdi_cable.cpp), unless the system's side sets its own. Closing
+// the chip is destroying it.
 class FtdiChip {
  public:
   virtual ~FtdiChip() = default;
 
   // `outputs`: the pins driven, a bit each; the others are inputs.
   virtual std::optional<Error> SetBitMode(std::uint8_t outputs, FtdiBitMode mode) = 0;
-  // The baud rate as the driver takes it; bit-bang samples at a multiple.
+  // The baud rate as FTDI's data sheets define it: in synchronous
+  // bit-bang the chip drives a byte at 16 times it. The link sets it while
+  // the chip is still in its reset mode, before bit-bang, as libftdi
+  // scales a rate given in bit-bang mode.
   virtual std::optional<Error> SetBaudRate(std::uint32_t baud) = 0;
   virtual std::optional<Error> SetLatencyTimer(std::uint8_t milliseconds) = 0;
   // Drops what either direction still holds.
   virtual std::optional<Error> Purge() = 0;
   virtual std::optional<Error> Write(std::span<const std::uint8_t> bytes) = 0;
-  // Fills `bytes` whole, or fails.
+  // Waits until `bytes` is filled whole, or fails: a chip that sends
+  // nothing back for seconds has failed.
   virtual std::optional<Error> Read(std::span<std::uint8_t> bytes) = 0;
 };
 
@@ -52,7 +60,8 @@ struct FtdiListing {
   std::optional<Error> error;  // the bus could not be asked
 };
 
-// The FTDI devices of this machine.
+// The FTDI devices of this machine: the bus is kept for as long as a chip
+// it opened lives.
 class FtdiBus {
  public:
   virtual ~FtdiBus() = default;

@@ -16,10 +16,29 @@ FtdiBuffers BuffersOf(FtdiChipType type) {
   return {64, 64};
 }
 
+std::uint8_t DrivenPins(const FtdiPins& pins) {
+  return static_cast<std::uint8_t>((1U << pins.reset) | (1U << pins.clock) | (1U << pins.mosi));
+}
+
 FtdiLink::FtdiLink(std::unique_ptr<FtdiChip> chip, std::string device_name, FtdiPins pins)
     : chip_(std::move(chip)), device_name_(std::move(device_name)), pins_(pins) {}
 
-std::optional<Error> FtdiLink::TakeFailure() { return std::exchange(failure_, std::nullopt); }
+std::optional<Error> FtdiLink::TakeFailure() {
+  const std::optional<Failure> failure = std::exchange(failure_, std::nullopt);
+  if (!failure) {
+    return std::nullopt;
+  }
+  return FtdiFailureInUse(device_name_, failure->writing, failure->cause);
+}
+
+std::optional<Error> FtdiLink::TakeSetupFailure() {
+  std::optional<Failure> failure = std::exchange(failure_, std::nullopt);
+  if (!failure) {
+    return std::nullopt;
+  }
+  failure->cause.object = device_name_;
+  return std::move(failure->cause);
+}
 
 bool FtdiLink::Write(std::span<const std::uint8_t> bytes) {
   std::optional<Error> error = chip_->Write(bytes);
@@ -41,7 +60,7 @@ void FtdiLink::LeaveBitMode() {
 
 void FtdiLink::Keep(std::optional<Error> error, bool writing) {
   if (error && !failure_) {
-    failure_ = FtdiFailureInUse(device_name_, writing, *error);
+    failure_ = Failure{std::move(*error), writing};
   }
 }
 

@@ -21,6 +21,9 @@ struct FtdiBuffers {
 };
 FtdiBuffers BuffersOf(FtdiChipType type);
 
+// The pins the link drives, a bit each: /RES, SCK and MOSI.
+std::uint8_t DrivenPins(const FtdiPins& pins);
+
 // The link of the FTDI cable on an opened chip: what the two modes share,
 // the chip, its name for sentences and the first failure. Once started, its
 // destruction leaves /RES released and the chip back in its reset bit mode,
@@ -45,18 +48,25 @@ class FtdiLink : public Link {
   // The reset bit mode, every pin an input, the failure of the way there
   // forgotten: the end of the link.
   void LeaveBitMode();
+  // The first failure while the link is set up, as the opening's Error of
+  // the device (the entry words it), and forgotten.
+  std::optional<Error> TakeSetupFailure();
 
   FtdiChip& chip() { return *chip_; }
   const FtdiPins& pins() const { return pins_; }
   const std::string& device_name() const { return device_name_; }
 
  private:
+  struct Failure {
+    Error cause;
+    bool writing;
+  };
   void Keep(std::optional<Error> error, bool writing);
 
   std::unique_ptr<FtdiChip> chip_;
   std::string device_name_;
   FtdiPins pins_;
-  std::optional<Error> failure_;
+  std::optional<Failure> failure_;
 };
 
 // A failure of the chip in use: unplugged, its USB gone.

@@ -41,7 +41,7 @@ Opening<FtdiMpsseLink> FtdiMpsseLink::Start(std::unique_ptr<FtdiChip> chip, Ftdi
   link->PutLines(true);
   link->released_ = true;
   link->Write(link->commands_);
-  if (std::optional<Error> failure = link->TakeFailure()) {
+  if (std::optional<Error> failure = link->TakeSetupFailure()) {
     return {nullptr, std::move(failure)};
   }
   return {std::move(link), std::nullopt};
@@ -61,9 +61,8 @@ FtdiMpsseLink::~FtdiMpsseLink() {
 }
 
 void FtdiMpsseLink::PutLines(bool reset_released) {
-  const auto outputs = static_cast<std::uint8_t>((1U << pins().reset) | (1U << pins().clock) | (1U << pins().mosi));
-  commands_.insert(commands_.end(),
-                   {kSetLowByte, static_cast<std::uint8_t>(reset_released ? 1U << pins().reset : 0U), outputs});
+  const auto levels = static_cast<std::uint8_t>(reset_released ? 1U << pins().reset : 0U);
+  commands_.insert(commands_.end(), {kSetLowByte, levels, DrivenPins(pins())});
 }
 
 void FtdiMpsseLink::SetLines(LineState state) {
