@@ -12,6 +12,7 @@
 // description.
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -132,14 +133,18 @@ std::string Hint(int error_number) {
   }
 }
 
-// A failure of the driver on `device` (its name for sentences), worded for
-// the cable's opening; in use, the link words its own lead.
-Error Failure(const std::string& device, const char* function, FtStatus status) {
-  Error error{Error::Kind::Cable, device, ErrorNumberOf(status),
-              std::string(function) + " answered " + StatusName(status)};
+// A failure on `device` (its name for sentences), worded for the cable's
+// opening; in use, the link words its own lead.
+Error DeviceFailure(const std::string& device, int error_number, std::string reason) {
+  Error error{Error::Kind::Cable, device, error_number, std::move(reason)};
   error.lead = "Can't open the FTDI device " + device;
-  error.hint = Hint(error.error_number);
+  error.hint = Hint(error_number);
   return error;
+}
+
+Error Failure(const std::string& device, const char* function, FtStatus status) {
+  return DeviceFailure(device, ErrorNumberOf(status),
+                       std::string(function) + " answered " + StatusName(status));
 }
 
 Error ListingFailure(const char* function, FtStatus status) {
@@ -316,13 +321,10 @@ class D2xxChip final : public FtdiChip {
   }
 
   Error Short(const char* verb, std::size_t done, std::size_t wanted) const {
-    Error error{Error::Kind::Cable, name_, EIO,
-                std::string("the chip ") + verb + " " + std::to_string(done) + " of " +
-                    std::to_string(wanted) + " bytes in " +
-                    std::to_string(kTimeoutMilliseconds / 1000) + " s"};
-    error.lead = "Can't open the FTDI device " + name_;
-    error.hint = Hint(EIO);
-    return error;
+    return DeviceFailure(name_, EIO,
+                         std::string("the chip ") + verb + " " + std::to_string(done) + " of " +
+                             std::to_string(wanted) + " bytes in " +
+                             std::to_string(kTimeoutMilliseconds / 1000) + " s");
   }
 
   std::shared_ptr<const D2xx> d2xx_;
@@ -445,23 +447,13 @@ class D2xxBus final : public FtdiBus {
     if (error) {
       return {nullptr, std::move(error)};
     }
-    D2xxDevice* found = nullptr;
-    for (D2xxDevice& device : devices) {
-      if (device.info == wanted) {
-        found = &device;
-      }
-    }
-    if (found == nullptr) {
-      Error gone{Error::Kind::Cable, name, ENODEV, "ftd2xx.dll no longer lists it"};
-      gone.lead = "Can't open the FTDI device " + name;
-      gone.hint = Hint(ENODEV);
-      return {nullptr, std::move(gone)};
+    const auto found = std::ranges::find_if(
+        devices, [&wanted](const D2xxDevice& device) { return device.info == wanted; });
+    if (found == devices.end()) {
+      return {nullptr, DeviceFailure(name, ENODEV, "ftd2xx.dll no longer lists it")};
     }
     if (found->held) {
-      Error held{Error::Kind::Cable, name, EBUSY, "ftd2xx.dll lists it as open in another program"};
-      held.lead = "Can't open the FTDI device " + name;
-      held.hint = Hint(EBUSY);
-      return {nullptr, std::move(held)};
+      return {nullptr, DeviceFailure(name, EBUSY, "ftd2xx.dll lists it as open in another program")};
     }
     FtHandle handle = nullptr;
     const FtStatus status =
