@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "cables/ftdi_choice.h"
-
 namespace {
 
 constexpr std::size_t kBytesPerBit = 3;
@@ -31,13 +29,14 @@ Opening<FtdiBitbangLink> FtdiBitbangLink::Start(std::unique_ptr<FtdiChip> chip, 
   std::unique_ptr<FtdiBitbangLink> link(
       new FtdiBitbangLink(std::move(chip), type, std::move(device_name), pins, clock));
   // The baud rate first: a driver may scale it once bit-bang is on.
-  for (std::optional<Error> error :
-       {opened.SetBaudRate(clock.baud), opened.SetLatencyTimer(kLatencyMs), opened.Purge(),
-        opened.SetBitMode(DrivenPins(pins), FtdiBitMode::kSyncBitbang)}) {
-    if (error) {
-      error->object = link->device_name();
-      return {nullptr, std::move(error)};
-    }
+  if (std::optional<Error> error = FirstFailure({
+          [&] { return opened.SetBaudRate(clock.baud); },
+          [&] { return opened.SetLatencyTimer(kLatencyMs); },
+          [&] { return opened.Purge(); },
+          [&] { return opened.SetBitMode(DrivenPins(pins), FtdiBitMode::kSyncBitbang); },
+      })) {
+    error->object = link->device_name();
+    return {nullptr, std::move(error)};
   }
   link->SetLines(LineState::kReleased);
   if (std::optional<Error> failure = link->TakeSetupFailure()) {
@@ -51,7 +50,7 @@ FtdiBitbangLink::FtdiBitbangLink(std::unique_ptr<FtdiChip> chip, FtdiChipType ty
     : FtdiLink(std::move(chip), std::move(device_name), pins),
       type_(type),
       clock_(clock),
-      chunk_(BuffersOf(type).towards_host) {}
+      chunk_(BufferTowardsHost(type)) {}
 
 FtdiBitbangLink::~FtdiBitbangLink() {
   if (!released_) {

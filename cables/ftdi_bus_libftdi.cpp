@@ -1,9 +1,11 @@
 #include <ftdi.h>
 #include <libusb.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "cables/ftdi_bus.h"
 
@@ -173,12 +175,12 @@ class LibftdiBus final : public FtdiBus {
         }
       }
       // Without the right to open it, a device keeps its strings.
-      std::string description(kStringBytes, '\0');
-      std::string serial(kStringBytes, '\0');
+      std::array<char, kStringBytes> description{};
+      std::array<char, kStringBytes> serial{};
       if (ftdi_usb_get_strings(context.get(), entry->dev, nullptr, 0, description.data(),
                                kStringBytes, serial.data(), kStringBytes) == 0) {
-        device.description = description.c_str();
-        device.serial = serial.c_str();
+        device.description = description.data();
+        device.serial = serial.data();
       }
       listing.devices.push_back(device);
     }

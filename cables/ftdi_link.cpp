@@ -2,18 +2,27 @@
 
 #include <utility>
 
-FtdiBuffers BuffersOf(FtdiChipType type) {
+std::size_t BufferTowardsHost(FtdiChipType type) {
   switch (type) {
     case FtdiChipType::kFt232R:
-      return {128, 256};
+      return 256;
     case FtdiChipType::kFt232H:
-      return {1024, 1024};
+      return 1024;
     case FtdiChipType::kFt2232H:
-      return {4096, 4096};
+      return 4096;
     case FtdiChipType::kOther:
       break;
   }
-  return {64, 64};
+  return 64;  // a full-speed packet, the least any chip holds
+}
+
+std::optional<Error> FirstFailure(std::initializer_list<FtdiStep> steps) {
+  for (const FtdiStep& step : steps) {
+    if (std::optional<Error> error = step()) {
+      return error;
+    }
+  }
+  return std::nullopt;
 }
 
 std::uint8_t DrivenPins(const FtdiPins& pins) {

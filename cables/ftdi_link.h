@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,13 +15,13 @@
 #include "platform/error.h"
 #include "platform/opening.h"
 
-// The chips' buffers (their data sheets): what the host may send ahead and
-// what the chip holds for the host before it stops.
-struct FtdiBuffers {
-  std::size_t towards_chip = 0;
-  std::size_t towards_host = 0;
-};
-FtdiBuffers BuffersOf(FtdiChipType type);
+// What the chip holds for the host (its data sheet's transmit buffer)
+// before it stops: bit-bang samples, MPSSE replies.
+std::size_t BufferTowardsHost(FtdiChipType type);
+
+// The first of the steps that fails, after which none is taken.
+using FtdiStep = std::function<std::optional<Error>()>;
+std::optional<Error> FirstFailure(std::initializer_list<FtdiStep> steps);
 
 // The pins the link drives, a bit each: /RES, SCK and MOSI.
 std::uint8_t DrivenPins(const FtdiPins& pins);
@@ -52,7 +54,6 @@ class FtdiLink : public Link {
   // the device (the entry words it), and forgotten.
   std::optional<Error> TakeSetupFailure();
 
-  FtdiChip& chip() { return *chip_; }
   const FtdiPins& pins() const { return pins_; }
   const std::string& device_name() const { return device_name_; }
 

@@ -15,6 +15,10 @@ constexpr std::uint8_t kSendImmediate = 0x87;
 constexpr std::uint8_t kDivideBy5Off = 0x8A;
 constexpr std::uint8_t kThreePhaseOff = 0x8D;
 constexpr std::uint8_t kAdaptiveOff = 0x97;
+// An opcode the MPSSE does not know, which it answers with 0xFA and the
+// opcode: the answer shows that the MPSSE runs and the buffers are empty.
+constexpr std::uint8_t kBadOpcode = 0xAA;
+constexpr std::uint8_t kBadOpcodeAnswer = 0xFA;
 // A clock-data-bytes command takes 1 to 65536 bytes.
 constexpr std::size_t kLargestCommandBytes = 65536;
 constexpr std::uint8_t kLatencyMs = 1;
@@ -27,20 +31,26 @@ Opening<FtdiMpsseLink> FtdiMpsseLink::Start(std::unique_ptr<FtdiChip> chip, Ftdi
   FtdiChip& opened = *chip;
   std::unique_ptr<FtdiMpsseLink> link(new FtdiMpsseLink(
       std::move(chip), type, std::move(device_name), pins, ChooseMpsseClock(sck_hz)));
-  for (std::optional<Error> error :
-       {opened.SetBitMode(0, FtdiBitMode::kReset), opened.SetLatencyTimer(kLatencyMs), opened.Purge(),
-        opened.SetBitMode(0, FtdiBitMode::kMpsse)}) {
-    if (error) {
-      error->object = link->device_name();
-      return {nullptr, std::move(error)};
-    }
+  if (std::optional<Error> error = FirstFailure({
+          [&] { return opened.SetBitMode(0, FtdiBitMode::kReset); },
+          [&] { return opened.SetLatencyTimer(kLatencyMs); },
+          [&] { return opened.Purge(); },
+          [&] { return opened.SetBitMode(0, FtdiBitMode::kMpsse); },
+      })) {
+    error->object = link->device_name();
+    return {nullptr, std::move(error)};
   }
   const std::uint16_t divisor = link->clock_.divisor;
   link->commands_ = {kDivideBy5Off, kAdaptiveOff, kThreePhaseOff, kLoopbackOff, kClockDivisor,
                      static_cast<std::uint8_t>(divisor & 0xFF), static_cast<std::uint8_t>(divisor >> 8)};
   link->PutLines(true);
   link->released_ = true;
-  link->Write(link->commands_);
+  link->commands_.push_back(kBadOpcode);
+  link->replies_.resize(2);
+  if (link->Write(link->commands_) && link->Read(link->replies_) &&
+      link->replies_ != std::vector<std::uint8_t>{kBadOpcodeAnswer, kBadOpcode}) {
+    return {nullptr, Error{Error::Kind::Cable, link->device_name(), 0, "its MPSSE does not answer"}};
+  }
   if (std::optional<Error> failure = link->TakeSetupFailure()) {
     return {nullptr, std::move(failure)};
   }
@@ -51,7 +61,7 @@ FtdiMpsseLink::FtdiMpsseLink(std::unique_ptr<FtdiChip> chip, FtdiChipType type,
                              std::string device_name, FtdiPins pins, MpsseClock clock)
     : FtdiLink(std::move(chip), std::move(device_name), pins),
       clock_(clock),
-      replies_per_chunk_(BuffersOf(type).towards_host / sizeof(Reply)) {}
+      replies_per_chunk_(BufferTowardsHost(type) / sizeof(Reply)) {}
 
 FtdiMpsseLink::~FtdiMpsseLink() {
   if (!released_) {

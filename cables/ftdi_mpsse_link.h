@@ -15,7 +15,8 @@
 // has left the chip before the device layer's wait begins.
 class FtdiMpsseLink final : public FtdiLink {
  public:
-  // Takes the chip into MPSSE mode at its clock, with /RES released.
+  // Takes the chip into MPSSE mode at its clock, with /RES released, and
+  // sees that the MPSSE answers.
   static Opening<FtdiMpsseLink> Start(std::unique_ptr<FtdiChip> chip, FtdiChipType type,
                                       std::string device_name, FtdiPins pins, std::uint32_t sck_hz);
   ~FtdiMpsseLink() override;

@@ -54,7 +54,7 @@ TEST_F(FtdiCliTest, ACableUnpluggedInTheRunIsItsFailureAfterTheOutcome) {
   const CliRun run = RunKavroCli({"--ftdi=FT9Z", "upgrade", WriteUpgradeFile(kOnePage)});
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.out, "Device lost during programming! The chip stopped answering after the erase.\n");
-  EXPECT_NE(run.err.find("The cable failed: reading from the FTDI device FT232H \"Single RS232-HS\" (serial "
+  EXPECT_NE(run.err.find("The cable failed: writing to the FTDI device FT232H \"Single RS232-HS\" (serial "
                          "FT9Z) (No such device). Check that the cable is still plugged in (lsusb lists "
                          "it), then run the command again.\n"),
             std::string::npos)

@@ -86,7 +86,9 @@ TEST_P(FtdiUpgradeTest, UpgradesExactlyAndLocksWithoutATimingViolation) {
   }
   EXPECT_EQ(target.Counters().timing_violations, 0U);
   EXPECT_EQ(bus.chip.stalls, 0) << "never more samples waiting than the chip holds";
-  EXPECT_EQ(bus.chip.unknown_opcodes, std::vector<std::uint8_t>{});
+  const bool mpsse = GetParam().type != FtdiChipType::kFt232R && GetParam().mode != FtdiMode::kBitbang;
+  EXPECT_EQ(bus.chip.unknown_opcodes, mpsse ? std::vector<std::uint8_t>{0xAA} : std::vector<std::uint8_t>{})
+      << "only the one that shows the MPSSE answers";
   EXPECT_LE(bus.chip.fastest_sck_hz, 250000.0);
   EXPECT_EQ(target.LockBits() & 0x06, 0);
   target.SetLockBits(0xFF);
@@ -178,6 +180,22 @@ TEST_P(FtdiUpgradeTest, SigtermLeavesTheTargetReleasedAndTheChipInItsResetMode) 
   EXPECT_TRUE(Released());
   EXPECT_EQ(bus.chip.mode, FtdiBitMode::kReset);
   InstallClock(&clock);
+}
+
+// A read that ends part-way through a batch still ends its instruction
+// whole: the chip keeps counting frames where the next batch begins, and
+// answers the check that follows.
+TEST_P(FtdiUpgradeTest, AReadEndedPartWayKeepsTheChipInStep) {
+  target.Flash()[0x4321] = 0x00;
+  target.Eeprom()[300] = 0x00;
+  const Opening<Cable> cable = Cable::Open(options);
+  ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+  EXPECT_EQ(BlankCheck(panel), NotBlank);
+  EXPECT_EQ(panel.outcomes, std::vector{NotBlank});
+  std::fill(FlashImage, FlashImage + FlashSize, std::uint8_t{0xFF});
+  FlashImage[0x4321] = 0x00;
+  EXPECT_EQ(VerifyDevice(panel), EepromMismatch);
+  EXPECT_EQ(target.Counters().instructions.ignored, 0U) << "no frame out of step";
 }
 
 TEST_P(FtdiUpgradeTest, AnAbsentTargetCannotBeFound) {
