@@ -96,9 +96,6 @@ class FakeChipPort {
 
   const FakePortSettings& Settings() const { return settings_; }
 
-  // Accesses that the driver in front of the port counted as stray.
-  void AddStrayAccesses(std::uint64_t count) { stray_accesses_ += count; }
-
   // A write of the register at `address` (the base is the data register).
   void Write(std::uint16_t address, std::uint8_t value) {
     if (address != settings_.base) {

@@ -22,10 +22,10 @@
 //                  mode the chip is set to
 //   unplug-at=N    the device goes away at the Nth call on it: that call
 //                  and every one after it answer FT_IO_ERROR
-//   lines=PATH     written at the end: "reset=released|held mode=reset|
-//                  bitbang|mpsse", what the program left the chip with
-// The report's stray_accesses adds the MPSSE opcodes the chip did not know
-// and the writes that overran the chip's buffer towards the host.
+//   ftdi=PATH      written at the end, what the program left the FTDI chip
+//                  with and what the chip met: "reset=released|held
+//                  mode=reset|bitbang|mpsse stalls=N unknown_opcodes=HEX..."
+//                  (the MPSSE opcodes it answered with 0xFA, space-separated)
 #include <windows.h>
 
 #include <algorithm>
@@ -77,7 +77,7 @@ struct Settings {
   std::vector<FakeDevice> devices;
   std::optional<FtdiPins> wiring;
   int unplug_at = 0;
-  std::string lines_path;
+  std::string ftdi_path;
 };
 
 // A device of `type` as the driver lists it: one entry per port.
@@ -127,8 +127,8 @@ Settings ReadSettings() {
       settings.wiring = wiring;
     } else if (item.starts_with("unplug-at=")) {
       settings.unplug_at = std::stoi(item.substr(10));
-    } else if (item.starts_with("lines=")) {
-      settings.lines_path = item.substr(6);
+    } else if (item.starts_with("ftdi=")) {
+      settings.ftdi_path = item.substr(5);
     }
   }
   if (none) {
@@ -167,16 +167,21 @@ struct Fake {
   Fake& operator=(const Fake&) = delete;
   Fake() { record.failing_transfer = settings.unplug_at; }
   ~Fake() {
-    if (port == nullptr) {
+    if (port == nullptr || settings.ftdi_path.empty()) {
       return;
     }
-    port->AddStrayAccesses(record.unknown_opcodes.size() + static_cast<std::size_t>(record.stalls));
-    if (!settings.lines_path.empty()) {
-      const std::string text = std::string("reset=") + (ResetReleased() ? "released" : "held") +
-                               " mode=" + ModeName() + "\n";
-      WriteReplacingFile(settings.lines_path, reinterpret_cast<const std::uint8_t*>(text.data()),
-                         text.size(), Error::Kind::WriteOutput);
+    std::string text = std::string("reset=") + (ResetReleased() ? "released" : "held") +
+                       " mode=" + ModeName() + " stalls=" + std::to_string(record.stalls) +
+                       " unknown_opcodes=";
+    constexpr const char* kDigits = "0123456789ABCDEF";
+    for (std::size_t index = 0; index < record.unknown_opcodes.size(); ++index) {
+      const std::uint8_t opcode = record.unknown_opcodes[index];
+      text += index == 0 ? "" : " ";
+      text += {kDigits[opcode >> 4], kDigits[opcode & 0xF]};
     }
+    text += '\n';
+    WriteReplacingFile(settings.ftdi_path, reinterpret_cast<const std::uint8_t*>(text.data()),
+                       text.size(), Error::Kind::WriteOutput);
   }
 
   // An undriven /RES is pulled up, as FakeFtdiChip shows it to the target.

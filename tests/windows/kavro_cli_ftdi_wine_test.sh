@@ -65,25 +65,26 @@ done
 
 # Each chip in its own mode and in the other where it has both, at the
 # default and other pins, the stand-in wired as the cable is told.
-while IFS='|' read -r what devices options; do
-  rm -f chip.bin report.txt lines.txt
+while IFS='|' read -r what devices options unknown; do
+  rm -f chip.bin report.txt ftdi.txt
   read -r -a words <<<"$options"
-  run_ftdi "$devices,state=$here\\chip.bin,report=$here\\report.txt,lines=$here\\lines.txt" \
+  run_ftdi "$devices,state=$here\\chip.bin,report=$here\\report.txt,ftdi=$here\\ftdi.txt" \
     -v "${words[@]}" upgrade fw.ufw
   expect_status "$what" 0
   expect_text "$what" out "Upgrade done: 5 pages written, device locked."
   cmp -s <(flash_of chip.bin) image.bin || fail "$what: the flash differs from the file's image"
   [ "$(lock_byte_of chip.bin)" = f9 ] || fail "$what: the chip is not locked"
   expect_text "$what" report.txt "timing_violations=0 pages_written=5 stray_accesses=0"
-  expect_text "$what" lines.txt "reset=released mode=reset"
+  left="reset=released mode=reset stalls=0 unknown_opcodes=$unknown"
+  [ "$(cat ftdi.txt)" = "$left" ] || fail "$what: the FTDI chip was left with $(cat ftdi.txt), not $left"
 done <<'EOF'
-FT232R bit-bang|device=232R:A1:FT232R USB UART|--ftdi
-FT232R bit-bang at other pins|device=232R:A1:FT232R USB UART,pins=3:5:6:7|--ftdi=A1 --ftdi-pins 3,5,6,7
-FT232H MPSSE|device=232H:FTX:C232HM-DDHSL-0|--ftdi
-FT232H bit-bang|device=232H:FTX:C232HM-DDHSL-0,pins=4:0:2:1|--ftdi --ftdi-mode bitbang
-FT2232H MPSSE at 1 MHz|device=2232H:FT9:Dual RS232-HS|--ftdi=FT9 --sck-hz 1000000
-FT2232H MPSSE, RES on ADBUS4|device=2232H:FT9:Dual RS232-HS,pins=4:0:1:2|--ftdi=FT9 --ftdi-pins 4,0,1,2
-one of three|device=232R:A1:FT232R USB UART,device=232R:A2:FT232R USB UART,device=232H:FTX:C232HM|--ftdi=A2
+FT232R bit-bang|device=232R:A1:FT232R USB UART|--ftdi|
+FT232R bit-bang at other pins|device=232R:A1:FT232R USB UART,pins=3:5:6:7|--ftdi=A1 --ftdi-pins 3,5,6,7|
+FT232H MPSSE|device=232H:FTX:C232HM-DDHSL-0|--ftdi|AA
+FT232H bit-bang|device=232H:FTX:C232HM-DDHSL-0,pins=4:0:2:1|--ftdi --ftdi-mode bitbang|
+FT2232H MPSSE at 1 MHz|device=2232H:FT9:Dual RS232-HS|--ftdi=FT9 --sck-hz 1000000|AA
+FT2232H MPSSE, RES on ADBUS4|device=2232H:FT9:Dual RS232-HS,pins=4:0:1:2|--ftdi=FT9 --ftdi-pins 4,0,1,2|AA
+one of three|device=232R:A1:FT232R USB UART,device=232R:A2:FT232R USB UART,device=232H:FTX:C232HM|--ftdi=A2|
 EOF
 
 # Each failure: exit 2 and the cause, in the words of a Windows user's
@@ -104,11 +105,11 @@ EOF
 expect_text "unplugged during the upgrade" out "The chip stopped answering after the erase."
 
 # No target on the cable: the device's failure, the chip left released.
-rm -f lines.txt
-run_ftdi "absent,lines=$here\\lines.txt" --ftdi upgrade fw.ufw
+rm -f ftdi.txt
+run_ftdi "absent,ftdi=$here\\ftdi.txt" --ftdi upgrade fw.ufw
 expect_status "absent target" 1
 expect_text "absent target" out "Can't find device!"
-expect_text "absent target" lines.txt "reset=released mode=reset"
+expect_text "absent target" ftdi.txt "reset=released mode=reset"
 
 # Ctrl+C in the middle of an upgrade (Wine turns SIGINT into the console's
 # Ctrl+C): the command ends as interrupted, the chip unlocked, released and
@@ -121,11 +122,11 @@ awk 'BEGIN {
     print line sprintf("%02X", (256 - sum % 256) % 256)
   }
   print ":00000001FF" }' >long.ufw
-rm -f chip.bin mark.txt lines.txt
+rm -f chip.bin mark.txt ftdi.txt
 # With job control the program is in a process group of its own, and does
 # not ignore SIGINT as a script's background commands do.
 set -m
-WINEPATH="$(winepath_of dll)" KAVRO_FAKE_FTD2XX="state=$here\\chip.bin,mark=$here\\mark.txt,lines=$here\\lines.txt" \
+WINEPATH="$(winepath_of dll)" KAVRO_FAKE_FTD2XX="state=$here\\chip.bin,mark=$here\\mark.txt,ftdi=$here\\ftdi.txt" \
   "${wine[@]}" "$exe" --ftdi upgrade long.ufw >out 2>err </dev/null &
 program=$!
 set +m
@@ -138,7 +139,7 @@ wait "$program"
 status=$?
 expect_status "Ctrl+C during an upgrade" 130
 expect_text "Ctrl+C during an upgrade" out "Interrupted"
-expect_text "Ctrl+C during an upgrade" lines.txt "reset=released mode=reset"
+expect_text "Ctrl+C during an upgrade" ftdi.txt "reset=released mode=reset"
 [ "$(lock_byte_of chip.bin)" = ff ] || fail "Ctrl+C during an upgrade: the chip was locked"
 
 # Without the DLL, beside the program or on the PATH: named, with where
