@@ -1,7 +1,6 @@
 // The FTDI bus on Windows: FTDI's own driver for its chips, the D2XX
-// interface of ftd2xx.dll, loaded at each listing and opening from beside
-// the program or from the PATH (the driver puts it in Windows' system
-// folder); nothing of it is linked. Its failures come with the lead and
+// interface of ftd2xx.dll (ftd2xx_dll.h), loaded at each listing and
+// opening; nothing of it is linked. Its failures come with the lead and
 // hint of a Windows user's remedies and the errno that says most about
 // them: ENODEV for a device that is gone, EBUSY for one that another
 // program holds, EIO otherwise.
@@ -16,96 +15,20 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cables/ftd2xx_dll.h"
 #include "cables/ftdi_bus.h"
 #include "cables/ftdi_choice.h"
-#include "cables/windows_dll.h"
 
 namespace {
 
-constexpr const char* kD2xxDll = "ftd2xx.dll";
-
-// The DLL's types, values and exports, declared as FTDI's D2XX Programmer's
-// Guide documents them; x64 has one calling convention, so WINAPI only
-// names it.
-using FtHandle = void*;
-using FtStatus = ULONG;
-
-constexpr FtStatus kFtOk = 0;
-constexpr FtStatus kFtInvalidHandle = 1;
-constexpr FtStatus kFtDeviceNotFound = 2;
-constexpr FtStatus kFtDeviceNotOpened = 3;
-constexpr FtStatus kFtIoError = 4;
-// Every FT_STATUS, from FT_OK on.
-constexpr const char* kStatusNames[] = {
-    "FT_OK",
-    "FT_INVALID_HANDLE",
-    "FT_DEVICE_NOT_FOUND",
-    "FT_DEVICE_NOT_OPENED",
-    "FT_IO_ERROR",
-    "FT_INSUFFICIENT_RESOURCES",
-    "FT_INVALID_PARAMETER",
-    "FT_INVALID_BAUD_RATE",
-    "FT_DEVICE_NOT_OPENED_FOR_ERASE",
-    "FT_DEVICE_NOT_OPENED_FOR_WRITE",
-    "FT_FAILED_TO_WRITE_DEVICE",
-    "FT_EEPROM_READ_FAILED",
-    "FT_EEPROM_WRITE_FAILED",
-    "FT_EEPROM_ERASE_FAILED",
-    "FT_EEPROM_NOT_PRESENT",
-    "FT_EEPROM_NOT_PROGRAMMED",
-    "FT_INVALID_ARGS",
-    "FT_NOT_SUPPORTED",
-    "FT_OTHER_ERROR",
-    "FT_DEVICE_LIST_NOT_READY",
-};
-
-// FT_DEVICE, the chip type in the device list.
-constexpr DWORD kDevice2232C = 4;
-constexpr DWORD kDevice232R = 5;
-constexpr DWORD kDevice2232H = 6;
-constexpr DWORD kDevice4232H = 7;
-constexpr DWORD kDevice232H = 8;
-
-constexpr DWORD kFlagOpened = 1;
-constexpr DWORD kOpenBySerialNumber = 1;
-constexpr DWORD kOpenByLocation = 4;
-constexpr ULONG kPurgeRx = 1;
-constexpr ULONG kPurgeTx = 2;
-// FT_SetBitMode's modes.
-constexpr UCHAR kModeReset = 0x00;
-constexpr UCHAR kModeMpsse = 0x02;
-constexpr UCHAR kModeSyncBitbang = 0x04;
-// The buffers FT_GetDeviceInfoDetail fills.
-constexpr std::size_t kSerialSize = 16;
-constexpr std::size_t kDescriptionSize = 64;
 // As long as libftdi waits for a transfer: a chip that stops answering
 // ends the command rather than hanging it (the driver's own default is to
 // wait for ever).
 constexpr ULONG kTimeoutMilliseconds = 5000;
-
-using CreateDeviceInfoListFunction = FtStatus(WINAPI*)(DWORD* count);
-using GetDeviceInfoDetailFunction = FtStatus(WINAPI*)(DWORD index, DWORD* flags, DWORD* type,
-                                                      DWORD* id, DWORD* location, void* serial,
-                                                      void* description, FtHandle* handle);
-using OpenExFunction = FtStatus(WINAPI*)(void* what, DWORD how, FtHandle* handle);
-using CloseFunction = FtStatus(WINAPI*)(FtHandle handle);
-using SetBitModeFunction = FtStatus(WINAPI*)(FtHandle handle, UCHAR mask, UCHAR mode);
-using SetBaudRateFunction = FtStatus(WINAPI*)(FtHandle handle, ULONG baud);
-using SetLatencyTimerFunction = FtStatus(WINAPI*)(FtHandle handle, UCHAR milliseconds);
-using SetTimeoutsFunction = FtStatus(WINAPI*)(FtHandle handle, ULONG read_ms, ULONG write_ms);
-using PurgeFunction = FtStatus(WINAPI*)(FtHandle handle, ULONG mask);
-using WriteFunction = FtStatus(WINAPI*)(FtHandle handle, void* bytes, DWORD count, DWORD* written);
-using ReadFunction = FtStatus(WINAPI*)(FtHandle handle, void* bytes, DWORD count, DWORD* read);
-
-std::string StatusName(FtStatus status) {
-  return status < std::size(kStatusNames) ? kStatusNames[status]
-                                          : "FT_STATUS " + std::to_string(status);
-}
 
 int ErrorNumberOf(FtStatus status) {
   switch (status) {
@@ -144,7 +67,7 @@ Error DeviceFailure(const std::string& device, int error_number, std::string rea
 
 Error Failure(const std::string& device, const char* function, FtStatus status) {
   return DeviceFailure(device, ErrorNumberOf(status),
-                       std::string(function) + " answered " + StatusName(status));
+                       std::string(function) + " answered " + D2xxStatusName(status));
 }
 
 Error ListingFailure(const char* function, FtStatus status) {
@@ -152,90 +75,6 @@ Error ListingFailure(const char* function, FtStatus status) {
   error.lead = "Can't list the FTDI devices through " + std::string(kD2xxDll);
   return error;
 }
-
-Error DllFailure(Error error) {
-  error.lead = "Can't load FTDI's driver DLL " + error.object;
-  error.hint = "Install FTDI's D2XX driver (its CDM package, from FTDI's web site), which puts the "
-               "64-bit " +
-               error.object + " in Windows' system folder, or put that DLL beside the program, then "
-                              "try again.";
-  return error;
-}
-
-// The loaded DLL; freed once the bus and its last chip are done with it.
-class D2xx {
- public:
-  D2xx(const D2xx&) = delete;
-  D2xx& operator=(const D2xx&) = delete;
-  ~D2xx() { FreeLibrary(dll_); }
-
-  static std::shared_ptr<const D2xx> Load(std::optional<Error>& error) {
-    const HMODULE dll = LoadLibraryW(L"ftd2xx.dll");
-    if (dll == nullptr) {
-      error = DllFailure(DllNotLoaded(kD2xxDll, GetLastError()));
-      return nullptr;
-    }
-    std::shared_ptr<D2xx> d2xx(new D2xx(dll));
-    if (const char* missing = d2xx->MissingExport()) {
-      error = DllFailure(Error{Error::Kind::Cable, kD2xxDll, 0, std::string("it lacks ") + missing});
-      return nullptr;
-    }
-    return d2xx;
-  }
-
-  CreateDeviceInfoListFunction create_device_info_list;
-  GetDeviceInfoDetailFunction get_device_info_detail;
-  OpenExFunction open_ex;
-  CloseFunction close;
-  SetBitModeFunction set_bit_mode;
-  SetBaudRateFunction set_baud_rate;
-  SetLatencyTimerFunction set_latency_timer;
-  SetTimeoutsFunction set_timeouts;
-  PurgeFunction purge;
-  WriteFunction write;
-  ReadFunction read;
-
- private:
-  explicit D2xx(HMODULE dll)
-      : create_device_info_list(
-            DllExport<CreateDeviceInfoListFunction>(dll, "FT_CreateDeviceInfoList")),
-        get_device_info_detail(
-            DllExport<GetDeviceInfoDetailFunction>(dll, "FT_GetDeviceInfoDetail")),
-        open_ex(DllExport<OpenExFunction>(dll, "FT_OpenEx")),
-        close(DllExport<CloseFunction>(dll, "FT_Close")),
-        set_bit_mode(DllExport<SetBitModeFunction>(dll, "FT_SetBitMode")),
-        set_baud_rate(DllExport<SetBaudRateFunction>(dll, "FT_SetBaudRate")),
-        set_latency_timer(DllExport<SetLatencyTimerFunction>(dll, "FT_SetLatencyTimer")),
-        set_timeouts(DllExport<SetTimeoutsFunction>(dll, "FT_SetTimeouts")),
-        purge(DllExport<PurgeFunction>(dll, "FT_Purge")),
-        write(DllExport<WriteFunction>(dll, "FT_Write")),
-        read(DllExport<ReadFunction>(dll, "FT_Read")),
-        dll_(dll) {}
-
-  const char* MissingExport() const {
-    const std::pair<bool, const char*> exports[] = {
-        {create_device_info_list != nullptr, "FT_CreateDeviceInfoList"},
-        {get_device_info_detail != nullptr, "FT_GetDeviceInfoDetail"},
-        {open_ex != nullptr, "FT_OpenEx"},
-        {close != nullptr, "FT_Close"},
-        {set_bit_mode != nullptr, "FT_SetBitMode"},
-        {set_baud_rate != nullptr, "FT_SetBaudRate"},
-        {set_latency_timer != nullptr, "FT_SetLatencyTimer"},
-        {set_timeouts != nullptr, "FT_SetTimeouts"},
-        {purge != nullptr, "FT_Purge"},
-        {write != nullptr, "FT_Write"},
-        {read != nullptr, "FT_Read"},
-    };
-    for (const auto& [present, name] : exports) {
-      if (!present) {
-        return name;
-      }
-    }
-    return nullptr;
-  }
-
-  HMODULE dll_;
-};
 
 class D2xxChip final : public FtdiChip {
  public:
