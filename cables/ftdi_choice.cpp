@@ -7,15 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cables/ftdi_plug_in_hint.h"
+
 namespace {
 
 constexpr unsigned kPortBits = 8;
 constexpr const char* kChooseHint =
     "Choose one with --ftdi=SERIAL, --ftdi=i:VID:PID:INDEX or --ftdi=s:VID:PID:SERIAL; kavro-cli "
     "cables lists them.";
-constexpr const char* kPlugInHint =
-    "Plug the cable in (lsusb lists an FT232R as 0403:6001, an FT2232H as 0403:6010, an FT232H "
-    "as 0403:6014) and check its USB lead, then run the command again.";
 
 // A hexadecimal field of 1 to 4 digits, with or without 0x.
 std::optional<std::uint16_t> HexField(std::string_view text) {
@@ -152,7 +151,7 @@ std::optional<Error> ChooseFtdiDevice(const std::string& wanted, const FtdiListi
                                       FtdiDeviceInfo& chosen) {
   const std::vector<FtdiDeviceInfo>& devices = listing.devices;
   if (devices.empty()) {
-    return Refusal("No FTDI device is plugged in", {}, kPlugInHint);
+    return Refusal("No FTDI device is plugged in", {}, FtdiPlugInHint());
   }
   if (wanted.empty()) {
     if (devices.size() > 1) {

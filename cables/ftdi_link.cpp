@@ -77,8 +77,10 @@ Error FtdiFailureInUse(const std::string& device_name, bool writing, const Error
   Error error{Error::Kind::Cable, device_name, cause.error_number, cause.reason};
   error.lead = std::string("The cable failed: ") + (writing ? "writing to" : "reading from") +
                " the FTDI device " + device_name;
-  error.hint = "Check that the cable is still plugged in (lsusb lists it), then run the command "
-               "again.";
+  // The bus's own remedy where it words one (the Windows driver's).
+  error.hint = !cause.hint.empty() ? cause.hint
+                                   : "Check that the cable is still plugged in (lsusb lists it), "
+                                     "then run the command again.";
   return error;
 }
 

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <string>
 
 #include "cables/hardware_port.h"
+#include "cables/windows_dll.h"
 
 namespace {
 
@@ -15,17 +15,12 @@ using Out32Function = void(__stdcall*)(short port_address, short data);
 using Inp32Function = short(__stdcall*)(short port_address);
 using DriverOpenFunction = BOOL(__stdcall*)();
 
-template <typename Function>
-Function Export(HMODULE dll, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(dll, name)));
-}
-
 class InpOutBackend final : public PortBackend {
  public:
   InpOutBackend(HMODULE dll, std::uint16_t base_address)
       : dll_(dll),
-        out32_(Export<Out32Function>(dll, "Out32")),
-        inp32_(Export<Inp32Function>(dll, "Inp32")),
+        out32_(DllExport<Out32Function>(dll, "Out32")),
+        inp32_(DllExport<Inp32Function>(dll, "Inp32")),
         base_address_(base_address) {}
   InpOutBackend(const InpOutBackend&) = delete;
   InpOutBackend& operator=(const InpOutBackend&) = delete;
@@ -47,16 +42,6 @@ class InpOutBackend final : public PortBackend {
   std::uint16_t base_address_;
 };
 
-Error Unloadable(DWORD windows_error) {
-  std::string reason = "it is neither beside the program nor in a folder on the PATH";
-  if (windows_error == ERROR_BAD_EXE_FORMAT) {
-    reason = "it is not a 64-bit DLL";
-  } else if (windows_error != ERROR_MOD_NOT_FOUND) {
-    reason = "Windows error " + std::to_string(windows_error);
-  }
-  return {Error::Kind::Cable, kInpOutDll, 0, reason};
-}
-
 }  // namespace
 
 bool SystemHasInpOut() { return true; }
@@ -64,9 +49,9 @@ bool SystemHasInpOut() { return true; }
 Opening<PortBackend> OpenInpOutPort(std::uint16_t base_address) {
   const HMODULE dll = LoadLibraryW(L"inpoutx64.dll");
   if (dll == nullptr) {
-    return {nullptr, Unloadable(GetLastError())};
+    return {nullptr, DllNotLoaded(kInpOutDll, GetLastError())};
   }
-  const auto driver_open = Export<DriverOpenFunction>(dll, "IsInpOutDriverOpen");
+  const auto driver_open = DllExport<DriverOpenFunction>(dll, "IsInpOutDriverOpen");
   if (driver_open == nullptr || GetProcAddress(dll, "Out32") == nullptr ||
       GetProcAddress(dll, "Inp32") == nullptr) {
     FreeLibrary(dll);

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# kavro-cli.exe's FTDI cable under Wine, on our stand-in ftd2xx.dll
+# (fake_ftd2xx_dll.cpp): the listing, upgrades through bit-bang and the
+# MPSSE, exact, locked and without a timing violation, and each failure
+# with exit 2 and its cause.
+#
+#   kavro_cli_ftdi_wine_test.sh EXE FAKE_DLL UPGRADE_FILE WINE...
+set -uo pipefail
+exe=$1 fake_dll=$2 upgrade_file=$3
+shift 3
+wine=("$@")
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+cp "$upgrade_file" fw.ufw
+mkdir dll && cp "$fake_dll" dll/
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+winepath_of() { echo "Z:$(realpath "$1" | tr / '\\')"; }
+here=$(winepath_of .)
+
+# Runs kavro-cli.exe with the stand-in on the PATH, set up by $1; its status
+# in $status, its output in out and err.
+run_ftdi() {
+  local settings=$1
+  shift
+  WINEPATH="$(winepath_of dll)" KAVRO_FAKE_FTD2XX=$settings "${wine[@]}" "$exe" "$@" >out 2>err </dev/null
+  status=$?
+}
+
+expect_status() {
+  local what=$1 expected=$2
+  [ "$status" -eq "$expected" ] || fail "$what: exit $status, not $expected; $(cat out err)"
+}
+
+expect_text() {
+  local what=$1 file=$2 text=$3
+  grep -qF -- "$text" "$file" || fail "$what: '$text' not in $file: $(cat "$file")"
+}
+
+flash_of() { head -c 131072 "$1"; }
+lock_byte_of() { tail -c 1 "$1" | od -An -tx1 | tr -d ' \n'; }
+
+run_ftdi "" info fw.ufw --image image.bin
+expect_status "info" 0
+
+run_ftdi "" --help
+expect_status "--help" 0
+expect_text "--help" out "--ftdi[=DEVICE]"
+
+three="device=232R:A1:FT232R USB UART,device=2232H:FT9:Dual RS232-HS,device=232H:FTX:C232HM-DDHSL-0"
+run_ftdi "$three" cables
+expect_status "cables" 0
+for line in '  FT232R "FT232R USB UART" (serial A1): --ftdi=A1' \
+  '  FT2232H "Dual RS232-HS" (serial FT9): --ftdi=FT9' \
+  '  FT232H "C232HM-DDHSL-0" (serial FTX): --ftdi=FTX'; do
+  expect_text "cables" out "$line"
+done
+
+# Each chip in its own mode and in the other where it has both, at the
+# default and other pins, the stand-in wired as the cable is told.
+while IFS='|' read -r what devices options unknown; do
+  rm -f chip.bin report.txt ftdi.txt
+  read -r -a words <<<"$options"
+  run_ftdi "$devices,state=$here\\chip.bin,report=$here\\report.txt,ftdi=$here\\ftdi.txt" \
+    -v "${words[@]}" upgrade fw.ufw
+  expect_status "$what" 0
+  expect_text "$what" out "Upgrade done: 5 pages written, device locked."
+  cmp -s <(flash_of chip.bin) image.bin || fail "$what: the flash differs from the file's image"
+  [ "$(lock_byte_of chip.bin)" = f9 ] || fail "$what: the chip is not locked"
+  expect_text "$what" report.txt "timing_violations=0 pages_written=5 stray_accesses=0"
+  left="reset=released mode=reset stalls=0 unknown_opcodes=$unknown"
+  [ "$(cat ftdi.txt)" = "$left" ] || fail "$what: the FTDI chip was left with $(cat ftdi.txt), not $left"
+done <<'EOF'
+FT232R bit-bang|device=232R:A1:FT232R USB UART|--ftdi|
+FT232R bit-bang at other pins|device=232R:A1:FT232R USB UART,pins=3:5:6:7|--ftdi=A1 --ftdi-pins 3,5,6,7|
+FT232H MPSSE|device=232H:FTX:C232HM-DDHSL-0|--ftdi|AA
+FT232H bit-bang|device=232H:FTX:C232HM-DDHSL-0,pins=4:0:2:1|--ftdi --ftdi-mode bitbang|
+FT2232H MPSSE at 1 MHz|device=2232H:FT9:Dual RS232-HS|--ftdi=FT9 --sck-hz 1000000|AA
+FT2232H MPSSE, RES on ADBUS4|device=2232H:FT9:Dual RS232-HS,pins=4:0:1:2|--ftdi=FT9 --ftdi-pins 4,0,1,2|AA
+one of three|device=232R:A1:FT232R USB UART,device=232R:A2:FT232R USB UART,device=232H:FTX:C232HM|--ftdi=A2|
+EOF
+
+# Each failure: exit 2 and the cause, in the words of a Windows user's
+# remedies where they are the driver's.
+while IFS='|' read -r what devices options text; do
+  read -r -a words <<<"$options"
+  run_ftdi "$devices" "${words[@]}"
+  expect_status "$what" 2
+  expect_text "$what" err "$text"
+done <<'EOF'
+none plugged in|none|--ftdi check|No FTDI device is plugged in. Plug the cable in (the Device Manager shows it as a USB Serial Converter, its hardware ids VID_0403&PID_6001 for an FT232R
+several, none chosen|device=232R:A1:FT232R USB UART,device=232H:FTX:C232HM|--ftdi check|(found FT232R "FT232R USB UART" (serial A1) and FT232H "C232HM" (serial FTX))
+one not plugged in|device=232R:A1:FT232R USB UART|--ftdi=B7 check|No FTDI device plugged in is --ftdi=B7 (found FT232R "FT232R USB UART" (serial A1))
+held by another program|held=A50285BI|--ftdi check|Can't open the FTDI device FT232R (no serial number) (ftd2xx.dll lists it as open in another program). Another program holds it (a serial terminal on its COM port, another programmer)
+taken since it was listed|refuse=A50285BI|--ftdi check|(FT_OpenEx answered FT_DEVICE_NOT_OPENED). Another program holds it
+unplugged during the upgrade|unplug-at=200|--ftdi upgrade fw.ufw|The cable failed: reading from the FTDI device FT232R "FT232R USB UART" (serial A50285BI) (FT_Read answered FT_IO_ERROR). Check that it is still plugged in (the Device Manager shows it as a USB Serial Converter)
+EOF
+expect_text "unplugged during the upgrade" out "The chip stopped answering after the erase."
+
+# No target on the cable: the device's failure, the chip left released.
+rm -f ftdi.txt
+run_ftdi "absent,ftdi=$here\\ftdi.txt" --ftdi upgrade fw.ufw
+expect_status "absent target" 1
+expect_text "absent target" out "Can't find device!"
+expect_text "absent target" ftdi.txt "reset=released mode=reset"
+
+# Ctrl+C in the middle of an upgrade (Wine turns SIGINT into the console's
+# Ctrl+C): the command ends as interrupted, the chip unlocked, released and
+# out of bit-bang; the status is 130. The file has pages enough for the
+# upgrade to be still under way when the stand-in's mark appears.
+awk 'BEGIN {
+  for (address = 0; address < 64 * 256; address += 16) {
+    line = sprintf(":10%04X00", address); sum = 16 + int(address / 256) + address % 256
+    for (i = 0; i < 16; i++) { line = line "A5"; sum += 165 }
+    print line sprintf("%02X", (256 - sum % 256) % 256)
+  }
+  print ":00000001FF" }' >long.ufw
+rm -f chip.bin mark.txt ftdi.txt
+# With job control the program is in a process group of its own, and does
+# not ignore SIGINT as a script's background commands do.
+set -m
+WINEPATH="$(winepath_of dll)" KAVRO_FAKE_FTD2XX="state=$here\\chip.bin,mark=$here\\mark.txt,ftdi=$here\\ftdi.txt" \
+  "${wine[@]}" "$exe" --ftdi upgrade long.ufw >out 2>err </dev/null &
+program=$!
+set +m
+for ((tries = 0; tries < 3000; tries++)); do
+  [ -e mark.txt ] && break
+  sleep 0.01
+done
+kill -INT "$program"
+wait "$program"
+status=$?
+expect_status "Ctrl+C during an upgrade" 130
+expect_text "Ctrl+C during an upgrade" out "Interrupted"
+expect_text "Ctrl+C during an upgrade" ftdi.txt "reset=released mode=reset"
+[ "$(lock_byte_of chip.bin)" = ff ] || fail "Ctrl+C during an upgrade: the chip was locked"
+
+# Without the DLL, beside the program or on the PATH: named, with where
+# FTDI's driver puts it.
+mkdir alone && cp "$exe" alone/
+alone() {
+  "${wine[@]}" alone/"$(basename "$exe")" "$@" >out 2>err </dev/null
+  status=$?
+}
+dll_missing="Can't load FTDI's driver DLL ftd2xx.dll (it is neither beside the program nor in a folder on the PATH). Install FTDI's D2XX driver"
+alone --ftdi check
+expect_status "check without ftd2xx.dll" 2
+expect_text "check without ftd2xx.dll" err "The cable cannot be used: $dll_missing"
+alone cables
+expect_status "cables without ftd2xx.dll" 0
+expect_text "cables without ftd2xx.dll" out "  cannot be listed: $dll_missing"
+
+# Beside the program, with nothing on the PATH.
+cp "$fake_dll" alone/
+KAVRO_FAKE_FTD2XX="" alone --ftdi check
+expect_status "ftd2xx.dll beside the program" 0
+expect_text "ftd2xx.dll beside the program" out "Device : Mega103"
+
+[ "$failures" -eq 0 ]
