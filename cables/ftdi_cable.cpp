@@ -96,7 +96,10 @@ CLI::Option* AddOptions(const CableSetup& setup) {
       ->check(Takes(ModeProblem))
       ->needs(ftdi)
       ->group(kFtdiGroup);
-  setup.checks.push_back([&options, pins] {
+  setup.checks.push_back([&options, &entry = setup.entry, pins] {
+    if (options.entry == &entry) {
+      RefusePaceFor("--ftdi", options.pace_microseconds);
+    }
     const FtdiChoice& choice = FtdiSettings(options);
     if (pins->count() > 0 && choice.mode == FtdiMode::kMpsse && choice.pins) {
       if (const std::optional<std::string> problem = MpssePinsProblem(*choice.pins)) {

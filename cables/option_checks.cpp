@@ -22,3 +22,11 @@ void ThrowUsageOf(const std::string& name, const std::optional<Error>& error) {
     throw CLI::ValidationError(name, error->reason.substr(name.size() + 1));
   }
 }
+
+void RefusePaceFor(const std::string& chooser, std::uint32_t pace_microseconds) {
+  if (pace_microseconds > 0) {
+    throw CLI::ValidationError("--pace", "has no meaning for " + chooser +
+                                             ": the cable clocks whole instructions itself (set its "
+                                             "clock with --sck-hz)");
+  }
+}

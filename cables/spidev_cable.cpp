@@ -61,9 +61,8 @@ CLI::Option* AddOptions(const CableSetup& setup) {
           "--spidev", "needs --spi-reset CHIP:LINE, the GPIO line wired to /RES: which chip and "
                       "line carry it differs from board to board, so there is no safe default");
     }
-    if (chosen && options.pace_microseconds > 0) {
-      throw CLI::ValidationError("--pace", "has no meaning for --spidev: the SPI controller "
-                                           "clocks whole instructions (set its clock with --sck-hz)");
+    if (chosen) {
+      RefusePaceFor("--spidev", options.pace_microseconds);
     }
   });
   return spidev;

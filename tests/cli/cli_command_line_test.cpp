@@ -240,7 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
                 kExitUsageOrFileError, "--spi-reset takes CHIP:LINE, for example gpiochip0:25, not ':25'"},
         CommandLineEnd{"PaceOnTheSpiBus", {"--spidev", "/dev/spidev0.0", "--spi-reset", "gpiochip0:25", "--pace", "5", "check"},
                 kExitUsageOrFileError,
-                "--pace has no meaning for --spidev: the SPI controller clocks whole instructions (set its "
+                "--pace has no meaning for --spidev: the cable clocks whole instructions itself (set its "
+                "clock with --sck-hz)"},
+        CommandLineEnd{"PaceOnAnFtdiCable", {"--ftdi", "--pace", "5", "check"}, kExitUsageOrFileError,
+                "--pace has no meaning for --ftdi: the cable clocks whole instructions itself (set its "
                 "clock with --sck-hz)"},
         CommandLineEnd{"EmptySpidev", {"--spidev=", "--spi-reset", "gpiochip0:25", "check"}, kExitUsageOrFileError,
                 "--spidev needs a value after '='"},
