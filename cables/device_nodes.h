@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
+
 // The paths of the entries of `folder` whose names begin with `prefix`
 // ("parport"), sorted; none where the folder cannot be read.
 std::vector<std::string> DeviceNodes(const std::string& folder, const std::string& prefix);
@@ -18,3 +20,9 @@ void ListDeviceNodes(const std::string& folder, const std::string& prefix, const
 // Whether a device that was open and failed in use went away (unplugged,
 // its driver unloaded), as its errno says.
 bool DeviceWentAway(int error_number);
+
+// A device node's failure in use, a Kind::Cable Error that says `what`
+// failed ("The cable failed: " and it) and what to do: `when_gone` where
+// the device went away, `otherwise` for the rest.
+Error NodeFailureInUse(const std::string& node, int error_number, const std::string& what,
+                       const char* when_gone, const char* otherwise);

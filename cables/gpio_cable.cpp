@@ -99,14 +99,11 @@ Opening<GpioChip> OpenInstalledGpioChip(const std::string& name) {
 }
 
 Error GpioFailureInUse(const std::string& chip, bool setting, int error_number) {
-  Error error{Error::Kind::Cable, chip, error_number, {}};
-  error.lead = std::string("The cable failed: ") +
-               (setting ? "setting the GPIO lines of " : "reading the GPIO line of ") + chip;
-  error.hint = DeviceWentAway(error_number)
-                   ? "Check that the GPIO chip is still there (gpiodetect lists them), then run the "
-                     "command again."
-                   : "Check the cable and its lines, then run the command again.";
-  return error;
+  return NodeFailureInUse(chip, error_number,
+                          (setting ? "setting the GPIO lines of " : "reading the GPIO line of ") + chip,
+                          "Check that the GPIO chip is still there (gpiodetect lists them), then run the "
+                          "command again.",
+                          "Check the cable and its lines, then run the command again.");
 }
 
 const CableEntry& GpioCable() {

@@ -87,13 +87,11 @@ void List(const CableLookout& lookout, std::ostream& out) {
 }  // namespace
 
 Error PpdevFailureInUse(const std::string& path, bool writing, int error_number) {
-  Error error{Error::Kind::Cable, path, error_number, {}};
-  error.lead = std::string("The cable failed: ") + (writing ? "writing" : "reading") + " the port " + path;
-  error.hint = DeviceWentAway(error_number)
-                   ? "Check that the port is still there (ls /dev/parport*) and its drivers are "
-                     "loaded (modprobe parport_pc ppdev), then run the command again."
-                   : "Check the cable and the port, then run the command again.";
-  return error;
+  return NodeFailureInUse(path, error_number,
+                          std::string(writing ? "writing" : "reading") + " the port " + path,
+                          "Check that the port is still there (ls /dev/parport*) and its drivers are "
+                          "loaded (modprobe parport_pc ppdev), then run the command again.",
+                          "Check the cable and the port, then run the command again.");
 }
 
 const CableEntry& PpdevCable() {

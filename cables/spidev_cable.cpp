@@ -230,13 +230,10 @@ void InstallSpiBusOpener(SpiBusOpener open) {
 }
 
 Error SpidevFailureInUse(const std::string& node, int error_number) {
-  Error error{Error::Kind::Cable, node, error_number, {}};
-  error.lead = "The cable failed: sending to the SPI bus " + node;
-  error.hint = DeviceWentAway(error_number)
-                   ? "Check that the SPI device is still there (ls /dev/spidev*), then run the "
-                     "command again."
-                   : "Check the cable and the SPI bus, then run the command again.";
-  return error;
+  return NodeFailureInUse(node, error_number, "sending to the SPI bus " + node,
+                          "Check that the SPI device is still there (ls /dev/spidev*), then run the "
+                          "command again.",
+                          "Check the cable and the SPI bus, then run the command again.");
 }
 
 const CableEntry& SpidevCable() {
