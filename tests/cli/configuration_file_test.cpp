@@ -149,6 +149,13 @@ INSTANTIATE_TEST_SUITE_P(
                    SimulatorSettings(a.cable).faults.stuck_miso = true;
                  },
                  true},
+        ReadCase{"ARepeatedFlagTakesItsLastValue", "simulate = a.bin\nverbose\nsimulate = b.bin\nverbose\n",
+                 std::nullopt, {"check"},
+                 [](CliArguments& a) {
+                   Simulated(a, "b.bin");
+                   a.verbosity = Verbosity::Verbose;
+                 },
+                 true},
         ReadCase{"CommentsAndBlankLines", "# the bench\n\n   vcc = 4.5   # its own header\n", std::nullopt,
                  {"check"}, [](CliArguments& a) { a.cable.supply_volts = 4.5; }, true},
         ReadCase{"AValueKeepsItsCommasAndSpaces",
@@ -173,10 +180,18 @@ struct BadFileCase {
   const char* name;
   std::string file;
   Args line;
-  const char* problem;  // after "FILE ", without the full stop; FILE alone where no line is named
+  std::string problem;  // after "FILE ", without the full stop; FILE alone where no line is named
 };
 
 void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Times(std::size_t count, const std::string& text) {
+  std::string all;
+  for (std::size_t i = 0; i < count; ++i) {
+    all += text;
+  }
+  return all;
+}
 
 class BadConfigurationTest : public ConfigurationFileTest, public ::testing::WithParamInterface<BadFileCase> {};
 
@@ -223,6 +238,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"NoFile", "no-config\n", {}, "line 1: --no-config cannot be set in a configuration file"},
         BadFileCase{"TheCompletion", "completion-words\n", {},
                     "line 1: --completion-words cannot be set in a configuration file"},
+        BadFileCase{"NotText", "vcc = 5\nsim" + std::string(1, '\0') + "ulate = a.bin\n", {},
+                    "line 2: holds a NUL byte, which a text file does not"},
+        BadFileCase{"ALongLineQuotedShort", std::string(300, '\xFF') + "\n", {},
+                    "line 1: unknown option '" + Times(40, "\\xFF") + "...'"},
         BadFileCase{"ASimulatorOptionWithoutTheSimulator", "simulate-busy = page=3\n", {},
                     "line 1: --simulate-busy requires --simulate"}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return info.param.name; });
