@@ -203,6 +203,11 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
   // What goes to standard output is the flash alone.
   CopiedOutput printed(WritesStandardOutput(arguments, shape) ? err : out);
   record.exit_status = RunLoadedOnDevice(arguments, shape, printed, err, work, keep, record);
+  // A standard output that failed fails the run (its reason comes at the
+  // end): the report must not say otherwise.
+  if (!out.flush()) {
+    record.exit_status = kExitUsageOrFileError;
+  }
   if (record.message.empty()) {
     record.message = printed.Copy();
   }
