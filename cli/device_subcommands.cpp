@@ -112,6 +112,9 @@ std::vector<FileInUse> CommandFiles(const CliArguments& arguments, const Command
   if (!arguments.report.empty()) {
     files.push_back(ReportInUse(arguments.report));
   }
+  if (!arguments.configuration_file.empty()) {
+    files.push_back(ConfigurationFileInUse(arguments.configuration_file));
+  }
   return files;
 }
 

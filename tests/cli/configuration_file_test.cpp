@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -293,6 +294,27 @@ TEST_F(ConfigurationFileTest, VerboseSaysWhichFileWasRead) {
     EXPECT_EQ(RunCli(line, out, err, places_), kExitSuccess) << err.str();
     EXPECT_EQ(err.str().find("Configuration file: " + places_.system_file + "\n") != std::string::npos, said)
         << err.str();
+  }
+}
+
+// The file read is no output of the command it configures: the report,
+// the trace, the state file, the flash or the image would leave the next
+// run a file that is no configuration.
+TEST_F(ConfigurationFileTest, NoOutputIsTheFileRead) {
+  const std::string file = places_.user_file;
+  const std::string upgrade = (folder_ / "fw.hex").string();
+  Write(upgrade, ":01003000557A\n:00000001FF\n");
+  for (const Args& line : {Args{"--report", file, "check"}, Args{"--trace", file, "check"},
+                           Args{"--simulate=" + file, "upgrade", upgrade}, Args{"read", "--format", "ihex", file},
+                           Args{"info", upgrade, "--format", "bin", "--image", file}}) {
+    Write(file, "simulate\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunCli(line, out, err, places_), kExitUsageOrFileError) << line[1];
+    EXPECT_NE(err.str().find("(it is the configuration file " + file + ")"), std::string::npos)
+        << err.str().substr(0, 200);
+    std::ifstream kept(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}).substr(0, 100), "simulate\n") << line[1];
   }
 }
 
