@@ -25,6 +25,10 @@ Opening<FtdiBitbangLink> FtdiBitbangLink::Start(std::unique_ptr<FtdiChip> chip, 
                                                 std::string device_name, FtdiPins pins,
                                                 std::uint32_t sck_hz) {
   const BitbangClock clock = ChooseBitbangClock(type, sck_hz);
+  if (std::optional<Error> refused = SlowestClockRefusal(
+          device_name, "bit-bang", clock.bytes_per_second / kBytesPerBit, sck_hz)) {
+    return {nullptr, std::move(refused)};
+  }
   FtdiChip& opened = *chip;
   std::unique_ptr<FtdiBitbangLink> link(
       new FtdiBitbangLink(std::move(chip), type, std::move(device_name), pins, clock));

@@ -1,5 +1,6 @@
 #include "cables/ftdi_link.h"
 
+#include <cmath>
 #include <utility>
 
 std::size_t BufferTowardsHost(FtdiChipType type) {
@@ -71,6 +72,20 @@ void FtdiLink::Keep(std::optional<Error> error, bool writing) {
   if (error && !failure_) {
     failure_ = Failure{std::move(*error), writing};
   }
+}
+
+std::optional<Error> SlowestClockRefusal(const std::string& device_name, const std::string& mode,
+                                         double slowest_hz, std::uint32_t asked_hz) {
+  if (slowest_hz <= asked_hz) {
+    return std::nullopt;
+  }
+  const std::string slowest = std::to_string(static_cast<std::uint32_t>(std::ceil(slowest_hz)));
+  Error error{Error::Kind::Cable, device_name, 0, "its slowest in " + mode + " mode is " + slowest + " Hz"};
+  error.lead = "Can't clock SCK at " + std::to_string(asked_hz) + " Hz on the FTDI device " + device_name;
+  error.hint = "Give --sck-hz " + slowest +
+               " or more: a target whose crystal needs a slower clock cannot be programmed through "
+               "this cable.";
+  return error;
 }
 
 Error FtdiFailureInUse(const std::string& device_name, bool writing, const Error& cause) {

@@ -70,6 +70,11 @@ class FtdiLink : public Link {
   std::optional<Failure> failure_;
 };
 
+// The refusal of a clock that the chip cannot bring down to `asked_hz` in
+// `mode`: its slowest would run the target faster than asked.
+std::optional<Error> SlowestClockRefusal(const std::string& device_name, const std::string& mode,
+                                         double slowest_hz, std::uint32_t asked_hz);
+
 // A failure of the chip in use: unplugged, its USB gone.
 Error FtdiFailureInUse(const std::string& device_name, bool writing, const Error& cause);
 

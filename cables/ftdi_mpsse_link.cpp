@@ -28,9 +28,13 @@ constexpr std::uint8_t kLatencyMs = 1;
 Opening<FtdiMpsseLink> FtdiMpsseLink::Start(std::unique_ptr<FtdiChip> chip, FtdiChipType type,
                                             std::string device_name, FtdiPins pins,
                                             std::uint32_t sck_hz) {
+  const MpsseClock clock = ChooseMpsseClock(sck_hz);
+  if (std::optional<Error> refused = SlowestClockRefusal(device_name, "MPSSE", clock.sck_hz, sck_hz)) {
+    return {nullptr, std::move(refused)};
+  }
   FtdiChip& opened = *chip;
-  std::unique_ptr<FtdiMpsseLink> link(new FtdiMpsseLink(
-      std::move(chip), type, std::move(device_name), pins, ChooseMpsseClock(sck_hz)));
+  std::unique_ptr<FtdiMpsseLink> link(
+      new FtdiMpsseLink(std::move(chip), type, std::move(device_name), pins, clock));
   if (std::optional<Error> error = FirstFailure({
           [&] { return opened.SetBitMode(0, FtdiBitMode::kReset); },
           [&] { return opened.SetLatencyTimer(kLatencyMs); },

@@ -112,6 +112,9 @@ std::vector<FileInUse> CommandFiles(const CliArguments& arguments, const Command
   if (!arguments.report.empty()) {
     files.push_back(ReportInUse(arguments.report));
   }
+  if (!arguments.configuration_file.empty()) {
+    files.push_back(ConfigurationFileInUse(arguments.configuration_file));
+  }
   return files;
 }
 
@@ -203,6 +206,11 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
   // What goes to standard output is the flash alone.
   CopiedOutput printed(WritesStandardOutput(arguments, shape) ? err : out);
   record.exit_status = RunLoadedOnDevice(arguments, shape, printed, err, work, keep, record);
+  // A standard output that failed fails the run (its reason comes at the
+  // end): the report must not say otherwise.
+  if (!out.flush()) {
+    record.exit_status = kExitUsageOrFileError;
+  }
   if (record.message.empty()) {
     record.message = printed.Copy();
   }

@@ -33,6 +33,9 @@ int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& 
   if (!parsed.image.empty()) {
     files.push_back(ImageInUse(parsed.image));
   }
+  if (!parsed.configuration_file.empty()) {
+    files.push_back(ConfigurationFileInUse(parsed.configuration_file));
+  }
   if (const std::optional<Error> refused = RefuseCommandOutputs(files, parsed.cable, false)) {
     ReportError(err, *refused);
     return kExitUsageOrFileError;

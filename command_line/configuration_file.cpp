@@ -21,6 +21,13 @@ constexpr const char* kFileName = "kavro.conf";
 // only the program's long options, no sections, the command line's
 // refusals of empty values and of values that are options, and the
 // command line's precedence over whole groups of options.
+// `text` in quotes, cut short where it is longer than a sentence can
+// show.
+std::string Quoted(const std::string& text) {
+  constexpr std::size_t kLongest = 40;
+  return "'" + (text.size() > kLongest ? text.substr(0, kLongest) + "..." : text) + "'";
+}
+
 class ConfigurationFile final : public CLI::ConfigBase {
  public:
   ConfigurationFile(const CLI::App& app, std::vector<std::string> others)
@@ -37,6 +44,10 @@ class ConfigurationFile final : public CLI::ConfigBase {
     std::vector<CLI::ConfigItem> items;
     std::string line;
     for (int number = 1; std::getline(input, line); ++number) {
+      // Not text (a state file named by mistake): a path would end at it.
+      if (line.find('\0') != std::string::npos) {
+        Refuse(number, "holds a NUL byte, which a text file does not");
+      }
       std::istringstream one(line);
       for (CLI::ConfigItem& item : CLI::ConfigBase::from_config(one)) {
         const CLI::Option* option = Checked(item, line, number);
@@ -45,10 +56,13 @@ class ConfigurationFile final : public CLI::ConfigBase {
         }
         lines_[option->get_name()].push_back(number);
         // A repeated option takes its last value, or all of them, as on
-        // the command line: one item with every value, in order.
+        // the command line: one item with every value, in order. A flag
+        // takes one value, its last.
         const auto same = std::find_if(items.begin(), items.end(),
                                        [&item](const CLI::ConfigItem& each) { return each.name == item.name; });
-        if (same != items.end()) {
+        if (same != items.end() && option->get_expected_min() == 0) {
+          same->inputs = std::move(item.inputs);
+        } else if (same != items.end()) {
           same->inputs.insert(same->inputs.end(), item.inputs.begin(), item.inputs.end());
         } else {
           items.push_back(std::move(item));
@@ -90,14 +104,14 @@ class ConfigurationFile final : public CLI::ConfigBase {
   // The option the item sets, or nullptr where the line is left out.
   const CLI::Option* Checked(CLI::ConfigItem& item, const std::string& line, int number) const {
     if (!item.parents.empty()) {
-      Refuse(number, "the file takes the program's options alone, not '" + CLI::detail::trim_copy(line) + "'");
+      Refuse(number, "the file takes the program's options alone, not " + Quoted(CLI::detail::trim_copy(line)));
     }
     if (others_.contains(item.name)) {
       return nullptr;
     }
     const CLI::Option* option = app_.get_option_no_throw("--" + item.name);
     if (option == nullptr || option->get_lnames().empty()) {
-      Refuse(number, "unknown option '" + item.name + "'");
+      Refuse(number, "unknown option " + Quoted(item.name));
     }
     const std::string name = "--" + item.name;
     if (!option->get_configurable()) {
@@ -123,7 +137,7 @@ class ConfigurationFile final : public CLI::ConfigBase {
       try {
         CLI::detail::to_flag_value(value);
       } catch (const std::invalid_argument&) {
-        Refuse(number, name + ": takes true or false, not '" + value + "'");
+        Refuse(number, name + ": takes true or false, not " + Quoted(value));
       }
     }
     return Replaced(option) ? nullptr : option;

@@ -42,7 +42,14 @@ std::optional<Error> AppendWholeLine(const std::string& path, const std::string&
   if (const int error_number = LockForTheWrite(file.Get())) {
     return Error{kind, path, error_number, {}};
   }
+  // Where the line cannot go whole (a full disk), its piece goes again:
+  // the next program's line would follow it and be lost with it. A pipe
+  // has no end to go back to.
+  const off_t end = lseek(file.Get(), 0, SEEK_END);
   if (const int error_number = WriteFully(file.Get(), line.data(), line.size())) {
+    if (end >= 0) {
+      static_cast<void>(ftruncate(file.Get(), end));
+    }
     return Error{kind, path, error_number, {}};
   }
   if (!FlushedToTheDisk(file.Get()) || !file.Close()) {

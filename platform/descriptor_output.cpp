@@ -29,9 +29,11 @@ std::streamsize DescriptorOutput::xsputn(const char* text, std::streamsize count
   return count;
 }
 
+// A failure shows on the stream too, for a caller that must know before
+// the end.
 int DescriptorOutput::sync() {
   Flush();
-  return 0;
+  return error_number_ == 0 ? 0 : -1;
 }
 
 void DescriptorOutput::Put(const char* text, std::size_t count) {

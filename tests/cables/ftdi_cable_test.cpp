@@ -96,6 +96,43 @@ TEST_F(FtdiCableTest, AChipThatFailsItsSetupIsUnusable) {
   EXPECT_TRUE(bus.chip.closed);
 }
 
+// A clock below the cable's slowest is refused, never run faster than the
+// target's crystal may allow; the slowest itself is taken.
+TEST_F(FtdiCableTest, AClockBelowTheSlowestIsRefused) {
+  const struct {
+    FtdiDeviceInfo device;
+    FtdiMode mode;
+    std::uint32_t sck_hz;
+    std::string refusal;  // empty: opened
+  } cases[] = {
+      {kRed, FtdiMode::kByChip, 900,
+       "Can't clock SCK at 900 Hz on the FTDI device FT232R \"FT232R USB UART\" (serial A50285BI) "
+       "(its slowest in bit-bang mode is 977 Hz). Give --sck-hz 977 or more: a target whose crystal "
+       "needs a slower clock cannot be programmed through this cable."},
+      {kRed, FtdiMode::kByChip, 977, ""},
+      {kHigh, FtdiMode::kByChip, 1,
+       "Can't clock SCK at 1 Hz on the FTDI device FT232H \"Single RS232-HS\" (serial FT9Z) (its "
+       "slowest in MPSSE mode is 458 Hz). Give --sck-hz 458 or more: a target whose crystal needs a "
+       "slower clock cannot be programmed through this cable."},
+      {kHigh, FtdiMode::kByChip, 458, ""},
+      {kHigh, FtdiMode::kBitbang, 1000,
+       "Can't clock SCK at 1000 Hz on the FTDI device FT232H \"Single RS232-HS\" (serial FT9Z) (its "
+       "slowest in bit-bang mode is 3907 Hz). Give --sck-hz 3907 or more: a target whose crystal "
+       "needs a slower clock cannot be programmed through this cable."},
+  };
+  for (const auto& c : cases) {
+    bus.listing.devices = {c.device};
+    FtdiSettings(options).mode = c.mode;
+    options.sck_hz = c.sck_hz;
+    if (c.refusal.empty()) {
+      const Opening<Cable> cable = Cable::Open(options);
+      EXPECT_FALSE(cable.error) << Sentence(*cable.error);
+    } else {
+      EXPECT_EQ(Refusal(), c.refusal);
+    }
+  }
+}
+
 TEST_F(FtdiCableTest, VerboseNamesTheDeviceItsModePinsAndRealClock) {
   const struct {
     FtdiDeviceInfo device;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -149,6 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
                    SimulatorSettings(a.cable).faults.stuck_miso = true;
                  },
                  true},
+        ReadCase{"ARepeatedFlagTakesItsLastValue", "simulate = a.bin\nverbose\nsimulate = b.bin\nverbose\n",
+                 std::nullopt, {"check"},
+                 [](CliArguments& a) {
+                   Simulated(a, "b.bin");
+                   a.verbosity = Verbosity::Verbose;
+                 },
+                 true},
         ReadCase{"CommentsAndBlankLines", "# the bench\n\n   vcc = 4.5   # its own header\n", std::nullopt,
                  {"check"}, [](CliArguments& a) { a.cable.supply_volts = 4.5; }, true},
         ReadCase{"AValueKeepsItsCommasAndSpaces",
@@ -173,10 +181,18 @@ struct BadFileCase {
   const char* name;
   std::string file;
   Args line;
-  const char* problem;  // after "FILE ", without the full stop; FILE alone where no line is named
+  std::string problem;  // after "FILE ", without the full stop; FILE alone where no line is named
 };
 
 void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Times(std::size_t count, const std::string& text) {
+  std::string all;
+  for (std::size_t i = 0; i < count; ++i) {
+    all += text;
+  }
+  return all;
+}
 
 class BadConfigurationTest : public ConfigurationFileTest, public ::testing::WithParamInterface<BadFileCase> {};
 
@@ -223,6 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"NoFile", "no-config\n", {}, "line 1: --no-config cannot be set in a configuration file"},
         BadFileCase{"TheCompletion", "completion-words\n", {},
                     "line 1: --completion-words cannot be set in a configuration file"},
+        BadFileCase{"NotText", "vcc = 5\nsim" + std::string(1, '\0') + "ulate = a.bin\n", {},
+                    "line 2: holds a NUL byte, which a text file does not"},
+        BadFileCase{"ALongLineQuotedShort", std::string(300, '\xFF') + "\n", {},
+                    "line 1: unknown option '" + Times(40, "\\xFF") + "...'"},
         BadFileCase{"ASimulatorOptionWithoutTheSimulator", "simulate-busy = page=3\n", {},
                     "line 1: --simulate-busy requires --simulate"}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return info.param.name; });
@@ -274,6 +294,27 @@ TEST_F(ConfigurationFileTest, VerboseSaysWhichFileWasRead) {
     EXPECT_EQ(RunCli(line, out, err, places_), kExitSuccess) << err.str();
     EXPECT_EQ(err.str().find("Configuration file: " + places_.system_file + "\n") != std::string::npos, said)
         << err.str();
+  }
+}
+
+// The file read is no output of the command it configures: the report,
+// the trace, the state file, the flash or the image would leave the next
+// run a file that is no configuration.
+TEST_F(ConfigurationFileTest, NoOutputIsTheFileRead) {
+  const std::string file = places_.user_file;
+  const std::string upgrade = (folder_ / "fw.hex").string();
+  Write(upgrade, ":01003000557A\n:00000001FF\n");
+  for (const Args& line : {Args{"--report", file, "check"}, Args{"--trace", file, "check"},
+                           Args{"--simulate=" + file, "upgrade", upgrade}, Args{"read", "--format", "ihex", file},
+                           Args{"info", upgrade, "--format", "bin", "--image", file}}) {
+    Write(file, "simulate\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunCli(line, out, err, places_), kExitUsageOrFileError) << line[1];
+    EXPECT_NE(err.str().find("(it is the configuration file " + file + ")"), std::string::npos)
+        << err.str().substr(0, 200);
+    std::ifstream kept(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}).substr(0, 100), "simulate\n") << line[1];
   }
 }
 

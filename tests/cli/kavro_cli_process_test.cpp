@@ -110,6 +110,12 @@ TEST_F(KavroCliProcessTest, FullOutputsAreReportedAfterTheChipIsDone) {
   const ProcessRun full_stdout = RunShell("", "--simulate check", ">/dev/full");
   EXPECT_EQ(full_stdout.status, 2);
   EXPECT_TRUE(full_stdout.err.starts_with("kavro-cli: can't write the result to standard output (")) << full_stdout.err;
+
+  // The report says the run failed, as its exit status does.
+  const std::string report = Scratch(".jsonl");
+  const ProcessRun full_read = RunShell("", "--simulate --report '" + report + "' read -", ">/dev/full");
+  EXPECT_EQ(full_read.status, 2);
+  EXPECT_NE(Contents(report).find("\"exit_status\":2,"), std::string::npos) << Contents(report);
 }
 
 // A child that starts with SIGINT already pending: kavro-cli takes it as
