@@ -15,6 +15,7 @@
 #include "app/window_platform.h"
 #include "cables/cable.h"
 #include "cables/cable_command_line.h"
+#include "command_line/configuration_file.h"
 #include "commands/exit_codes.h"
 #include "commands/run_record.h"
 #include "device/exception.h"
@@ -30,15 +31,19 @@ int main(int argc, char* argv[]) {
     return parse.exit_status;
   }
   const ProgramArguments& arguments = *parse.arguments;
-  // The report may be none of the cable's files, which the cable checks
-  // for itself.
+  // No output may be another of the program's files: the report none of
+  // the cable's (which the cable checks among themselves), and none of them
+  // the configuration file read.
+  std::vector<FileInUse> files = CableFiles(arguments.cable);
   if (!arguments.report.empty()) {
-    std::vector<FileInUse> files = CableFiles(arguments.cable);
     files.insert(files.begin(), ReportInUse(arguments.report));
-    if (const std::optional<Error> refused = RefuseOutputs(files)) {
-      std::cerr << Sentence(*refused) << '\n';
-      return kExitUsageOrFileError;
-    }
+  }
+  if (!arguments.configuration_file.empty()) {
+    files.push_back(ConfigurationFileInUse(arguments.configuration_file));
+  }
+  if (const std::optional<Error> refused = RefuseOutputs(files)) {
+    std::cerr << Sentence(*refused) << '\n';
+    return kExitUsageOrFileError;
   }
   // Without a display Qt would abort the program: say so instead.
   if (const std::optional<Error> error =

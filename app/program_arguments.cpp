@@ -43,5 +43,6 @@ ProgramParse ParseProgramArguments(const std::vector<std::string>& arguments, st
     err << UsageErrorText(*app, *result.problem);
     return {std::nullopt, kExitUsageOrFileError};
   }
+  parsed.configuration_file = result.configuration_file;
   return {parsed, kExitSuccess};
 }

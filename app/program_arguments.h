@@ -13,6 +13,7 @@
 struct ProgramArguments {
   CableOptions cable;
   std::string report;  // --report FILE; empty: none
+  std::string configuration_file;  // the one read; empty: none
   std::vector<std::string> qt_options;
 
   bool operator==(const ProgramArguments&) const = default;

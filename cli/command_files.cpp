@@ -24,10 +24,6 @@ FileInUse ImageInUse(const std::string& path) {
           Error::Kind::WriteImage};
 }
 
-FileInUse ConfigurationFileInUse(const std::string& path) {
-  return {FileInUse::Use::Input, path, "the configuration file " + path, {}, Error::Kind::Usage};
-}
-
 std::optional<Error> RefuseCommandOutputs(std::vector<FileInUse> files, const CableOptions& cable,
                                           bool opens_cable) {
   for (FileInUse& file : CableFiles(cable)) {

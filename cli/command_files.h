@@ -18,8 +18,6 @@ FileInUse UpgradeFileInUse(const std::string& path);
 FileInUse FlashFileInUse(const std::string& path);
 // info's --image.
 FileInUse ImageInUse(const std::string& path);
-// The configuration file that was read: no output may be it.
-FileInUse ConfigurationFileInUse(const std::string& path);
 
 // RefuseOutputs over the command's own `files`, then the cable's. A command
 // that opens no cable (info) writes none of the cable's files, but its

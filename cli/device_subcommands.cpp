@@ -17,6 +17,7 @@
 #include "cli/flash_file.h"
 #include "cli/flash_image_session.h"
 #include "cli/terminal_panel.h"
+#include "command_line/configuration_file.h"
 #include "commands/exit_codes.h"
 #include "commands/read_back_commands.h"
 #include "commands/run_record.h"

@@ -8,6 +8,7 @@
 #include "cli/flash_file.h"
 #include "cli/flash_image_session.h"
 #include "cli/image_summary.h"
+#include "command_line/configuration_file.h"
 #include "commands/exit_codes.h"
 #include "device/memory_images.h"
 

@@ -254,3 +254,7 @@ std::string UnreadableConfigurationFile(const CLI::App& app) {
   }
   return "the configuration file " + file + " cannot be read";
 }
+
+FileInUse ConfigurationFileInUse(const std::string& path) {
+  return {FileInUse::Use::Input, path, "the configuration file " + path, {}, Error::Kind::Usage};
+}

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files_in_use.h"
+
 namespace CLI {
 class App;
 class Option;
@@ -52,3 +54,7 @@ std::optional<std::string> ConfigurationLineOf(const CLI::App& app, const CLI::P
 
 // Why the file named, or the first found, cannot be read.
 std::string UnreadableConfigurationFile(const CLI::App& app);
+
+// The configuration file that was read, among a program's files: no output
+// may be it, or the next run would find no configuration.
+FileInUse ConfigurationFileInUse(const std::string& path);

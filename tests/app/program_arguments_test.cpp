@@ -159,6 +159,7 @@ TEST_F(ProgramConfigurationTest, TakesTheCableAndLeavesKavroClisOwnOptionsToIt) 
   SimulatorSettings(expected.cable).state_path = "chip.bin";
   expected.cable.supply_volts = 5.0;
   expected.qt_options = {"-platform", "offscreen"};
+  expected.configuration_file = places_.user_file;
   EXPECT_EQ(*parse.arguments, expected);
   EXPECT_EQ(out_.str() + err_.str(), "");
 }
@@ -169,6 +170,7 @@ TEST_F(ProgramConfigurationTest, TheCommandLineWinsWithItsCable) {
   ProgramArguments expected;
   PpdevSettings(expected.cable).path = "/dev/parport1";
   expected.cable.pace_microseconds = 3;
+  expected.configuration_file = places_.user_file;
   EXPECT_EQ(*parse.arguments, expected);
 }
 
