@@ -10,19 +10,8 @@ exe=$1 fake_dll=$2 upgrade_file=$3
 shift 3
 wine=("$@")
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" || exit 1
-cp "$upgrade_file" fw.ufw
-mkdir dll && cp "$fake_dll" dll/
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-winepath_of() { echo "Z:$(realpath "$1" | tr / '\\')"; }
+# shellcheck source=wine_test_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_test_common.sh"
 here=$(winepath_of .)
 
 # Runs kavro-cli.exe with the stand-in on the PATH, set up by $1; its status
@@ -30,22 +19,8 @@ here=$(winepath_of .)
 run_ftdi() {
   local settings=$1
   shift
-  WINEPATH="$(winepath_of dll)" KAVRO_FAKE_FTD2XX=$settings "${wine[@]}" "$exe" "$@" >out 2>err </dev/null
-  status=$?
+  WINEPATH="$(winepath_of dll)" KAVRO_FAKE_FTD2XX=$settings run "$@"
 }
-
-expect_status() {
-  local what=$1 expected=$2
-  [ "$status" -eq "$expected" ] || fail "$what: exit $status, not $expected; $(cat out err)"
-}
-
-expect_text() {
-  local what=$1 file=$2 text=$3
-  grep -qF -- "$text" "$file" || fail "$what: '$text' not in $file: $(cat "$file")"
-}
-
-flash_of() { head -c 131072 "$1"; }
-lock_byte_of() { tail -c 1 "$1" | od -An -tx1 | tr -d ' \n'; }
 
 run_ftdi "" info fw.ufw --image image.bin
 expect_status "info" 0

@@ -10,24 +10,8 @@ exe=$1 fake_dll=$2 upgrade_file=$3 host_cli=$4
 shift 4
 wine=("$@")
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" || exit 1
-cp "$upgrade_file" fw.ufw
-mkdir dll && cp "$fake_dll" dll/
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# Runs kavro-cli.exe with the arguments; its status in $status, its output
-# in out and err.
-run() {
-  "${wine[@]}" "$exe" "$@" >out 2>err </dev/null
-  status=$?
-}
+# shellcheck source=wine_test_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_test_common.sh"
 
 # Runs it with the stand-in DLL on the PATH, set up by $1.
 run_inpout() {
@@ -35,22 +19,6 @@ run_inpout() {
   shift
   WINEPATH="$(winepath_of dll)" KAVRO_FAKE_INPOUT=$settings run "$@"
 }
-
-winepath_of() { echo "Z:$(realpath "$1" | tr / '\\')"; }
-
-expect_status() {
-  local what=$1 expected=$2
-  [ "$status" -eq "$expected" ] || fail "$what: exit $status, not $expected; $(cat out err)"
-}
-
-expect_text() {
-  local what=$1 file=$2 text=$3
-  grep -qF -- "$text" "$file" || fail "$what: '$text' not in $file: $(cat "$file")"
-}
-
-# The flash bytes of a state file and the lock byte after them.
-flash_of() { head -c 131072 "$1"; }
-lock_byte_of() { tail -c 1 "$1" | od -An -tx1 | tr -d ' \n'; }
 
 run --help
 expect_status "--help" 0
