@@ -117,15 +117,19 @@ void FtdiBitbangLink::Exchange(std::span<const Instruction> instructions, const 
 }
 
 void FtdiBitbangLink::Stream(std::span<const Instruction> instructions, const ReplyTaker* take) {
-  stream_.clear();
-  stream_.reserve(instructions.size() * kBytesPerInstruction);
+  // The pins of a bit, worked out once for the batch rather than per bit.
+  const std::uint8_t mosi_low = Pins(false, false, false);
+  const std::uint8_t mosi_high = Pins(false, false, true);
+  const std::uint8_t sck = Pins(false, true, false);
+  stream_.resize(instructions.size() * kBytesPerInstruction);
+  std::size_t at = 0;
   for (const Instruction& instruction : instructions) {
     for (const std::uint8_t byte : instruction) {
       for (std::uint8_t mask = 0x80; mask != 0; mask >>= 1) {
-        const bool mosi = (byte & mask) != 0;
-        stream_.push_back(Pins(false, false, mosi));
-        stream_.push_back(Pins(false, true, mosi));
-        stream_.push_back(Pins(false, false, mosi));
+        const std::uint8_t low = (byte & mask) != 0 ? mosi_high : mosi_low;
+        stream_[at++] = low;
+        stream_[at++] = static_cast<std::uint8_t>(low | sck);
+        stream_[at++] = low;
       }
     }
   }
@@ -162,9 +166,10 @@ void FtdiBitbangLink::Stream(std::span<const Instruction> instructions, const Re
 
 Reply FtdiBitbangLink::ReplyAt(std::size_t index) const {
   Reply reply{};
+  const unsigned miso = 1U << pins().miso;
+  const std::size_t first = index * kBytesPerInstruction + 1;
   for (std::size_t bit = 0; bit < 32; ++bit) {
-    const std::size_t sample = index * kBytesPerInstruction + bit * kBytesPerBit + 1;
-    if ((samples_[sample] & (1U << pins().miso)) != 0) {
+    if ((samples_[first + bit * kBytesPerBit] & miso) != 0) {
       reply[bit / 8] |= static_cast<std::uint8_t>(0x80U >> (bit % 8));
     }
   }
