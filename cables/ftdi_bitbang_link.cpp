@@ -57,9 +57,7 @@ FtdiBitbangLink::FtdiBitbangLink(std::unique_ptr<FtdiChip> chip, FtdiChipType ty
       chunk_(BufferTowardsHost(type)) {}
 
 FtdiBitbangLink::~FtdiBitbangLink() {
-  if (!released_) {
-    SetLines(LineState::kReleased);
-  }
+  ReleaseIfHeld();
   ReadPendingSamples();
   LeaveBitMode();
 }
@@ -69,27 +67,11 @@ std::uint8_t FtdiBitbangLink::Pins(bool reset, bool clock, bool mosi) const {
                                    (mosi ? 1U << pins().mosi : 0U));
 }
 
-void FtdiBitbangLink::SetLines(LineState state) {
-  released_ = state == LineState::kReleased;
-  switch (state) {
-    case LineState::kAllLow:
-    case LineState::kHeld: {
-      const std::array<std::uint8_t, 1> held{Pins(false, false, false)};
-      WriteLines(held);
-      return;
-    }
-    case LineState::kResetReleased: {
-      const std::array<std::uint8_t, 1> pulse{Pins(true, false, false)};
-      WriteLines(pulse);
-      return;
-    }
-    case LineState::kReleased: {
-      // As the port: the held levels once more, then /RES let go.
-      const std::array<std::uint8_t, 2> release{Pins(false, false, false), Pins(true, false, false)};
-      WriteLines(release);
-      return;
-    }
-  }
+void FtdiBitbangLink::DriveReset(std::span<const bool> levels) {
+  std::array<std::uint8_t, 2> bytes{};
+  std::transform(levels.begin(), levels.end(), bytes.begin(),
+                 [this](bool released) { return Pins(released, false, false); });
+  WriteLines(std::span(bytes).first(levels.size()));
 }
 
 void FtdiBitbangLink::WriteLines(std::span<const std::uint8_t> bytes) {

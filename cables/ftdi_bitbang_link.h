@@ -22,7 +22,6 @@ class FtdiBitbangLink final : public FtdiLink {
                                         std::uint32_t sck_hz);
   ~FtdiBitbangLink() override;
 
-  void SetLines(LineState state) override;
   void Send(std::span<const Instruction> instructions) override;
   void Exchange(std::span<const Instruction> instructions, const ReplyTaker& take) override;
   std::string Describe() const override;
@@ -31,6 +30,7 @@ class FtdiBitbangLink final : public FtdiLink {
   FtdiBitbangLink(std::unique_ptr<FtdiChip> chip, FtdiChipType type, std::string device_name,
                   FtdiPins pins, BitbangClock clock);
 
+  void DriveReset(std::span<const bool> levels) override;
   std::uint8_t Pins(bool reset, bool clock, bool mosi) const;
   void WriteLines(std::span<const std::uint8_t> bytes);
   // The stream of the batch, its samples read back chunk by chunk; after
@@ -44,7 +44,6 @@ class FtdiBitbangLink final : public FtdiLink {
   BitbangClock clock_;
   std::size_t chunk_;
   std::size_t pending_samples_ = 0;  // written, not read yet
-  bool released_ = false;
   std::vector<std::uint8_t> stream_;
   std::vector<std::uint8_t> samples_;  // of the batch, in its order
   std::vector<std::uint8_t> read_;     // of one chunk

@@ -1,5 +1,6 @@
 #include "cables/ftdi_link.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -32,6 +33,29 @@ std::uint8_t DrivenPins(const FtdiPins& pins) {
 
 FtdiLink::FtdiLink(std::unique_ptr<FtdiChip> chip, std::string device_name, FtdiPins pins)
     : chip_(std::move(chip)), device_name_(std::move(device_name)), pins_(pins) {}
+
+void FtdiLink::SetLines(LineState state) {
+  released_ = state == LineState::kReleased;
+  switch (state) {
+    case LineState::kAllLow:
+    case LineState::kHeld:
+      DriveReset(std::array{false});
+      return;
+    case LineState::kResetReleased:
+      DriveReset(std::array{true});
+      return;
+    case LineState::kReleased:
+      // As the port: the held levels once more, then /RES let go.
+      DriveReset(std::array{false, true});
+      return;
+  }
+}
+
+void FtdiLink::ReleaseIfHeld() {
+  if (!released_) {
+    SetLines(LineState::kReleased);
+  }
+}
 
 std::optional<Error> FtdiLink::TakeFailure() {
   const std::optional<Failure> failure = std::exchange(failure_, std::nullopt);

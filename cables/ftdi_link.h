@@ -36,12 +36,24 @@ class FtdiLink : public Link {
   FtdiLink& operator=(const FtdiLink&) = delete;
   ~FtdiLink() override = default;
 
+  // Each state as the port sets it, by the levels of /RES (SCK and MOSI
+  // low) that the mode drives.
+  void SetLines(LineState state) final;
   std::optional<Error> TakeFailure() override;
   // "in bit-bang mode: RES on DTR (bit 4), ..., SCK at 250000 Hz", for -v.
   virtual std::string Describe() const = 0;
 
  protected:
   FtdiLink(std::unique_ptr<FtdiChip> chip, std::string device_name, FtdiPins pins);
+
+  // Drives /RES at each of these levels in turn (true: let go), SCK and
+  // MOSI low, in one write; at most two levels.
+  virtual void DriveReset(std::span<const bool> levels) = 0;
+  // The release of /RES that a destructor owes, unless the lines already
+  // are released.
+  void ReleaseIfHeld();
+  // For a setup that lets /RES go in its own commands.
+  void MarkReleased() { released_ = true; }
 
   // False and the failure kept when the chip refused. After a failure the
   // rest of a batch is not sent: its replies read as MISO low.
@@ -68,6 +80,7 @@ class FtdiLink : public Link {
   std::string device_name_;
   FtdiPins pins_;
   std::optional<Failure> failure_;
+  bool released_ = false;
 };
 
 // The refusal of a clock that the chip cannot bring down to `asked_hz` in

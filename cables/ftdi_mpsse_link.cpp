@@ -48,7 +48,7 @@ Opening<FtdiMpsseLink> FtdiMpsseLink::Start(std::unique_ptr<FtdiChip> chip, Ftdi
   link->commands_ = {kDivideBy5Off, kAdaptiveOff, kThreePhaseOff, kLoopbackOff, kClockDivisor,
                      static_cast<std::uint8_t>(divisor & 0xFF), static_cast<std::uint8_t>(divisor >> 8)};
   link->PutLines(true);
-  link->released_ = true;
+  link->MarkReleased();
   link->commands_.push_back(kBadOpcode);
   link->replies_.resize(2);
   if (link->Write(link->commands_) && link->Read(link->replies_) &&
@@ -68,9 +68,7 @@ FtdiMpsseLink::FtdiMpsseLink(std::unique_ptr<FtdiChip> chip, FtdiChipType type,
       replies_per_chunk_(BufferTowardsHost(type) / sizeof(Reply)) {}
 
 FtdiMpsseLink::~FtdiMpsseLink() {
-  if (!released_) {
-    SetLines(LineState::kReleased);
-  }
+  ReleaseIfHeld();
   LeaveBitMode();
 }
 
@@ -79,22 +77,10 @@ void FtdiMpsseLink::PutLines(bool reset_released) {
   commands_.insert(commands_.end(), {kSetLowByte, levels, DrivenPins(pins())});
 }
 
-void FtdiMpsseLink::SetLines(LineState state) {
-  released_ = state == LineState::kReleased;
+void FtdiMpsseLink::DriveReset(std::span<const bool> levels) {
   commands_.clear();
-  switch (state) {
-    case LineState::kAllLow:
-    case LineState::kHeld:
-      PutLines(false);
-      break;
-    case LineState::kResetReleased:
-      PutLines(true);
-      break;
-    case LineState::kReleased:
-      // As the port: the held levels once more, then /RES let go.
-      PutLines(false);
-      PutLines(true);
-      break;
+  for (const bool released : levels) {
+    PutLines(released);
   }
   Write(commands_);
 }

@@ -21,7 +21,6 @@ class FtdiMpsseLink final : public FtdiLink {
                                       std::string device_name, FtdiPins pins, std::uint32_t sck_hz);
   ~FtdiMpsseLink() override;
 
-  void SetLines(LineState state) override;
   void Send(std::span<const Instruction> instructions) override;
   void Exchange(std::span<const Instruction> instructions, const ReplyTaker& take) override;
   std::string Describe() const override;
@@ -30,6 +29,7 @@ class FtdiMpsseLink final : public FtdiLink {
   FtdiMpsseLink(std::unique_ptr<FtdiChip> chip, FtdiChipType type, std::string device_name,
                 FtdiPins pins, MpsseClock clock);
 
+  void DriveReset(std::span<const bool> levels) override;
   // Appends the set-data-bits command for these levels of /RES (SCK and
   // MOSI low).
   void PutLines(bool reset_released);
@@ -38,7 +38,6 @@ class FtdiMpsseLink final : public FtdiLink {
 
   MpsseClock clock_;
   std::size_t replies_per_chunk_;
-  bool released_ = false;
   std::vector<std::uint8_t> commands_;
   std::vector<std::uint8_t> replies_;
 };
