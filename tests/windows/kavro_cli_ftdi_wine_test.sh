@@ -90,13 +90,7 @@ expect_text "absent target" ftdi.txt "reset=released mode=reset"
 # Ctrl+C): the command ends as interrupted, the chip unlocked, released and
 # out of bit-bang; the status is 130. The file has pages enough for the
 # upgrade to be still under way when the stand-in's mark appears.
-awk 'BEGIN {
-  for (address = 0; address < 64 * 256; address += 16) {
-    line = sprintf(":10%04X00", address); sum = 16 + int(address / 256) + address % 256
-    for (i = 0; i < 16; i++) { line = line "A5"; sum += 165 }
-    print line sprintf("%02X", (256 - sum % 256) % 256)
-  }
-  print ":00000001FF" }' >long.ufw
+write_long_upgrade_file
 rm -f chip.bin mark.txt ftdi.txt
 # With job control the program is in a process group of its own, and does
 # not ignore SIGINT as a script's background commands do.
@@ -105,10 +99,7 @@ WINEPATH="$(winepath_of dll)" KAVRO_FAKE_FTD2XX="state=$here\\chip.bin,mark=$her
   "${wine[@]}" "$exe" --ftdi upgrade long.ufw >out 2>err </dev/null &
 program=$!
 set +m
-for ((tries = 0; tries < 3000; tries++)); do
-  [ -e mark.txt ] && break
-  sleep 0.01
-done
+wait_for_mark
 kill -INT "$program"
 wait "$program"
 status=$?

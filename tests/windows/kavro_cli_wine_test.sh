@@ -128,13 +128,7 @@ expect_text "driver not running" err "inpoutx64.dll (its driver is not running).
 # rest of the trace and saves the chip, unlocked; the status is 130. The
 # file has pages enough for the upgrade to be still under way when the
 # stand-in's mark appears.
-awk 'BEGIN {
-  for (address = 0; address < 64 * 256; address += 16) {
-    line = sprintf(":10%04X00", address); sum = 16 + int(address / 256) + address % 256
-    for (i = 0; i < 16; i++) { line = line "A5"; sum += 165 }
-    print line sprintf("%02X", (256 - sum % 256) % 256)
-  }
-  print ":00000001FF" }' >long.ufw
+write_long_upgrade_file
 rm -f inpout.bin mark.txt
 # With job control the program is in a process group of its own, and does
 # not ignore SIGINT as a script's background commands do.
@@ -143,10 +137,7 @@ WINEPATH="$(winepath_of dll)" KAVRO_FAKE_INPOUT="state=$(winepath_of .)\\inpout.
   "${wine[@]}" "$exe" --trace interrupted.txt upgrade long.ufw >out 2>err </dev/null &
 program=$!
 set +m
-for ((tries = 0; tries < 3000; tries++)); do
-  [ -e mark.txt ] && break
-  sleep 0.01
-done
+wait_for_mark
 kill -INT "$program"
 wait "$program"
 status=$?
@@ -167,10 +158,7 @@ WINEPATH="$(winepath_of dll)" KAVRO_FAKE_INPOUT="state=$(winepath_of .)\\inpout.
   "${wine[@]}" "$exe" upgrade long.ufw >holder-out 2>holder-err </dev/null &
 holder=$!
 set +m
-for ((tries = 0; tries < 3000; tries++)); do
-  [ -e mark.txt ] && break
-  sleep 0.01
-done
+wait_for_mark
 run_inpout "" check
 expect_status "a second program on the port" 2
 expect_text "a second program on the port" err "Can't use the parallel port at 0x378 (another kavro-cli or kavro-upgrade is using it)"

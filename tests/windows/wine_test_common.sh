@@ -37,3 +37,25 @@ expect_text() {
 # The flash bytes of a state file and the lock byte after them.
 flash_of() { head -c 131072 "$1"; }
 lock_byte_of() { tail -c 1 "$1" | od -An -tx1 | tr -d ' \n'; }
+
+# long.ufw: pages enough for an upgrade to be still under way when the
+# stand-in's mark appears.
+write_long_upgrade_file() {
+  awk 'BEGIN {
+    for (address = 0; address < 64 * 256; address += 16) {
+      line = sprintf(":10%04X00", address); sum = 16 + int(address / 256) + address % 256
+      for (i = 0; i < 16; i++) { line = line "A5"; sum += 165 }
+      print line sprintf("%02X", (256 - sum % 256) % 256)
+    }
+    print ":00000001FF" }' >long.ufw
+}
+
+# Until the stand-in's mark.txt appears (for 30 s at most): the program
+# started in the background is under way.
+wait_for_mark() {
+  local tries
+  for ((tries = 0; tries < 3000; tries++)); do
+    [ -e mark.txt ] && return
+    sleep 0.01
+  done
+}
