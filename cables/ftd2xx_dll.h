@@ -86,8 +86,8 @@ class D2xx {
   ReadFunction read;
 
  private:
-  explicit D2xx(HMODULE dll);
-  const char* MissingExport() const;
+  // `missing`: the first export the DLL lacks, if any.
+  D2xx(HMODULE dll, const char*& missing);
 
   HMODULE dll_;
 };

@@ -1,7 +1,6 @@
 #include "cables/ftd2xx_dll.h"
 
 #include <iterator>
-#include <utility>
 
 #include "cables/windows_dll.h"
 
@@ -41,6 +40,17 @@ Error DllFailure(Error error) {
   return error;
 }
 
+// The export `name` of `dll`; where it lacks it, `missing` names the first
+// export lacking.
+template <typename Function>
+Function Export(HMODULE dll, const char* name, const char*& missing) {
+  const auto function = DllExport<Function>(dll, name);
+  if (function == nullptr && missing == nullptr) {
+    missing = name;
+  }
+  return function;
+}
+
 }  // namespace
 
 std::string D2xxStatusName(FtStatus status) {
@@ -48,20 +58,20 @@ std::string D2xxStatusName(FtStatus status) {
                                           : "FT_STATUS " + std::to_string(status);
 }
 
-D2xx::D2xx(HMODULE dll)
+D2xx::D2xx(HMODULE dll, const char*& missing)
     : create_device_info_list(
-          DllExport<CreateDeviceInfoListFunction>(dll, "FT_CreateDeviceInfoList")),
+          Export<CreateDeviceInfoListFunction>(dll, "FT_CreateDeviceInfoList", missing)),
       get_device_info_detail(
-          DllExport<GetDeviceInfoDetailFunction>(dll, "FT_GetDeviceInfoDetail")),
-      open_ex(DllExport<OpenExFunction>(dll, "FT_OpenEx")),
-      close(DllExport<CloseFunction>(dll, "FT_Close")),
-      set_bit_mode(DllExport<SetBitModeFunction>(dll, "FT_SetBitMode")),
-      set_baud_rate(DllExport<SetBaudRateFunction>(dll, "FT_SetBaudRate")),
-      set_latency_timer(DllExport<SetLatencyTimerFunction>(dll, "FT_SetLatencyTimer")),
-      set_timeouts(DllExport<SetTimeoutsFunction>(dll, "FT_SetTimeouts")),
-      purge(DllExport<PurgeFunction>(dll, "FT_Purge")),
-      write(DllExport<WriteFunction>(dll, "FT_Write")),
-      read(DllExport<ReadFunction>(dll, "FT_Read")),
+          Export<GetDeviceInfoDetailFunction>(dll, "FT_GetDeviceInfoDetail", missing)),
+      open_ex(Export<OpenExFunction>(dll, "FT_OpenEx", missing)),
+      close(Export<CloseFunction>(dll, "FT_Close", missing)),
+      set_bit_mode(Export<SetBitModeFunction>(dll, "FT_SetBitMode", missing)),
+      set_baud_rate(Export<SetBaudRateFunction>(dll, "FT_SetBaudRate", missing)),
+      set_latency_timer(Export<SetLatencyTimerFunction>(dll, "FT_SetLatencyTimer", missing)),
+      set_timeouts(Export<SetTimeoutsFunction>(dll, "FT_SetTimeouts", missing)),
+      purge(Export<PurgeFunction>(dll, "FT_Purge", missing)),
+      write(Export<WriteFunction>(dll, "FT_Write", missing)),
+      read(Export<ReadFunction>(dll, "FT_Read", missing)),
       dll_(dll) {}
 
 D2xx::~D2xx() { FreeLibrary(dll_); }
@@ -72,32 +82,11 @@ std::shared_ptr<const D2xx> D2xx::Load(std::optional<Error>& error) {
     error = DllFailure(DllNotLoaded(kD2xxDll, GetLastError()));
     return nullptr;
   }
-  std::shared_ptr<D2xx> d2xx(new D2xx(dll));
-  if (const char* missing = d2xx->MissingExport()) {
+  const char* missing = nullptr;
+  std::shared_ptr<D2xx> d2xx(new D2xx(dll, missing));
+  if (missing != nullptr) {
     error = DllFailure(Error{Error::Kind::Cable, kD2xxDll, 0, std::string("it lacks ") + missing});
     return nullptr;
   }
   return d2xx;
-}
-
-const char* D2xx::MissingExport() const {
-  const std::pair<bool, const char*> exports[] = {
-      {create_device_info_list != nullptr, "FT_CreateDeviceInfoList"},
-      {get_device_info_detail != nullptr, "FT_GetDeviceInfoDetail"},
-      {open_ex != nullptr, "FT_OpenEx"},
-      {close != nullptr, "FT_Close"},
-      {set_bit_mode != nullptr, "FT_SetBitMode"},
-      {set_baud_rate != nullptr, "FT_SetBaudRate"},
-      {set_latency_timer != nullptr, "FT_SetLatencyTimer"},
-      {set_timeouts != nullptr, "FT_SetTimeouts"},
-      {purge != nullptr, "FT_Purge"},
-      {write != nullptr, "FT_Write"},
-      {read != nullptr, "FT_Read"},
-  };
-  for (const auto& [present, name] : exports) {
-    if (!present) {
-      return name;
-    }
-  }
-  return nullptr;
 }
