@@ -1,6 +1,7 @@
 #include "cli/terminal_panel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -10,20 +11,13 @@ constexpr std::uint64_t kMicrosecondsPerSecond = 1'000'000;
 // Lines for a log tell each phase at every quarter.
 constexpr int kLoggedSteps = 4;
 
-const char* PhaseName(Panel::Phase phase) {
-  switch (phase) {
-    case Panel::Phase::Erasing:
-      return "Erasing";
-    case Panel::Phase::Writing:
-      return "Writing";
-    case Panel::Phase::Verifying:
-      return "Verifying";
-    case Panel::Phase::Locking:
-      return "Locking";
-    case Panel::Phase::Reading:
-      return "Reading";
+// The report's name of the phase, capitalised: "Erasing", "Writing", ...
+std::string PhaseName(Panel::Phase phase) {
+  std::string name = PhaseKey(phase);
+  if (!name.empty()) {
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   }
-  return "";
+  return name;
 }
 
 // m:ss
@@ -96,7 +90,7 @@ void TerminalPanel::ShowOutcome(CommandOutcome outcome, const std::string& detai
 void TerminalPanel::Finish() {
   ClearLine();
   if (const std::optional<Phase> phase = phases_.Current()) {
-    const std::string taken = std::string(PhaseName(*phase)) + ": " + Seconds(phases_.End());
+    const std::string taken = PhaseName(*phase) + ": " + Seconds(phases_.End());
     if (form_ == ProgressForm::Lines) {
       Line(taken);
     } else {
@@ -132,7 +126,7 @@ std::optional<TerminalPanel::Work> TerminalPanel::PhaseWork() const {
 std::string TerminalPanel::ProgressLine(const std::optional<Work>& work) {
   const std::uint64_t elapsed = phases_.Elapsed();
   char name[16];
-  std::snprintf(name, sizeof name, "%-10s", PhaseName(*phases_.Current()));
+  std::snprintf(name, sizeof name, "%-10s", PhaseName(*phases_.Current()).c_str());
   std::string line = name;
   if (work && work->total > 0) {
     char figure[8];
@@ -180,7 +174,7 @@ void TerminalPanel::LogStep() {
     return;
   }
   steps_logged_ = steps;
-  Line(std::string(PhaseName(*phases_.Current())) + ": " + std::to_string(100 * steps / kLoggedSteps) +
+  Line(PhaseName(*phases_.Current()) + ": " + std::to_string(100 * steps / kLoggedSteps) +
        "% after " + Seconds(phases_.Elapsed()));
 }
 

@@ -16,11 +16,6 @@ namespace {
 constexpr const char* kSystemFolder = "/etc/kavro-upgrade";
 constexpr const char* kFileName = "kavro.conf";
 
-// CLI11's reader, a line at a time so that each option keeps the line it
-// came from, and with checks of its own before CLI11 takes the values:
-// only the program's long options, no sections, the command line's
-// refusals of empty values and of values that are options, and the
-// command line's precedence over whole groups of options.
 // `text` in quotes, cut short where it is longer than a sentence can
 // show.
 std::string Quoted(const std::string& text) {
@@ -28,6 +23,11 @@ std::string Quoted(const std::string& text) {
   return "'" + (text.size() > kLongest ? text.substr(0, kLongest) + "..." : text) + "'";
 }
 
+// CLI11's reader, a line at a time so that each option keeps the line it
+// came from, and with checks of its own before CLI11 takes the values:
+// only the program's long options, no sections, the command line's
+// refusals of empty values and of values that are options, and the
+// command line's precedence over whole groups of options.
 class ConfigurationFile final : public CLI::ConfigBase {
  public:
   ConfigurationFile(const CLI::App& app, std::vector<std::string> others)
@@ -167,6 +167,11 @@ const ConfigurationFile* Reader(const CLI::App& app) {
   return dynamic_cast<const ConfigurationFile*>(app.get_config_formatter().get());
 }
 
+// The file --config names, or the one found where it names none.
+std::string NamedFile(const CLI::Option& config) {
+  return config.count() > 0 ? config.as<std::string>() : config.get_default_str();
+}
+
 bool Exists(const std::string& path) {
   std::error_code error;
   return !path.empty() && std::filesystem::exists(path, error);
@@ -229,7 +234,7 @@ std::string ConfigurationFileRead(const CLI::App& app) {
   if (config == nullptr || reader == nullptr || !reader->Read()) {
     return {};
   }
-  return config->count() > 0 ? config->as<std::string>() : config->get_default_str();
+  return NamedFile(*config);
 }
 
 std::optional<std::string> ConfigurationLineOf(const CLI::App& app, const CLI::ParseError& error) {
@@ -247,8 +252,7 @@ std::optional<std::string> ConfigurationLineOf(const CLI::App& app, const CLI::P
 }
 
 std::string UnreadableConfigurationFile(const CLI::App& app) {
-  const CLI::Option* config = app.get_config_ptr();
-  const std::string file = config->count() > 0 ? config->as<std::string>() : config->get_default_str();
+  const std::string file = NamedFile(*app.get_config_ptr());
   if (!Exists(file)) {
     return "there is no configuration file " + file;
   }
