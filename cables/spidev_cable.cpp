@@ -190,9 +190,6 @@ std::string Hint(int error_number) {
 
 // The bus's node as it was opened; the other failures come worded.
 void Explain(Error& error) {
-  if (!error.lead.empty()) {
-    return;
-  }
   error.lead = "Can't open the SPI bus " + error.object;
   error.hint = Hint(error.error_number);
 }
