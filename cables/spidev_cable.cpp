@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kResetReleased = 1;
-
 SpiBusOpener& InstalledSpiBusOpener() {
   static SpiBusOpener opener = OpenSpiBus;
   return opener;
@@ -130,7 +128,7 @@ Opening<GpioChip> OpenResetLine(const SpidevSettings& settings) {
   if (const std::string consumer = chip.opened->Consumer(line); !consumer.empty()) {
     return refused(EBUSY, "line " + std::to_string(line) + " is in use by " + consumer);
   }
-  if (std::optional<Error> error = chip.opened->RequestOutput(line, kResetReleased)) {
+  if (std::optional<Error> error = chip.opened->RequestOutput(line, kResetReleasedLevel)) {
     return refused(error->error_number, error->reason);
   }
   return chip;
