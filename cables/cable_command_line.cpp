@@ -37,10 +37,7 @@ std::string CableGroup(const CableTable& table) {
 }
 
 std::optional<std::string> PaceProblem(const std::string& text) {
-  std::uint32_t value = 0;
-  const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || result != std::errc() || end != text.data() + text.size() ||
-      value > kMaxPaceMicroseconds) {
+  if (!WholeNumber(text, kMaxPaceMicroseconds)) {
     return "takes a whole number of microseconds from 0 to " +
            std::to_string(kMaxPaceMicroseconds) + ", not '" + text + "'";
   }
@@ -48,10 +45,7 @@ std::optional<std::string> PaceProblem(const std::string& text) {
 }
 
 std::optional<std::string> SckHzProblem(const std::string& text) {
-  std::uint32_t value = 0;
-  const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || result != std::errc() || end != text.data() + text.size() || value == 0 ||
-      value > kFastestSckHz) {
+  if (WholeNumber(text, kFastestSckHz).value_or(0) == 0) {
     return "takes a clock in Hz from 1 to " + std::to_string(kFastestSckHz) +
            " (a quarter of the ATmega103's fastest crystal), not '" + text + "'";
   }

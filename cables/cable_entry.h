@@ -70,7 +70,8 @@ struct CableEntry {
   Opening<OpenedCable> (*open)(const CableOptions& options);
   // "the parallel port /dev/parport0 through the kernel's driver", for -v.
   std::string (*describe)(const CableOptions& options);
-  // Gives a failure of Kind::Cable from its opening its lead and hint.
+  // Gives a failure of Kind::Cable from its opening its lead and hint;
+  // Explained() calls it only for one that does not come worded already.
   void (*explain)(Error& error);
   // Writes what it finds on this machine, a line each, indented.
   void (*list)(const CableLookout& lookout, std::ostream& out);
@@ -78,9 +79,10 @@ struct CableEntry {
   void (*add_files)(const CableOptions& options, std::vector<FileInUse>& files);
 };
 
-// A failure of Kind::Cable as the entry words it.
+// A failure of Kind::Cable as the entry words it; one with a lead came
+// worded where it failed and stays as it is.
 inline Error Explained(const CableEntry& entry, Error error) {
-  if (error.kind == Error::Kind::Cable) {
+  if (error.kind == Error::Kind::Cable && error.lead.empty()) {
     entry.explain(error);
   }
   return error;

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -15,12 +16,11 @@ Error Malformed(const std::string& text) {
 
 }  // namespace
 
-std::optional<Error> ParseGpioOption(const std::string& text, GpioLines& lines) {
+bool ParseChipOffsets(const std::string& text, std::string& chip, std::span<unsigned> offsets) {
   const std::size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) {
-    return Malformed(text);
+    return false;
   }
-  std::array<unsigned, 4> offsets{};
   const char* next = text.data() + colon + 1;
   const char* const end = text.data() + text.size();
   for (std::size_t i = 0; i < offsets.size(); ++i) {
@@ -28,9 +28,19 @@ std::optional<Error> ParseGpioOption(const std::string& text, GpioLines& lines) 
     const bool last = i + 1 == offsets.size();
     if (result != std::errc() || offsets[i] > kLargestOffset || stop == next ||
         (last ? stop != end : stop == end || *stop != ',')) {
-      return Malformed(text);
+      return false;
     }
     next = stop + 1;
+  }
+  chip = text.substr(0, colon);
+  return true;
+}
+
+std::optional<Error> ParseGpioOption(const std::string& text, GpioLines& lines) {
+  std::string chip;
+  std::array<unsigned, 4> offsets{};
+  if (!ParseChipOffsets(text, chip, offsets)) {
+    return Malformed(text);
   }
   std::set<unsigned> seen;
   for (const unsigned offset : offsets) {
@@ -39,6 +49,6 @@ std::optional<Error> ParseGpioOption(const std::string& text, GpioLines& lines) 
                           " twice: each of RES, MOSI, SCK and MISO needs a line of its own");
     }
   }
-  lines = {text.substr(0, colon), offsets[0], offsets[1], offsets[2], offsets[3]};
+  lines = {std::move(chip), offsets[0], offsets[1], offsets[2], offsets[3]};
   return std::nullopt;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/error.h"
 
@@ -13,6 +15,18 @@ class Validator;
 
 // A validator whose failure reads "NAME takes ...", with the text after NAME.
 CLI::Validator Takes(std::function<std::optional<std::string>(const std::string&)> problem);
+
+// The whole of `text` as a number of at most `max`: nullopt where it is
+// empty, holds anything else or is larger.
+template <typename Number>
+std::optional<Number> WholeNumber(std::string_view text, Number max) {
+  Number value{};
+  const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || result != std::errc() || end != text.data() + text.size() || value > max) {
+    return std::nullopt;
+  }
+  return value;
+}
 
 // "needs a value" for an empty one.
 std::optional<std::string> NeedsValue(const std::string& value);

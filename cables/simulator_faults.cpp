@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cables/option_checks.h"
 #include "sim/simulated_target.h"
 
 namespace {
@@ -11,16 +12,6 @@ namespace {
 // A pulled cable leaves the port's status input to its pull-up.
 constexpr bool kFloatingMiso = true;
 constexpr std::uint32_t kMaxBusyMilliseconds = 60'000;
-
-template <typename Number>
-std::optional<Number> WholeNumber(std::string_view text, Number max) {
-  Number value{};
-  const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || result != std::errc() || end != text.data() + text.size() || value > max) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 std::optional<std::array<std::uint8_t, 3>> Signature(std::string_view text) {
   std::array<std::uint8_t, 3> bytes{};

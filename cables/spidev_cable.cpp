@@ -2,19 +2,16 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
-#include <charconv>
 #include <utility>
 
 #include "cables/device_nodes.h"
 #include "cables/gpio_cable.h"
+#include "cables/gpio_option.h"
 #include "cables/option_checks.h"
 #include "cables/spidev_link.h"
 #include "command_line/completion_words.h"
 
 namespace {
-
-constexpr unsigned kLargestOffset = 65535;
-constexpr int kResetReleased = 1;
 
 SpiBusOpener& InstalledSpiBusOpener() {
   static SpiBusOpener opener = OpenSpiBus;
@@ -131,7 +128,7 @@ Opening<GpioChip> OpenResetLine(const SpidevSettings& settings) {
   if (const std::string consumer = chip.opened->Consumer(line); !consumer.empty()) {
     return refused(EBUSY, "line " + std::to_string(line) + " is in use by " + consumer);
   }
-  if (std::optional<Error> error = chip.opened->RequestOutput(line, kResetReleased)) {
+  if (std::optional<Error> error = chip.opened->RequestOutput(line, kResetReleasedLevel)) {
     return refused(error->error_number, error->reason);
   }
   return chip;
@@ -190,9 +187,6 @@ std::string Hint(int error_number) {
 
 // The bus's node as it was opened; the other failures come worded.
 void Explain(Error& error) {
-  if (!error.lead.empty()) {
-    return;
-  }
   error.lead = "Can't open the SPI bus " + error.object;
   error.hint = Hint(error.error_number);
 }
@@ -211,16 +205,12 @@ void List(const CableLookout& lookout, std::ostream& out) {
 }  // namespace
 
 std::optional<Error> ParseSpiReset(const std::string& text, SpidevSettings& settings) {
-  const std::size_t colon = text.rfind(':');
+  std::string chip;
   unsigned line = 0;
-  const char* const end = text.data() + text.size();
-  const char* const first = colon == std::string::npos ? end : text.data() + colon + 1;
-  const auto [stop, result] = std::from_chars(first, end, line);
-  if (colon == std::string::npos || colon == 0 || first == end || result != std::errc() ||
-      stop != end || line > kLargestOffset) {
+  if (!ParseChipOffsets(text, chip, std::span<unsigned>(&line, 1))) {
     return Error::Usage("--spi-reset takes CHIP:LINE, for example gpiochip0:25, not '" + text + "'");
   }
-  settings.reset_chip = text.substr(0, colon);
+  settings.reset_chip = std::move(chip);
   settings.reset_line = line;
   return std::nullopt;
 }

@@ -6,12 +6,6 @@
 #include "cables/gpio_cable.h"
 #include "cables/spidev_cable.h"
 
-namespace {
-
-constexpr int kResetReleased = 1;
-
-}  // namespace
-
 std::size_t InstructionsPerMessage(std::size_t buffer_bytes) {
   return std::clamp<std::size_t>(buffer_bytes / kBufferBytesPerTransfer, 1, kMostTransfersPerMessage);
 }
@@ -27,13 +21,13 @@ SpidevLink::SpidevLink(std::unique_ptr<SpiBus> bus, std::string node, std::uniqu
 
 SpidevLink::~SpidevLink() {
   // A failure now has no command left to report it.
-  if (reset_level_ != kResetReleased) {
-    reset_->SetOutput(kResetReleased);
+  if (reset_level_ != kResetReleasedLevel) {
+    reset_->SetOutput(kResetReleasedLevel);
   }
 }
 
 void SpidevLink::SetLines(LineState state) {
-  const int level = state == LineState::kAllLow || state == LineState::kHeld ? 0 : kResetReleased;
+  const int level = state == LineState::kAllLow || state == LineState::kHeld ? 0 : kResetReleasedLevel;
   if (level == reset_level_) {
     return;
   }

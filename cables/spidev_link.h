@@ -17,6 +17,10 @@ inline constexpr std::size_t kMostTransfersPerMessage = 511;
 // each transfer up to its DMA alignment there, at most 128 bytes (arm64).
 inline constexpr std::size_t kBufferBytesPerTransfer = 128;
 
+// The level of /RES that lets the target run: the cable requests the line
+// at it, and the link starts from it and leaves it there.
+inline constexpr int kResetReleasedLevel = 1;
+
 // How many instructions, a transfer each, fit one message on a driver
 // buffer of `buffer_bytes`: at least one.
 std::size_t InstructionsPerMessage(std::size_t buffer_bytes);
@@ -49,7 +53,7 @@ class SpidevLink final : public Link {
   std::unique_ptr<GpioChip> reset_;
   std::string reset_chip_;
   std::size_t per_message_;
-  int reset_level_ = 1;
+  int reset_level_ = kResetReleasedLevel;
   std::vector<Reply> replies_;
   std::optional<Error> failure_;
 };
