@@ -131,11 +131,8 @@ std::string Hint(int error_number) {
 }
 
 // Failures of the bus and of the opening; the choice of the device words
-// its own.
+// its own, which Explained() leaves as they are.
 void Explain(Error& error) {
-  if (!error.lead.empty()) {
-    return;
-  }
   error.lead = error.object.empty() ? "Can't use the FTDI devices"
                                     : "Can't open the FTDI device " + error.object;
   error.hint = Hint(error.error_number);
