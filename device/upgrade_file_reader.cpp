@@ -191,7 +191,7 @@ void UpgradeTextReader::ReadLine(std::string_view body, bool line_end) {
     ReadRecord(body, line_end);
   } catch (Exception& exception) {
     exception.SetLine(line_number_);
-    if (first_record && body[body.find_first_not_of(" \t\r\v\f")] != ':') {
+    if (first_record && *std::find_if_not(body.begin(), body.end(), IsBlankCharacter) != ':') {
       exception.SetInTextThatIsNoIntelHex();
     }
     throw;

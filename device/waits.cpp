@@ -45,6 +45,8 @@ struct SupplyRow {
 
 // The ATmega103's published shortest page-write waits, highest supply first.
 constexpr std::array<SupplyRow, 4> kSupplyRows{{{5.0, 22}, {4.0, 35}, {3.6, 43}, {3.2, 56}}};
+// Every supply in the range has a row at or below it.
+static_assert(kSupplyRows.back().volts == kLowestSupplyVolts);
 
 std::optional<std::uint32_t> installed_page_write_ms;
 

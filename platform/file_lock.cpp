@@ -20,7 +20,7 @@ std::optional<Error> LockExclusively(const FileDescriptor& file, bool wait, cons
       return std::nullopt;
     }
     if (errno == EWOULDBLOCK) {
-      return Error{Error::Kind::ChipInUse, what, 0, "another kavro-cli or kavro-upgrade is using it"};
+      return HeldByAnother(what);
     }
     if (errno != EINTR) {
       return Error{Error::Kind::ChipInUse, what, errno, {}};

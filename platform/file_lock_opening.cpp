@@ -7,6 +7,10 @@
 #include "platform/file_identity.h"
 #include "platform/file_lock.h"
 
+Error HeldByAnother(const std::string& what) {
+  return Error{Error::Kind::ChipInUse, what, 0, "another kavro-cli or kavro-upgrade is using it"};
+}
+
 std::string LockPathBeside(const std::string& path) { return RealPath(path) + ".lock"; }
 
 Opening<FileDescriptor> LockFile(const std::string& lock_path, bool wait, const std::string& what) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/error.h"
 #include "platform/file_descriptor.h"
 
 // What each system's file_lock file gives the locking that both share: the
@@ -12,3 +13,7 @@ FileDescriptor OpenLockFile(const std::string& path);
 
 // The file at `path` as it is, for reading, never waiting on a pipe.
 FileDescriptor OpenFileToLock(const std::string& path);
+
+// For each system's LockExclusively: the refusal of a lock that another of
+// our programs holds, naming `what`.
+Error HeldByAnother(const std::string& what);

@@ -38,7 +38,7 @@ std::optional<Error> LockExclusively(const FileDescriptor& file, bool wait, cons
       return Error{Error::Kind::ChipInUse, what, ErrnoOf(error), {}};
     }
     if (!wait) {
-      return Error{Error::Kind::ChipInUse, what, 0, "another kavro-cli or kavro-upgrade is using it"};
+      return HeldByAnother(what);
     }
     if (InterruptRequested()) {
       return Error{Error::Kind::ChipInUse, what, EINTR, {}};

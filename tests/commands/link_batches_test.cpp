@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -13,9 +12,9 @@
 
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
-#include "platform/interruption.h"
 #include "simulated_target_fixture.h"
 #include "tests/support/batch_recording_link.h"
+#include "tests/support/stopping_panel.h"
 
 namespace {
 
@@ -155,24 +154,7 @@ class WholeBatchLinkTest : public SimulatedTargetTest {};
 // Asked for at word 400 (the fifth step of the gauge): a link that sends a
 // page at once has read that page to its end, and nothing after it.
 TEST_F(WholeBatchLinkTest, InterruptionEndsAReadWithinItsPage) {
-  class StoppingPanel final : public Panel {
-   public:
-    ~StoppingPanel() override { RequestInterruption(0); }
-    void SetGaugeMaxValue(int) override {}
-    void SetGaugeProgress(int) override {
-      if (++steps_ == 5) {
-        RequestInterruption(SIGTERM);
-      }
-    }
-    void SetProgrammingLamp(Lamp) override {}
-    void SetPhase(Phase) override {}
-    void CountPages(int, int) override {}
-    void ShowOutcome(CommandOutcome, const std::string&) override {}
-    void ProcessMessages() override {}
-
-   private:
-    int steps_ = 0;
-  } stopping;
+  StoppingPanel stopping(5);
   BatchRecordingLink link(true);
   EXPECT_EQ(BlankCheck(stopping), Interrupted);
   EXPECT_EQ(link.Count(256, true, 0x20), 4) << "pages 0 to 3; word 400 is in page 3";

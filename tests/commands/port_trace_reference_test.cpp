@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -15,10 +14,10 @@
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
 #include "device/memory_images.h"
-#include "platform/interruption.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_target.h"
 #include "tests/support/recording_panel.h"
+#include "tests/support/stopping_panel.h"
 
 namespace {
 
@@ -63,27 +62,6 @@ class TraceDigest final : public PortBackend {
   std::uint64_t digest_ = 0xCBF29CE484222325ULL;
 };
 
-// Interrupts at the n-th progress step, as a Stop click handled there would.
-class StoppingPanel final : public Panel {
- public:
-  explicit StoppingPanel(int at_step) : at_step_(at_step) {}
-  ~StoppingPanel() override { RequestInterruption(0); }
-  void SetGaugeMaxValue(int) override {}
-  void SetGaugeProgress(int) override {
-    if (++steps_ == at_step_) {
-      RequestInterruption(SIGTERM);
-    }
-  }
-  void SetProgrammingLamp(Lamp) override {}
-  void SetPhase(Phase) override {}
-  void CountPages(int, int) override {}
-  void ShowOutcome(CommandOutcome, const std::string&) override {}
-  void ProcessMessages() override {}
-
- private:
-  int at_step_;
-  int steps_ = 0;
-};
 
 void ThreePagesInImage() {
   FlashImage[0x000] = 0x12;

@@ -11,9 +11,9 @@
 #include "device/installation.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
-#include "platform/interruption.h"
 #include "simulated_target_fixture.h"
 #include "tests/support/interrupting_clock.h"
+#include "tests/support/stopping_panel.h"
 
 namespace {
 
@@ -52,31 +52,9 @@ TEST_F(ReadBackTest, BlankCheckFindsTheLastWordSet) {
 }
 
 TEST_F(ReadBackTest, InterruptedReadBackIsNoPassWhateverItReadSoFar) {
-  int steps = 0;
-  class StoppingPanel final : public Panel {
-   public:
-    explicit StoppingPanel(int& steps) : steps_(steps) {}
-    ~StoppingPanel() override { RequestInterruption(0); }
-    void SetGaugeMaxValue(int) override {}
-    void SetGaugeProgress(int) override {
-      if (++steps_ == 5) {
-        RequestInterruption(SIGTERM);
-      }
-    }
-    void SetProgrammingLamp(Lamp) override {}
-    void SetPhase(Phase) override {}
-    void CountPages(int, int) override {}
-    void ShowOutcome(CommandOutcome outcome, const std::string&) override { shown = outcome; }
-    void ProcessMessages() override {}
-    CommandOutcome shown = CommandOutcome::Upgraded;
-
-   private:
-    int& steps_;
-  };
   for (const auto check : {BlankCheck, VerifyDevice}) {
-    steps = 0;
     recorder.Clear();
-    StoppingPanel stopping(steps);
+    StoppingPanel stopping(5);
     EXPECT_EQ(check(stopping), CommandOutcome::Interrupted);
     EXPECT_EQ(stopping.shown, CommandOutcome::Interrupted);
     EXPECT_EQ(FlashReads(), 2 * 401) << "the fifth step is word 400; no word after it";
