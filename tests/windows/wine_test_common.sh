@@ -16,10 +16,21 @@ fail() {
 }
 
 # Runs kavro-cli.exe with the arguments; its status in $status, its output
-# in out and err.
+# in out and err. Wine under load now and then fails a run on its own, as
+# wine_test_runner.sh says: the program ends with nothing said (kavro-cli
+# says why whenever it fails), or Wine reports its own fault. Such a run,
+# and only such a run, is tried once more.
 run() {
-  "${wine[@]}" "$exe" "$@" >out 2>err </dev/null
-  status=$?
+  local attempt
+  for attempt in 1 2; do
+    "${wine[@]}" "$exe" "$@" >out 2>err </dev/null
+    status=$?
+    if [ "$status" -eq 0 ] ||
+      { { [ -s out ] || [ -s err ]; } && ! grep -qE '^(Inconsistency detected by ld\.so|wine client error)' err; }; then
+      return
+    fi
+    [ "$attempt" -eq 1 ] && echo "(Wine failed on its own, status $status: the run is tried again)" >&2
+  done
 }
 
 winepath_of() { echo "Z:$(realpath "$1" | tr / '\\')"; }
