@@ -111,6 +111,27 @@ INSTANTIATE_TEST_SUITE_P(
                 kExitUsageOrFileError, "--port needs a value, not the option '--simulate'"}),
     [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });
 
+// The help and the version, whatever else the line or the configuration
+// file holds.
+class ProgramShownTest : public ::testing::TestWithParam<CommandLineEnd> {
+ protected:
+  BadConfigurationFile configuration_;
+};
+
+TEST_P(ProgramShownTest, ShowsItDespiteABadValueOrConfigurationFile) {
+  ExpectCommandLineEnd(ParseProgramArguments, "kavro-upgrade", GetParam(), configuration_.Places());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HelpAndVersion, ProgramShownTest,
+    ::testing::Values(
+        CommandLineEnd{"Help", {"--help"}, kExitSuccess, "", "Usage: kavro-upgrade "},
+        CommandLineEnd{"ShortHelpAfterABadValue", {"--vcc", "9", "-h"}, kExitSuccess, "", "Usage: kavro-upgrade "},
+        CommandLineEnd{"VersionAfterABadValue", {"--pace=abc", "--version"}, kExitSuccess, "", "kavro-upgrade "},
+        CommandLineEnd{"HelpAmongQtOptionsAndTwoCables", {"-platform", "offscreen", "--simulate", "--direct-io", "--help"},
+                       kExitSuccess, "", "Usage: kavro-upgrade "}),
+    [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });
+
 class ProgramValueSlipTest : public ::testing::TestWithParam<ValueOption> {};
 
 TEST_P(ProgramValueSlipTest, EndsNamingTheOptionInsteadOfTakingAWrongValue) {

@@ -167,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                         [](CliArguments& a) {
                           SimulatorSettings(a.cable).faults.busy.page_ms = 80;
                           SimulatorSettings(a.cable).faults.busy.lock_ms = 2;
-                        })}),
+                        })},
+        ParsedCase{"HelpAfterTheEndIsAFile", {"info", "--", "-h"}, Command(CliCommand::Info, "-h")}),
     [](const ::testing::TestParamInfo<ParsedCase>& info) { return info.param.name; });
 
 class CliEndTest : public ::testing::TestWithParam<CommandLineEnd> {};
@@ -300,7 +301,54 @@ INSTANTIATE_TEST_SUITE_P(
                 "check: unexpected argument 'blank-check'"},
         CommandLineEnd{"ReadWithoutFile", {"read"}, kExitUsageOrFileError, "read needs the file to write"},
         CommandLineEnd{"UpgradeWithTwoFiles", {"upgrade", "a.ufw", "b.ufw"}, kExitUsageOrFileError,
-                "upgrade: unexpected argument 'b.ufw'"}),
+                "upgrade: unexpected argument 'b.ufw'"},
+        CommandLineEnd{"HelpOfAnUnknownCommand", {"help", "load"}, kExitUsageOrFileError, "unknown command 'load'"}),
+    [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });
+
+// The help and the version, whatever else the line or the configuration
+// file holds: the help of the command the line names, else the program's.
+class CliShownTest : public ::testing::TestWithParam<CommandLineEnd> {
+ protected:
+  BadConfigurationFile configuration_;
+};
+
+TEST_P(CliShownTest, ShowsItDespiteABadValueOrConfigurationFile) {
+  ExpectCommandLineEnd(ParseCliArguments, "kavro-cli", GetParam(), configuration_.Places());
+}
+
+TEST_F(CliShownTest, TheConfigurationFileIsStillReadForACommand) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const CliParse parsed = ParseCliArguments({"check"}, out, err, configuration_.Places());
+  EXPECT_EQ(parsed.exit_status, kExitUsageOrFileError);
+  EXPECT_NE(err.str().find("line 1: unknown option 'bogus'"), std::string::npos) << err.str();
+}
+
+constexpr const char* kProgramHelp = "Usage: kavro-cli [CABLE OPTIONS] COMMAND [ARGUMENTS]\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    HelpAndVersion, CliShownTest,
+    ::testing::Values(
+        CommandLineEnd{"Help", {"--help"}, kExitSuccess, "", kProgramHelp},
+        CommandLineEnd{"ShortHelp", {"-h"}, kExitSuccess, "", kProgramHelp},
+        CommandLineEnd{"Version", {"--version"}, kExitSuccess, "", "kavro-cli "},
+        CommandLineEnd{"HelpCommand", {"help"}, kExitSuccess, "", kProgramHelp},
+        CommandLineEnd{"CommandHelp", {"upgrade", "--help"}, kExitSuccess, "",
+                       "Usage: kavro-cli [CABLE OPTIONS] upgrade FILE"},
+        CommandLineEnd{"HelpCommandOfACommand", {"help", "verify"}, kExitSuccess, "",
+                       "Usage: kavro-cli [CABLE OPTIONS] verify FILE\n"},
+        CommandLineEnd{"HelpAfterABadValue", {"--vcc", "9", "upgrade", "--help"}, kExitSuccess, "",
+                       "Usage: kavro-cli [CABLE OPTIONS] upgrade FILE"},
+        CommandLineEnd{"HelpCommandAfterABadValue", {"--pace=abc", "help", "read"}, kExitSuccess, "",
+                       "Usage: kavro-cli [CABLE OPTIONS] read FILE"},
+        CommandLineEnd{"HelpBeforeTheCommand", {"-h", "--sck-hz", "0", "blank-check"}, kExitSuccess, "",
+                       "Usage: kavro-cli [CABLE OPTIONS] blank-check\n"},
+        CommandLineEnd{"AValueNamesNoCommand", {"--trace", "check", "info", "-h"}, kExitSuccess, "",
+                       "Usage: kavro-cli [CABLE OPTIONS] info FILE"},
+        CommandLineEnd{"HelpWithAnUnreadableConfigurationFile", {"--config", "no/such.conf", "--help"},
+                       kExitSuccess, "", kProgramHelp},
+        CommandLineEnd{"VersionAmongTwoCables", {"--simulate", "--direct-io", "check", "--version"},
+                       kExitSuccess, "", "kavro-cli "}),
     [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });
 
 class CliValueSlipTest : public ::testing::TestWithParam<ValueOption> {};
