@@ -1,6 +1,7 @@
 #include "cables/cable_table.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "cables/direct_io_cable.h"
 #include "cables/ftdi_cable.h"
@@ -27,6 +28,31 @@ const CableEntry& DefaultCable() {
   return found != table.end() ? **found : SimulatorCable();
 }
 
+namespace {
+
+// "a, b or c"
+std::string Enumeration(const std::vector<std::string>& items, const std::string& last_joint) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) {
+      text += i + 1 == items.size() ? " " + last_joint + " " : ", ";
+    }
+    text += items[i];
+  }
+  return text;
+}
+
+// "GPIO chips" as it stands, "The simulated ATmega103" inside a sentence.
+std::string InASentence(const std::string& name) {
+  if (name.size() > 1 && std::isupper(static_cast<unsigned char>(name[0])) &&
+      std::islower(static_cast<unsigned char>(name[1]))) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))) + name.substr(1);
+  }
+  return name;
+}
+
+}  // namespace
+
 std::string ChooseOneCable(const CableTable& table) {
   std::vector<std::string> choosers;
   for (const CableEntry* entry : table) {
@@ -34,14 +60,17 @@ std::string ChooseOneCable(const CableTable& table) {
       choosers.emplace_back(entry->chooser);
     }
   }
-  std::string sentence = "Choose one cable: ";
-  for (std::size_t i = 0; i < choosers.size(); ++i) {
-    if (i > 0) {
-      sentence += i + 1 == choosers.size() ? " or " : ", ";
+  return "Choose one cable: " + Enumeration(choosers, "or");
+}
+
+std::string CableNames(const CableTable& table) {
+  std::vector<std::string> names;
+  for (const CableEntry* entry : table) {
+    if (entry->offered) {
+      names.push_back(InASentence(entry->name));
     }
-    sentence += choosers[i];
   }
-  return sentence;
+  return Enumeration(names, "and");
 }
 
 void ListCables(const CableLookout& lookout, std::ostream& out, const CableTable& table) {

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cables/cable_table.h"
 #include "cables/direct_io_cable.h"
 #include "cables/ftdi_cable.h"
 #include "cables/gpio_cable.h"
@@ -373,6 +375,15 @@ TEST(CliHelpTest, ListsEveryCommandAndOption) {
         "--simulate-busy page=MS,erase=MS,lock=MS", "-h, --help", "--version", "Exit status"}) {
     EXPECT_NE(out.str().find(text), std::string::npos) << text;
   }
+}
+
+TEST(CliHelpTest, TheCablesCommandNamesEveryCableOfTheTable) {
+  std::ostringstream out;
+  std::ostringstream err;
+  ParseCliArguments({"help", "cables"}, out, err);
+  std::string text = out.str();
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  EXPECT_NE(text.find(": " + CableNames() + ". Needs no device."), std::string::npos) << out.str();
 }
 
 // What the bash completion asks for; the cables' own options are the cable
