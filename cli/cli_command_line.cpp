@@ -50,8 +50,10 @@ constexpr std::array kCommands{
                 "or has a record with a wrong checksum.",
                 "the upgrade file to load", "kavro-cli upgrade fw.ufw"},
     CommandSpec{CliCommand::Verify, "verify",
-                "Compares the device's flash with FILE and its EEPROM with 0xFF. A\n"
-                "locked device cannot be read back and says so.",
+                "Compares the device's flash with FILE and its EEPROM with 0xFF, on a\n"
+                "device that is not locked: an upgrade locks the device, which then cannot\n"
+                "be read back (the upgrade itself reads the whole flash back before it\n"
+                "locks it).",
                 "the upgrade file to load", "kavro-cli verify fw.ufw"},
     CommandSpec{CliCommand::BlankCheck, "blank-check", "Tests that the device's whole flash reads 0xFF.",
                 nullptr, "kavro-cli blank-check"},
