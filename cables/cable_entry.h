@@ -63,7 +63,8 @@ struct CableEntry {
 
   // Adds its options, the chooser first; gives back the chooser (nullptr
   // where it has none). The help and the bash completion show them; one
-  // whose value names a file is marked NamesAFile (command_line/completion_words.h).
+  // whose value names a file is marked NamesAFile, a device node
+  // NamesADevice (command_line/completion_words.h).
   CLI::Option* (*add_options)(const CableSetup& setup);
   // Opens it, locked; an Error in its own words (Kind::Cable) when it
   // cannot be.

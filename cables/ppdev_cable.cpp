@@ -24,7 +24,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
       ->check(Takes(NeedsValue))
       ->group(setup.group);
   OffersValues(port, [] { return DeviceNodes(CableLookout{}.device_folder, "parport"); });
-  return NamesAFile(port);
+  return NamesADevice(port);
 }
 
 Opening<OpenedCable> Open(const CableOptions& options) {

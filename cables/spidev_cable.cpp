@@ -36,7 +36,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
           ->option_text("DEVICE")
           ->check(Takes(NeedsValue))
           ->group(setup.group);
-  NamesAFile(spidev);
+  NamesADevice(spidev);
   CLI::Option* reset =
       setup.app
           .add_option_function<std::string>(

@@ -161,8 +161,8 @@ TEST(CableTableTest, TheCompletionOffersEveryOptionOfTheRowsWithWhatItsValueIs) 
   for (const char* option : {"--dummy", "--dummy-line", "--port", "--gpio", "--simulate", "--simulate=", "--trace"}) {
     EXPECT_TRUE(options.contains(option)) << option;
   }
-  EXPECT_EQ(CompletionList(table, "file-value-options"),
-            (std::set<std::string>{"--port", "--simulate=", "--spidev", "--trace"}));
+  EXPECT_EQ(CompletionList(table, "file-value-options"), (std::set<std::string>{"--simulate=", "--trace"}));
+  EXPECT_EQ(CompletionList(table, "device-value-options"), (std::set<std::string>{"--port", "--spidev"}));
   EXPECT_EQ(CompletionList(table, "other-value-options"),
             (std::set<std::string>{"--dummy-line", "--ftdi-mode", "--ftdi-pins", "--ftdi=", "--gpio", "--pace",
                                    "--port-address", "--sck-hz", "--simulate-busy", "--simulate-fault",

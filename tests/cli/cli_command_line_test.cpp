@@ -397,10 +397,10 @@ TEST(CliCompletionWordsTest, NameTheCommandsThoseTakingAFileAndTheirOptionsOutsi
   EXPECT_EQ(err.str(), "");
   for (const char* line :
        {"commands upgrade verify blank-check check info read cables help\n", "file-commands upgrade verify info read\n",
-        "file-value-options --image --config --port --spidev --simulate= --trace --report\n",
+        "file-value-options --image --config --simulate= --trace --report\n", "device-value-options --port --spidev\n",
         "command-options upgrade --verify --no-verify --ignore-checksums\n", "command-options info --image --format\n", "command-options read --format\n",
         "file-extensions upgrade ufw hex\n", "file-extensions verify ufw hex\n", "file-extensions info ufw hex\n",
-        "values --format ihex bin\n",
+        "values --format ihex bin\n", "values --ftdi-mode bitbang mpsse\n",
         "values --simulate-fault absent signature= unplug-after= stuck-miso=0 stuck-miso=1\n"}) {
     EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
   }
