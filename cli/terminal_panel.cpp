@@ -35,6 +35,24 @@ std::string Seconds(std::uint64_t microseconds) {
   return text;
 }
 
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+  return text;
+}
+
+// "First difference at 0x0012A: the chip holds 0x7A, the file 0x5A." The
+// EEPROM is compared with 0xFF throughout: an upgrade file holds none.
+std::string DifferenceText(CommandOutcome outcome, const ReadBackDifference& difference) {
+  const std::string held = "the chip holds " + Hex(difference.held, 2);
+  if (outcome == CommandOutcome::EepromMismatch) {
+    return "First difference at EEPROM address " + Hex(difference.address, 3) + ": " + held +
+           "; verify expects " + Hex(difference.expected, 2) + ", an erased byte.";
+  }
+  return "First difference at " + Hex(difference.address, 5) + ": " + held + ", the file " +
+         Hex(difference.expected, 2) + ".";
+}
+
 }  // namespace
 
 ProgressForm ChooseProgressForm(Verbosity verbosity, bool err_is_terminal, const char* term) {
@@ -85,6 +103,10 @@ void TerminalPanel::CountPages(int done, int total) {
 void TerminalPanel::ShowOutcome(CommandOutcome outcome, const std::string& detail) {
   Finish();
   out_ << OutcomeMessage(outcome, detail) << '\n' << std::flush;
+}
+
+void TerminalPanel::ShowDifference(CommandOutcome outcome, const ReadBackDifference& difference) {
+  ShowOutcome(outcome, DifferenceText(outcome, difference));
 }
 
 void TerminalPanel::Finish() {

@@ -38,6 +38,9 @@ class TerminalPanel final : public Panel {
   void SetPhase(Phase phase) override;
   void CountPages(int done, int total) override;
   void ShowOutcome(CommandOutcome outcome, const std::string& detail) override;
+  // The outcome's text, then where the chip first differs, as the
+  // upgrade's read-back tells it.
+  void ShowDifference(CommandOutcome outcome, const ReadBackDifference& difference) override;
   void ProcessMessages() override {}
 
   // Ends the phase under way and takes the progress line away, so that

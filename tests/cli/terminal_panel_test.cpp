@@ -98,6 +98,18 @@ TEST_F(TerminalPanelTest, TheResultStartsOnALineOfItsOwn) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"FLASH Verification FAULT!!! First difference at 0x00010.", ""}));
 }
 
+TEST_F(TerminalPanelTest, AComparisonsMismatchSaysWhereTheChipFirstDiffers) {
+  TerminalPanel& panel = Panel();
+  panel.SetPhase(Panel::Phase::Verifying);
+  panel.ShowDifference(CommandOutcome::FlashMismatch, {0x1012A, 0x5A, 0x7A});
+  panel.ShowDifference(CommandOutcome::EepromMismatch, {0xFFF, 0xFF, 0x00});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{
+                         "FLASH Verification FAULT!!! First difference at 0x1012A: the chip holds 0x7A, the file 0x5A.",
+                         "EEPROM Verification FAULT!!! First difference at EEPROM address 0xFFF: the chip holds "
+                         "0x00; verify expects 0xFF, an erased byte.",
+                         ""}));
+}
+
 TEST_F(TerminalPanelTest, FinishMakesWayForWhatTheCommandPrintsItself) {
   TerminalPanel& panel = Panel();
   panel.SetPhase(Panel::Phase::Locking);
