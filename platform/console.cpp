@@ -2,9 +2,17 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
 std::vector<std::string> ProgramArguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
 bool ErrorStreamIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+bool ErrorTerminalRedraws() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
 
 bool InputStreamIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 

@@ -11,6 +11,12 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // over itself.
 bool ErrorStreamIsTerminal();
 
+// Whether that terminal takes the escape sequences that redraw a line: on
+// Linux one whose TERM names a kind that does (not "dumb", and not unset
+// or empty, which say nothing of it); a Windows console that
+// ErrorStreamIsTerminal() could switch to them does.
+bool ErrorTerminalRedraws();
+
 // Whether standard input, or standard output, is a terminal: one that a
 // file cannot be read from without the user typing it, or that raw bytes
 // would be written to.

@@ -29,6 +29,8 @@ bool ErrorStreamIsTerminal() {
          SetConsoleMode(error_stream, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
+bool ErrorTerminalRedraws() { return true; }
+
 namespace {
 
 bool IsConsole(DWORD stream) {
