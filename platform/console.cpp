@@ -1,7 +1,9 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +19,8 @@ bool ErrorTerminalRedraws() {
 bool InputStreamIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 bool OutputStreamIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+bool InputStreamIsClosed() { return fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF; }
 
 std::string StandardInputPath() { return "/dev/stdin"; }
 

@@ -23,6 +23,10 @@ bool ErrorTerminalRedraws();
 bool InputStreamIsTerminal();
 bool OutputStreamIsTerminal();
 
+// Whether the program was started with no standard input at all
+// (`<&-`), which no path then opens.
+bool InputStreamIsClosed();
+
 // The paths under which the program opens its own standard input and
 // compares its standard output with the files it writes; empty where the
 // system has none.

@@ -44,6 +44,11 @@ bool InputStreamIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
 
 bool OutputStreamIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
 
+bool InputStreamIsClosed() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  return input == nullptr || input == INVALID_HANDLE_VALUE;
+}
+
 // Windows has no path for a process's own standard streams.
 std::string StandardInputPath() { return {}; }
 

@@ -245,6 +245,9 @@ TEST_F(KavroCliProcessTest, DashIsStandardInputOrOutput) {
        ""},
       {"InputThatIsNoFile", "", "info -", "</dev/null", 2, "",
        "kavro-cli: can't read the upgrade file - (it is a device, not a file). Check the path and try again.\n"},
+      {"NoStandardInputAtAll", "", "--simulate upgrade -", "<&-", 2, "",
+       "kavro-cli: standard input is closed: send the upgrade file to it (kavro-cli upgrade - < fw.ufw), or "
+       "give the file's name.\n"},
       {"BadRecordFromStandardInput", "printf 'ELF\\n' | ", "info -", "", 2, "",
        "kavro-cli: -:1: this is not an Intel HEX file (a record starts with ':').\n"},
       {"ReadAsHex", "", "--simulate read -", "", 0, ":00000001FF\r\n",
