@@ -47,7 +47,8 @@ const CLI::Option* BareValueAfterEquals(const CLI::App& app, const std::string& 
 }
 
 // "--simulate takes its state file after '=': --simulate=chip.bin": what
-// the option takes, as its help names it ("[=STATE]", a file).
+// the option takes, as its help names it ("[=STATE]"), and a file where
+// NamesAFile marked it as one.
 std::string ValueGivenApart(const CLI::Option& option, const std::string& name, const std::string& value) {
   const std::string text = option.get_option_text();
   std::string what = text.substr(2, text.size() - 3);
