@@ -121,7 +121,8 @@ void TerminalPanel::EndPhase(bool completed) {
   if (!phase) {
     return;
   }
-  if (completed && form_ == ProgressForm::Lines && PhaseWork()) {
+  if (const std::optional<Work> work = PhaseWork();
+      completed && form_ == ProgressForm::Lines && work && work->total > 0) {
     LogSteps(kLoggedSteps);
   }
   const std::string taken = PhaseName(*phase) + ": " + Seconds(phases_.End());
@@ -144,10 +145,10 @@ void TerminalPanel::Line(const std::string& line) {
 }
 
 std::optional<TerminalPanel::Work> TerminalPanel::PhaseWork() const {
-  if (pages_ && pages_->total > 0) {
+  if (pages_) {
     return pages_;
   }
-  if (!pages_ && gauge_set_in_phase_ && max_value_ > 0) {
+  if (gauge_set_in_phase_ && max_value_ > 0) {
     return Work{progress_, max_value_};
   }
   return std::nullopt;

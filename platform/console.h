@@ -14,7 +14,8 @@ bool ErrorStreamIsTerminal();
 // Whether that terminal takes the escape sequences that redraw a line: on
 // Linux one whose TERM names a kind that does (not "dumb", and not unset
 // or empty, which say nothing of it); a Windows console that
-// ErrorStreamIsTerminal() could switch to them does.
+// ErrorStreamIsTerminal() could switch to them does, unless TERM is
+// "dumb".
 bool ErrorTerminalRedraws();
 
 // Whether standard input, or standard output, is a terminal: one that a

@@ -3,6 +3,9 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/file_descriptor.h"
 #include "platform/win32_file.h"
@@ -29,7 +32,11 @@ bool ErrorStreamIsTerminal() {
          SetConsoleMode(error_stream, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
-bool ErrorTerminalRedraws() { return true; }
+// A console has no TERM of its own: only one set to dumb says no.
+bool ErrorTerminalRedraws() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::strcmp(term, "dumb") != 0;
+}
 
 namespace {
 
