@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -149,7 +148,7 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
   record.cable = DescribeCable(arguments.cable);
   {
     TerminalPanel panel(out, err, arguments.verbosity,
-                        ChooseProgressForm(arguments.verbosity, ErrorStreamIsTerminal(), std::getenv("TERM")),
+                        ChooseProgressForm(arguments.verbosity, ErrorStreamIsTerminal(), ErrorTerminalRedraws()),
                         InstalledClock());
     panel.Note("Cable: " + record.cable);
     record.outcome = work(panel, out, record);

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr double kMicrosecondsPerSecond = 1e6;
+constexpr std::uint64_t kMicrosecondsPerMillisecond = 1000;
+constexpr double kMillisecondsPerSecond = 1e3;
 
 // Keys in the order the README lists them, not sorted.
 using Json = nlohmann::ordered_json;
@@ -24,10 +25,13 @@ Json OrNull(const std::optional<T>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
 
+// In seconds to the millisecond (0.186), as the record's time is: cut, not
+// rounded, so that the phases never add up to more than the run took.
 Json PhaseSeconds(const std::map<Panel::Phase, std::uint64_t>& microseconds) {
   Json phases = Json::object();
   for (const auto& [phase, elapsed] : microseconds) {
-    phases[PhaseKey(phase)] = static_cast<double>(elapsed) / kMicrosecondsPerSecond;
+    phases[PhaseKey(phase)] =
+        static_cast<double>(elapsed / kMicrosecondsPerMillisecond) / kMillisecondsPerSecond;
   }
   return phases;
 }

@@ -89,6 +89,17 @@ TEST_F(DeviceCommandsTest, AFailedUpgradeSaysWhatWasNotConfirmed) {
   EXPECT_EQ(target.LockBits(), 0xFF);
 }
 
+// The command line tells where the chip differs; the window's box keeps
+// the text alone.
+TEST_F(DeviceCommandsTest, AFailedVerifyShowsTheTextAlone) {
+  FlashImage[0x100] = 0x12;
+  glavna->Verify1Click();
+  target.Eeprom()[7] = 0x00;
+  FlashImage[0x100] = 0xFF;
+  glavna->Verify1Click();
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"FLASH Verification FAULT!!!", "EEPROM Verification FAULT!!!"}));
+}
+
 TEST_F(DeviceCommandsTest, ClickDuringAReadBackCheckStartsNoSecondCommand) {
   int clicks = 0;
   during_processing = [&] {

@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"UnknownSingleDashOption", {"-plat", "x"}, kExitUsageOrFileError, "unknown option '-plat'"},
         CommandLineEnd{"QtOptionAfterTheEnd", {"--", "-style"}, kExitUsageOrFileError, "unexpected argument '-style'"},
         CommandLineEnd{"AFile", {"fw.ufw"}, kExitUsageOrFileError, "unexpected argument 'fw.ufw'"},
+        CommandLineEnd{"StateAfterASpace", {"--simulate", "chip.bin"}, kExitUsageOrFileError,
+                "--simulate takes its state file after '=': --simulate=chip.bin"},
         CommandLineEnd{"BadPace", {"--pace=abc"}, kExitUsageOrFileError,
                 "--pace takes a whole number of microseconds from 0 to 1000000, not 'abc'"},
         CommandLineEnd{"TwoCables", {"--simulate", "--direct-io"}, kExitUsageOrFileError,
