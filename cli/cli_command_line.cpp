@@ -28,7 +28,8 @@ constexpr const char* kFooter =
     "port error.";
 
 constexpr const char* kFormatText = "ihex|bin";
-// The written descriptions' widest line, which the command list indents.
+// As wide as the written descriptions, which the command list indents to
+// 80 columns.
 constexpr std::size_t kDescriptionWidth = 74;
 
 struct CommandSpec {
