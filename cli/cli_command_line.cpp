@@ -53,8 +53,8 @@ constexpr std::array kCommands{
     CommandSpec{CliCommand::Verify, "verify",
                 "Compares the device's flash with FILE and its EEPROM with 0xFF, on a\n"
                 "device that is not locked: an upgrade locks the device, which then cannot\n"
-                "be read back (the upgrade itself reads the whole flash back before it\n"
-                "locks it).",
+                "be read back (without --no-verify, the upgrade itself reads the whole\n"
+                "flash back before it locks it).",
                 "the upgrade file to load", "kavro-cli verify fw.ufw"},
     CommandSpec{CliCommand::BlankCheck, "blank-check", "Tests that the device's whole flash reads 0xFF.",
                 nullptr, "kavro-cli blank-check"},
