@@ -7,8 +7,20 @@
 
 namespace {
 
+// A path or value as long as a file's whole contents (a configuration
+// line of megabytes) is named by its start and its end.
+std::string Shown(const std::string& object) {
+  constexpr std::size_t kLongest = 300;
+  constexpr std::size_t kEnds = 60;
+  if (object.size() <= kLongest) {
+    return object;
+  }
+  return object.substr(0, kEnds) + "...(" + std::to_string(object.size()) + " bytes)..." +
+         object.substr(object.size() - kEnds);
+}
+
 std::string Lead(const Error& error) {
-  const std::string& object = error.object;
+  const std::string object = Shown(error.object);
   switch (error.kind) {
     case Error::Kind::Cable:
       return error.lead;
@@ -28,6 +40,8 @@ std::string Lead(const Error& error) {
       return "Can't open the upgrade file " + object;
     case Error::Kind::ReadUpgradeFile:
       return "Can't read the upgrade file " + object;
+    case Error::Kind::ReadConfigurationFile:
+      return "Can't read the configuration file " + object;
     case Error::Kind::WriteImage:
       return "Can't write the image to " + object;
     case Error::Kind::WriteReport:
@@ -82,6 +96,8 @@ std::string FileKindHint(Error::Kind kind) {
     case Error::Kind::OpenUpgradeFile:
     case Error::Kind::ReadUpgradeFile:
       return "Check the path and try again.";
+    case Error::Kind::ReadConfigurationFile:
+      return "Mend it, name another file with --config FILE, or give --no-config to read none.";
     default:
       return "Choose a folder you can write to.";
   }
