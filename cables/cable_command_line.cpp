@@ -10,6 +10,7 @@
 #include "cables/option_checks.h"
 #include "command_line/completion_words.h"
 #include "command_line/configuration_file.h"
+#include "command_line/error_line.h"
 #include "device/waits.h"
 
 namespace {
@@ -85,7 +86,8 @@ void ChooseCable(const CLI::App& app, const CableTable& table, const std::vector
   }
   if (given.size() > 1) {
     const std::optional<std::string> lines = ConfigurationLinesOf(app, given);
-    throw CLI::ExcludesError((lines ? *lines + ": " : "") + ChooseOneCable(table), CLI::ExitCodes::ExcludesError);
+    throw CLI::ExcludesError(lines ? *lines + ": " + AfterPrefix(ChooseOneCable(table)) : ChooseOneCable(table),
+                             CLI::ExitCodes::ExcludesError);
   }
   if (chosen == nullptr) {
     return;

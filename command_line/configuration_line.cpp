@@ -36,13 +36,13 @@ ConfigurationLine ParseConfigurationLine(std::string_view line) {
   parsed.quoted = true;
   const std::size_t closing = value.find(value.front(), 1);
   if (closing == std::string_view::npos) {
-    parsed.problem = std::string("the ") + value.front() + " that opens its value is never closed";
+    parsed.problem = std::string("has a ") + value.front() + " that opens its value and never closes";
     parsed.value = value;
     return parsed;
   }
   parsed.value = value.substr(1, closing - 1);
   if (!BeforeComment(value.substr(closing + 1)).empty()) {
-    parsed.problem = "its value goes on after the closing quote: quote the whole value";
+    parsed.problem = "has more after its value's closing quote: quote the whole value";
   }
   return parsed;
 }

@@ -12,7 +12,7 @@ struct ConfigurationLine {
   std::string name;                  // empty: nothing to read
   std::optional<std::string> value;  // what follows '='; nullopt: no '='
   bool quoted = false;               // the value stood in quotes
-  std::string problem = {};          // why the value cannot be read (a clause); empty: it can
+  std::string problem = {};          // why the value cannot be read, after the option's name; empty: it can
 };
 
 ConfigurationLine ParseConfigurationLine(std::string_view line);

@@ -156,7 +156,8 @@ TEST_F(ProgramConfigurationTest, TakesTheCableAndLeavesKavroClisOwnOptionsToIt) 
   ASSERT_TRUE(parse.arguments) << err_.str();
   ProgramArguments expected;
   expected.cable.entry = &SimulatorCable();
-  SimulatorSettings(expected.cable).state_path = "chip.bin";
+  // Beside the file, wherever the window was started.
+  SimulatorSettings(expected.cable).state_path = (folder_ / "kavro-upgrade" / "chip.bin").string();
   expected.cable.supply_volts = 5.0;
   expected.qt_options = {"-platform", "offscreen"};
   expected.configuration_file = places_.user_file;
