@@ -100,9 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A path of megabytes (a configuration line) is named by its ends, in the
 // object, the reason and a usage error alike; the rest stays whole.
 TEST(ErrorSentenceTest, AnOverlongWordIsShownByItsEnds) {
-  const std::string path = "/" + std::string(40, 'a') + std::string(5 << 20, 'b') + std::string(39, 'c') + "d";
-  const std::string shown = "/" + std::string(39, 'a') + "...(" + std::to_string(path.size()) + " bytes)..." +
-                            std::string(39, 'c') + "d";
+  std::string path(1, '/');
+  path.append(40, 'a').append(5 << 20, 'b').append(39, 'c').append(1, 'd');
+  std::string shown(1, '/');
+  shown.append(39, 'a').append("...(" + std::to_string(path.size()) + " bytes)...").append(39, 'c').append(1, 'd');
   EXPECT_EQ(Sentence({Error::Kind::CreateTrace, path, ENAMETOOLONG, {}}),
             "Can't create the trace file " + shown + " (File name too long). Choose a folder you can write to.");
   for (const Error& error : {Error{Error::Kind::OutputIsInput, "the trace to x", 0, "it is the lock file " + path},
