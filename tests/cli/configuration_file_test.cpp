@@ -186,6 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
                    a.cable.trace_path = "HERE/ run # 1 ";
                  },
                  true},
+        ReadCase{"WindowsLineEndsAndSemicolonComments", "; the bench\r\nvcc = \"4.5\"\r\nwait # here\r\n", std::nullopt,
+                 {"check"},
+                 [](CliArguments& a) {
+                   a.cable.supply_volts = 4.5;
+                   a.cable.wait_for_cable = true;
+                 },
+                 true},
         ReadCase{"NoConfigReadsNone", "vcc = 5\n", "vcc = 4\n", {"--no-config", "check"},
                  [](CliArguments& a) { a.configuration_file = "NONE"; }, true},
         ReadCase{"ConfigReadsThatFileAlone", "vcc = 5\n", std::nullopt, {"--config", "OTHER", "check"},
