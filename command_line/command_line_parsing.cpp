@@ -284,8 +284,8 @@ ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>
     // An option that wrote what it shows itself.
     return {true, std::nullopt};
   } catch (const CLI::FileError&) {
-    // The configuration file is the one file CLI11 reads.
-    return {false, Error::Usage(UnreadableConfigurationFile(app))};
+    // The configuration file is the one file read during the parse.
+    return {false, UnreadableConfigurationFile(app)};
   } catch (const CLI::ParseError& error) {
     const std::optional<std::string> line = ConfigurationLineOf(app, error);
     return {false, Error::Usage((line ? *line + ": " : "") + Problem(error))};

@@ -113,6 +113,10 @@ CLI::Option* NamesAFile(CLI::Option* option, const std::string& extensions) {
 
 CLI::Option* NamesADevice(CLI::Option* option) { return option->type_name(kDeviceType); }
 
+bool ValueNamesAFile(const CLI::Option& option) {
+  return option.get_type_name() == kFileType || option.get_type_name() == kDeviceType;
+}
+
 CLI::Option* OffersValues(CLI::Option* option, std::function<std::vector<std::string>()> values) {
   return option->check(CompletionNote(kValuesName, [values = std::move(values)] {
     const std::vector<std::string> listed = values();

@@ -24,6 +24,9 @@ CLI::Option* NamesAFile(CLI::Option* option, const std::string& extensions = {})
 // typed), never from the files beside them.
 CLI::Option* NamesADevice(CLI::Option* option);
 
+// Whether NamesAFile or NamesADevice marked `option`: its value is a path.
+bool ValueNamesAFile(const CLI::Option& option);
+
 // Marks an option whose value the shell completes from `values`, asked for
 // each time it completes (the ports there are then, say); a value that ends
 // in '=' or ':' is one the user goes on typing. Files still come where none
