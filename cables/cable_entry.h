@@ -56,7 +56,9 @@ struct CableLookout {
 // One cable: a row of the cable table (cable_table.h). Adding a cable is an
 // entry in files of its own and a row in the table.
 struct CableEntry {
-  const char* name;     // for the listing: "Parallel ports through the kernel's driver"
+  // As a sentence names it ("parallel ports through the kernel's driver",
+  // "GPIO chips"); the listing heads it with a capital.
+  const char* name;
   const char* chooser;  // the option that chooses it ("--port"); nullptr: chosen only as the default
   bool offered;         // this system has it
   const char* as_default;  // how the help names it when it is the system's default; nullptr: never

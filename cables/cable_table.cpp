@@ -42,11 +42,10 @@ std::string Enumeration(const std::vector<std::string>& items, const std::string
   return text;
 }
 
-// "GPIO chips" as it stands, "The simulated ATmega103" inside a sentence.
-std::string InASentence(const std::string& name) {
-  if (name.size() > 1 && std::isupper(static_cast<unsigned char>(name[0])) &&
-      std::islower(static_cast<unsigned char>(name[1]))) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))) + name.substr(1);
+// "Parallel ports through the kernel's driver" as the listing heads it.
+std::string AsHeading(std::string name) {
+  if (!name.empty()) {
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   }
   return name;
 }
@@ -67,7 +66,7 @@ std::string CableNames(const CableTable& table) {
   std::vector<std::string> names;
   for (const CableEntry* entry : table) {
     if (entry->offered) {
-      names.push_back(InASentence(entry->name));
+      names.emplace_back(entry->name);
     }
   }
   return Enumeration(names, "and");
@@ -78,7 +77,7 @@ void ListCables(const CableLookout& lookout, std::ostream& out, const CableTable
     if (!entry->offered) {
       continue;
     }
-    out << entry->name;
+    out << AsHeading(entry->name);
     if (entry->chooser != nullptr) {
       out << " (" << entry->chooser << ")";
     } else if (entry->as_default != nullptr) {

@@ -19,7 +19,7 @@ const CableTable& Cables();
 std::string ChooseOneCable(const CableTable& table);
 
 // "parallel ports through the kernel's driver, ... and the simulated
-// ATmega103": the names of the cables this system offers, for a sentence.
+// ATmega103": the names of the cables this system offers.
 std::string CableNames(const CableTable& table = Cables());
 
 // `kavro-cli cables`: under each cable's name and chooser, what it finds.

@@ -96,7 +96,7 @@ Error PpdevFailureInUse(const std::string& path, bool writing, int error_number)
 
 const CableEntry& PpdevCable() {
   static const CableEntry entry{
-      "Parallel ports through the kernel's driver",
+      "parallel ports through the kernel's driver",
       "--port",
       SystemHasPpdev(),
       "the parallel-port driver",

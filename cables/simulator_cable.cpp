@@ -157,7 +157,7 @@ void AddFiles(const CableOptions& options, std::vector<FileInUse>& files) {
 
 const CableEntry& SimulatorCable() {
   static const CableEntry entry{
-      "The simulated ATmega103",
+      "the simulated ATmega103",
       "--simulate",
       true,
       nullptr,

@@ -46,7 +46,7 @@ Opening<OpenedCable> OpenDummy(const CableOptions&) {
 }
 
 const CableEntry kDummy{
-    "Dummy cables",
+    "dummy cables",
     "--dummy",
     true,
     nullptr,
