@@ -21,11 +21,15 @@ bool ReadIntoClearedFlashImage(const QString& file_name, LoadedImage& loaded) {
   const std::vector<std::uint8_t> before(FlashImage, FlashImage + FlashSize);
   const LoadedImage loaded_before = loaded;
   ClearFlashImage();
-  const std::string path = QFile::encodeName(file_name).toStdString();
-  loaded = {.complete = false, .notes = {}, .path = path};
+  // Set in place: a whole LoadedImage made for the assignment is what
+  // GCC's -O2 cannot see initialised, and it needs none.
+  loaded.complete = false;
+  loaded.notes = ReadNotes();
+  loaded.path = QFile::encodeName(file_name).toStdString();
   ReadNotes notes;
-  if (!ReadUpgradeFile(path, notes)) {
-    loaded = {.complete = true, .notes = notes, .path = path};
+  if (!ReadUpgradeFile(loaded.path, notes)) {
+    loaded.complete = true;
+    loaded.notes = notes;
     return true;
   }
   std::copy(before.begin(), before.end(), FlashImage);
