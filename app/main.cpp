@@ -20,9 +20,11 @@
 #include "commands/run_record.h"
 #include "device/exception.h"
 #include "kavro_version.h"
+#include "platform/standard_streams.h"
 #include "platform/interruption.h"
 
 int main(int argc, char* argv[]) {
+  HoldClosedStandardStreams();
   // The help, the version and a wrong argument need no display, so the
   // command line is read before the application object exists.
   const ProgramParse parse = ParseProgramArguments({argv + std::min(argc, 1), argv + argc}, std::cout,
