@@ -21,8 +21,9 @@ bool ReadIntoClearedFlashImage(const QString& file_name, LoadedImage& loaded) {
   const std::vector<std::uint8_t> before(FlashImage, FlashImage + FlashSize);
   const LoadedImage loaded_before = loaded;
   ClearFlashImage();
-  // Set in place: a whole LoadedImage made for the assignment is what
-  // GCC's -O2 cannot see initialised, and it needs none.
+  // Field by field: a whole LoadedImage made only to be assigned is a
+  // temporary whose strings GCC, with Debian's flags, takes for
+  // uninitialised.
   loaded.complete = false;
   loaded.notes = ReadNotes();
   loaded.path = QFile::encodeName(file_name).toStdString();
