@@ -140,6 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"StandardOutputFull", "",
                    "\"$CLI\" --simulate=\"$S\" --report \"$R\" check >/dev/full 2>\"$E\"", 2,
                    "found_mega103", "Device : Mega103", ""},
+        EndingCase{"StandardOutputClosed", "",
+                   "\"$CLI\" --simulate=\"$S\" --report \"$R\" check >&- 2>\"$E\"", 2,
+                   "found_mega103", "Device : Mega103", ""},
         EndingCase{"FlashToAPipeThatBroke", "",
                    "\"$CLI\" --simulate=\"$S\" --report \"$R\" read --format bin - 2>\"$E\" | "
                    "head -c 10 >/dev/null",
