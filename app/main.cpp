@@ -20,8 +20,8 @@
 #include "commands/run_record.h"
 #include "device/exception.h"
 #include "kavro_version.h"
-#include "platform/standard_streams.h"
 #include "platform/interruption.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char* argv[]) {
   HoldClosedStandardStreams();

@@ -254,7 +254,8 @@ void PrintSignature(std::ostream& out) {
 
 int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
                       RunEnding& ending) {
-  return RunOnDevice(arguments, kUpgrade, out, err, ending,
+  return RunOnDevice(
+      arguments, kUpgrade, out, err, ending,
       [&](TerminalPanel& panel, std::ostream& printed, RunRecord& record) {
         const UpgradeReport report =
             UpgradeDevice(panel, {.verify_written_pages = arguments.verify});
@@ -283,7 +284,8 @@ int RunBlankCheckCommand(const CliArguments& arguments, std::ostream& out, std::
 
 int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
                     RunEnding& ending) {
-  return RunOnDevice(arguments, kCheck, out, err, ending, [&](TerminalPanel& panel, std::ostream& printed, RunRecord&) {
+  return RunOnDevice(
+      arguments, kCheck, out, err, ending, [&](TerminalPanel& panel, std::ostream& printed, RunRecord&) {
         const CommandOutcome outcome = CheckDevice(panel);
         if (Quiet(arguments)) {
           return outcome;

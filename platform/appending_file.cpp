@@ -31,10 +31,10 @@ std::string PieceLeftBehind(int write_error, int truncate_error) {
          std::strerror(truncate_error);
 }
 
-// Whether the regular file `written`, `size` bytes long, ends in anything
-// but a line end. It is read through a descriptor of its own, as the one
-// that appends cannot read; a file that cannot be read so is taken as it
-// comes.
+// Whether the regular file at `path`, as `written` describes it, ends in
+// anything but a line end. It is read through a descriptor of its own, as
+// the one that appends cannot read; a file that cannot be read so (or that
+// the path no longer names) is taken as it comes.
 bool EndsInTheMiddleOfALine(const std::string& path, const struct stat& written) {
   if (written.st_size == 0) {
     return false;
