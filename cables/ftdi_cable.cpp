@@ -65,7 +65,8 @@ CLI::Option* AddOptions(const CableSetup& setup) {
   CLI::Option* ftdi = app.add_flag("--ftdi{}", FtdiSettings(options).device,
                                    "an FTDI USB cable (FT232R bit-bang, FT232H or\n"
                                    "FT2232H MPSSE); DEVICE: its serial number,\n"
-                                   "i:VID:PID[:INDEX] or s:VID:PID:SERIAL, needed when\n"
+                                   "i:VID:PID[:INDEX], s:VID:PID:SERIAL or d:ADDRESS\n"
+                                   "(as kavro-cli cables shows it), needed when\n"
                                    "more than one is plugged in")
                           ->option_text("[=DEVICE]")
                           ->check(Takes(FtdiDeviceProblem))
@@ -188,23 +189,8 @@ std::string Describe(const CableOptions& options) {
   return device.empty() ? "the FTDI device plugged in" : "the FTDI device " + device;
 }
 
-std::string Chooser(const FtdiDeviceInfo& device) {
-  if (!device.serial.empty()) {
-    return "--ftdi=" + device.serial;
-  }
-  constexpr const char* kDigits = "0123456789abcdef";
-  std::string id;
-  for (const std::uint16_t value : {device.vendor, device.product}) {
-    id += ':';
-    for (int shift = 12; shift >= 0; shift -= 4) {
-      id += kDigits[(value >> shift) & 0xF];
-    }
-  }
-  return "--ftdi=i" + id + ":" + std::to_string(device.index);
-}
-
-// Each device with its chip type, description and serial, and the option
-// that chooses it.
+// Each device with its chip type, description and serial, the option that
+// picks it alone, and what stands in the way of opening it.
 void List(const CableLookout&, std::ostream& out) {
   const std::unique_ptr<FtdiBus> bus = InstalledFtdiBusOpener()();
   FtdiListing listing = bus->List();
@@ -217,7 +203,16 @@ void List(const CableLookout&, std::ostream& out) {
     return;
   }
   for (const FtdiDeviceInfo& device : listing.devices) {
-    out << "  " << FtdiDeviceName(device) << ": " << Chooser(device) << '\n';
+    const std::optional<std::string> chooser = FtdiChooser(device, listing);
+    out << "  " << FtdiDeviceName(device) << ": "
+        << chooser.value_or("no choice picks it alone (another has its serial number): unplug the "
+                            "others to use it")
+        << '\n';
+    if (const std::optional<Error>& obstacle = device.obstacle) {
+      const int error_number = obstacle->error_number;
+      out << "    " << (error_number == EBUSY ? "busy" : "you may not open it") << ". "
+          << (obstacle->hint.empty() ? Hint(error_number) : obstacle->hint) << '\n';
+    }
   }
 }
 

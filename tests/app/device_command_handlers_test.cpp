@@ -150,14 +150,16 @@ class FailingCableTest : public DeviceCommandsTest {
   std::unique_ptr<PortBackend> gpio;
 };
 
-TEST_F(FailingCableTest, TheFailureFollowsTheCommandsOwnBoxInAnErrorBox) {
+// What the check made of the reads after the failure is no outcome: the
+// error box alone.
+TEST_F(FailingCableTest, AFailureBeforeTheOutcomeIsShownInItsPlace) {
   const ShownBox failed{BoxKind::Error,
                         "The cable failed: reading the GPIO line of gpiochip0 (No such device). "
                         "Check that the GPIO chip is still there (gpiodetect lists them), then "
                         "run the command again."};
   record.failing_read = 1;
   glavna->CheckDevice1Click();
-  EXPECT_EQ(boxes, (std::vector<ShownBox>{{BoxKind::Message, "Device NOT FOUND !!!"}, failed}));
+  EXPECT_EQ(boxes, (std::vector<ShownBox>{failed}));
 }
 
 // Only the last set, which releases the target, fails: the check itself
