@@ -78,6 +78,7 @@ int main(int argc, char* argv[]) {
     CreateForms();
     glavna->SetCableError(cable.error);
     glavna->SetReport(arguments.report, DescribeCable(arguments.cable));
+    glavna->ShowCableInCaption(CableCaption(arguments.cable));
     if (cable.opened) {
       glavna->SetCableFailures([&cable] { return cable.opened->TakePortFailure(); });
     }

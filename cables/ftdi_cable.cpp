@@ -22,8 +22,12 @@ FtdiBusOpener& InstalledFtdiBusOpener() {
 // -v says of it. The one open now is the one Describe names.
 class FtdiCableLink final : public Link {
  public:
-  FtdiCableLink(std::unique_ptr<FtdiBus> bus, std::unique_ptr<FtdiLink> link, std::string described)
-      : bus_(std::move(bus)), link_(std::move(link)), described_(std::move(described)) {
+  FtdiCableLink(std::unique_ptr<FtdiBus> bus, std::unique_ptr<FtdiLink> link, std::string described,
+                std::string caption)
+      : bus_(std::move(bus)),
+        link_(std::move(link)),
+        described_(std::move(described)),
+        caption_(std::move(caption)) {
     Current() = this;
   }
   FtdiCableLink(const FtdiCableLink&) = delete;
@@ -43,11 +47,13 @@ class FtdiCableLink final : public Link {
   std::optional<Error> TakeFailure() override { return link_->TakeFailure(); }
 
   const std::string& described() const { return described_; }
+  const std::string& caption() const { return caption_; }
 
  private:
   std::unique_ptr<FtdiBus> bus_;
   std::unique_ptr<FtdiLink> link_;
   std::string described_;
+  std::string caption_;
 };
 
 std::optional<std::string> ModeProblem(const std::string& text) {
@@ -177,7 +183,9 @@ Opening<OpenedCable> Open(const CableOptions& options) {
   }
   auto opened = std::make_unique<OpenedCable>();
   std::string described = "the FTDI device " + name + " " + link.opened->Describe();
-  opened->link = std::make_unique<FtdiCableLink>(std::move(bus), std::move(link.opened), std::move(described));
+  std::string caption = "FTDI " + FtdiChipName(device.type) + (device.serial.empty() ? "" : " " + device.serial);
+  opened->link = std::make_unique<FtdiCableLink>(std::move(bus), std::move(link.opened), std::move(described),
+                                                 std::move(caption));
   return {std::move(opened), std::nullopt};
 }
 
@@ -187,6 +195,15 @@ std::string Describe(const CableOptions& options) {
   }
   const std::string& device = FtdiSettings(options).device;
   return device.empty() ? "the FTDI device plugged in" : "the FTDI device " + device;
+}
+
+// The device opened; before, as --ftdi names it.
+std::string Caption(const CableOptions& options) {
+  if (const FtdiCableLink* open = FtdiCableLink::Current()) {
+    return open->caption();
+  }
+  const std::string& device = FtdiSettings(options).device;
+  return device.empty() ? "FTDI" : "FTDI " + device;
 }
 
 // Each device with its chip type, description and serial, the option that
@@ -234,6 +251,7 @@ const CableEntry& FtdiCable() {
       Explain,
       List,
       nullptr,
+      Caption,
   };
   return entry;
 }
