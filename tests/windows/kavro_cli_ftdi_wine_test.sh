@@ -38,6 +38,12 @@ for line in '  FT232R "FT232R USB UART" (serial A1): --ftdi=A1' \
   expect_text "cables" out "$line"
 done
 
+# One that another program has open is said to be busy.
+run_ftdi "$three,held=FTX" cables
+expect_status "cables with one held" 0
+expect_text "cables with one held" out '  FT232H (no serial number): --ftdi=i:0403:6014'
+expect_text "cables with one held" out '    busy. Another program holds it (a serial terminal on its COM port, another programmer): close that program, then run the command again.'
+
 # Each chip in its own mode and in the other where it has both, at the
 # default and other pins, the stand-in wired as the cable is told.
 while IFS='|' read -r what devices options unknown; do
