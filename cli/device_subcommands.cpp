@@ -266,7 +266,7 @@ int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ost
         }
         terminal.Finish();
         terminal.Note("Pages written: " + std::to_string(report.pages_written) +
-                   ", confirmed on the chip: " + std::to_string(report.pages_confirmed));
+                      ", confirmed on the chip: " + std::to_string(report.pages_confirmed));
         if (report.outcome == CommandOutcome::Upgraded) {
           printed << Describe(report.outcome).text << ": " << report.pages_written
                   << (report.pages_written == 1 ? " page" : " pages")
