@@ -214,9 +214,11 @@ std::optional<std::string> FtdiChooser(const FtdiDeviceInfo& device, const FtdiL
   if (!device.bus_address.empty()) {
     choices.push_back("d:" + device.bus_address);
   }
+  // A serial number that is a malformed selector ("s:12") is no choice the
+  // command line takes.
   for (const std::string& choice : choices) {
     FtdiDeviceInfo chosen;
-    if (!ChooseFtdiDevice(choice, listing, chosen) && chosen == device) {
+    if (!FtdiDeviceProblem(choice) && !ChooseFtdiDevice(choice, listing, chosen) && chosen == device) {
       return "--ftdi=" + choice;
     }
   }

@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FtdiChooserTest, SuggestsOnlyAChoiceThatPicksTheDeviceAlone) {
   FtdiDeviceInfo other_product = kClone;
   other_product.product = 0x6015;
+  FtdiDeviceInfo malformed = kBlue;
+  malformed.serial = "s:12";
   FtdiDeviceInfo red_at_4 = kRed;
   red_at_4.bus_address = "001/004";
   const struct {
@@ -107,6 +109,7 @@ TEST(FtdiChooserTest, SuggestsOnlyAChoiceThatPicksTheDeviceAlone) {
       {"NoSerialButAloneOfItsKind", {kRed, kHigh}, kHigh, "--ftdi=i:0403:6014"},
       {"ASerialSharedWithATwin", {red_at_4, kCloneAt9}, kCloneAt9, "--ftdi=d:001/009"},
       {"ATwinWithNoPlaceOnTheBus", {kRed, kClone}, kClone, std::nullopt},
+      {"ASerialThatIsAMalformedSelector", {kRed, malformed}, malformed, "--ftdi=s:0403:6001:s:12"},
       {"ASerialThatReadsAsAnotherDevicesSelector", {kHigh, kNamedLikeASelector}, kNamedLikeASelector,
        "--ftdi=s:0403:6001:i:0403:6014"},
   };
