@@ -122,8 +122,12 @@ void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& tab
       ReplacedOnTheCommandLine(app, option, other_choosers);
     }
   }
-  app.parse_complete_callback([&options, table, choosers, checks] {
+  app.parse_complete_callback([&app, &options, table, choosers, checks] {
     ChooseCable(table, choosers, options);
+    if (!options.entry->has_clock) {
+      const CableEntry& cable = *options.entry;
+      RefuseSckHzFor(cable.chooser != nullptr ? cable.chooser : cable.as_default, app);
+    }
     for (const std::function<void()>& check : *checks) {
       check();
     }

@@ -96,9 +96,9 @@ CLI::Option* AddOptions(const CableSetup& setup) {
       ->check(Takes(ModeProblem))
       ->needs(ftdi)
       ->group(kFtdiGroup);
-  setup.checks.push_back([&options, &entry = setup.entry, pins] {
+  setup.checks.push_back([&app, &options, &entry = setup.entry, pins] {
     if (options.entry == &entry) {
-      RefusePaceFor("--ftdi", options.pace_microseconds);
+      RefusePaceFor("--ftdi", app);
     }
     const FtdiChoice& choice = FtdiSettings(options);
     if (pins->count() > 0 && choice.mode == FtdiMode::kMpsse && choice.pins) {

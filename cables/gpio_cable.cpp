@@ -118,6 +118,7 @@ const CableEntry& GpioCable() {
       Explain,
       List,
       nullptr,
+      false,
   };
   return entry;
 }

@@ -168,6 +168,7 @@ const CableEntry& SimulatorCable() {
       [](Error&) {},
       [](const CableLookout&, std::ostream& out) { out << "  always there, nothing to connect\n"; },
       AddFiles,
+      false,
   };
   return entry;
 }
