@@ -1,7 +1,6 @@
 #include <ftdi.h>
 #include <libusb.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -218,14 +217,16 @@ class LibftdiChip final : public FtdiChip {
         return Failure(ETIMEDOUT, silent);
       }
     }
+    // Whole is whole, even where its last libusb transfer timed out.
     const int status = transfer->transfer != nullptr ? transfer->transfer->status : LIBUSB_TRANSFER_COMPLETED;
     const int size = transfer->size;
-    const int done = ftdi_transfer_data_done(transfer);
-    if (done == size && status == LIBUSB_TRANSFER_COMPLETED) {
+    const int done = transfer->offset;
+    ftdi_transfer_data_done(transfer);
+    if (done == size) {
       return std::nullopt;
     }
-    return Failure(ErrnoOfTransfer(status), "the transfer ended after " + std::to_string(std::max(done, 0)) +
-                                                " of " + std::to_string(size) + " bytes");
+    return Failure(ErrnoOfTransfer(status),
+                   "the transfer ended after " + std::to_string(done) + " of " + std::to_string(size) + " bytes");
   }
 
   // Ends a transfer whatever it moved, and frees it.

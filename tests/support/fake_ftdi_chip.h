@@ -141,6 +141,25 @@ class FakeFtdiChip final : public FtdiChip {
     read_.reset();
     return error;
   }
+  // What FTDI's driver on Windows does by itself while a program writes:
+  // reads the chip. Plays what it can, its samples or replies going to
+  // `to` while it holds fewer than `room`.
+  void Deliver(std::deque<std::uint8_t>& to, std::size_t room) {
+    while (!gone_ && !frozen_) {
+      while (Step(now_ns_ + kGiveUpNs)) {
+      }
+      if (towards_host_.empty() || to.size() >= room) {
+        return;
+      }
+      while (!towards_host_.empty() && to.size() < room) {
+        to.push_back(towards_host_.front());
+        towards_host_.pop_front();
+      }
+    }
+  }
+  // A write in flight has bytes the chip has not played yet.
+  bool Playing() const { return !writes_.empty() && !Ended(writes_.back().end); }
+
   void CancelTransfers() override {
     Advance(Now());
     record_.cancelled += static_cast<int>(std::ranges::count_if(
@@ -250,7 +269,7 @@ class FakeFtdiChip final : public FtdiChip {
     const double tick = NextTick();
     const double in = NextIn();
     const double next = std::min({out, tick, in});
-    if (next > until) {
+    if (next == kNever || next > until) {
       return false;
     }
     now_ns_ = next;
