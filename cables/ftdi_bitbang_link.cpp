@@ -81,9 +81,8 @@ void FtdiBitbangLink::WriteLines(std::span<const std::uint8_t> bytes) {
   if (pending_samples_ + bytes.size() > buffer_ && !ReadPendingSamples()) {
     return;
   }
-  if (Write(bytes)) {
-    pending_samples_ += bytes.size();
-  }
+  // A failure purges the chip of the samples still to be read.
+  pending_samples_ = Write(bytes) ? pending_samples_ + bytes.size() : 0;
 }
 
 bool FtdiBitbangLink::ReadPendingSamples() {

@@ -97,7 +97,9 @@ bool FtdiLink::Keep(std::optional<Error> error, bool writing) {
   if (!error) {
     return true;
   }
+  // Nothing of the failed exchange is left to be taken for a later one's.
   chip_->CancelTransfers();
+  chip_->Purge();
   if (!failure_) {
     failure_ = Failure{std::move(*error), writing};
   }

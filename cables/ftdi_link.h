@@ -59,8 +59,9 @@ class FtdiLink : public Link {
   // rest of a batch is not sent: its replies read as MISO low.
   bool Write(std::span<const std::uint8_t> bytes);
   bool Read(std::span<std::uint8_t> bytes);
-  // The same kept in flight (FtdiChip's): after a failure no transfer is
-  // left in flight, so that the lines can be set once more.
+  // The same kept in flight (FtdiChip's). After a failure no transfer is
+  // left in flight, so that the lines can be set once more, and the chip
+  // holds nothing of it either way.
   bool SubmitWrite(std::span<const std::uint8_t> bytes);
   bool SubmitRead(std::span<std::uint8_t> bytes);
   bool FinishWrite();

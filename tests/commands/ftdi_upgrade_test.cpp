@@ -232,6 +232,9 @@ TEST_P(FtdiUpgradeTest, AChipThatStopsAnsweringEndsAsACableFailureNotAHang) {
   EXPECT_EQ(failure->error_number, ETIMEDOUT) << Sentence(*failure);
   EXPECT_LT(clock.Microseconds() - start, 120'000'000U) << "given up, a transfer at a time";
   EXPECT_EQ(bus.chip.second_reads, 0);
+  if (GetParam().type == FtdiChipType::kFt232R || GetParam().mode == FtdiMode::kBitbang) {
+    EXPECT_GE(bus.chip.cancelled, 1) << "the write in flight cancelled before the lines are set again";
+  }
 }
 
 TEST_P(FtdiUpgradeTest, AnAbsentTargetCannotBeFound) {
