@@ -12,7 +12,7 @@ constexpr std::size_t kBytesPerInstruction = 4 * 8 * kBytesPerBit;
 // yet whole instructions, so that a batch ended early ends whole.
 constexpr std::size_t kRoundBytes = 1024 * kBytesPerInstruction;
 // Past the latency timer the chip sends a partial packet of samples; the
-// shortest keeps a chunk's last samples from waiting for it.
+// shortest keeps a round's last samples from waiting for it.
 constexpr std::uint8_t kLatencyMs = 1;
 
 std::string PinName(FtdiChipType type, unsigned bit) {
