@@ -126,6 +126,10 @@ void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& tab
   }
   app.parse_complete_callback([&app, &options, table, choosers, checks] {
     ChooseCable(app, table, choosers, options);
+    if (!options.entry->has_clock) {
+      const CableEntry& cable = *options.entry;
+      RefuseSckHzFor(cable.chooser != nullptr ? cable.chooser : cable.as_default, app);
+    }
     for (const std::function<void()>& check : *checks) {
       check();
     }

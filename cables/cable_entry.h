@@ -80,6 +80,9 @@ struct CableEntry {
   void (*list)(const CableLookout& lookout, std::ostream& out);
   // The files it reads, writes and holds besides the trace; nullptr: none.
   void (*add_files)(const CableOptions& options, std::vector<FileInUse>& files);
+  // SCK from a clock of its own, which --sck-hz sets; false where the
+  // program's port accesses make it one by one, and --sck-hz is refused.
+  bool has_clock = true;
   // "simulated chip chip.bin", "FTDI FT232R A50285BI": the cable in a few
   // words, for a window's caption; nullptr: `describe`'s words.
   std::string (*caption)(const CableOptions& options) = nullptr;

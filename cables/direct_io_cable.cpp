@@ -90,6 +90,7 @@ const CableEntry& DirectIoCable() {
         out << "  the registers at --port-address, not probed: reaching them needs root\n";
       },
       nullptr,
+      false,
   };
   return entry;
 }

@@ -105,9 +105,9 @@ CLI::Option* AddOptions(const CableSetup& setup) {
       ->needs(ftdi)
       ->group(kFtdiGroup);
   OffersValues(mode, [] { return std::vector<std::string>{"bitbang", "mpsse"}; });
-  setup.checks.push_back([&options, &entry = setup.entry, pins] {
+  setup.checks.push_back([&app, &options, &entry = setup.entry, pins] {
     if (options.entry == &entry) {
-      RefusePaceFor("--ftdi", options.pace_microseconds);
+      RefusePaceFor("--ftdi", app);
     }
     const FtdiChoice& choice = FtdiSettings(options);
     if (pins->count() > 0 && choice.mode == FtdiMode::kMpsse && choice.pins) {
@@ -253,6 +253,7 @@ const CableEntry& FtdiCable() {
       Explain,
       List,
       nullptr,
+      true,
       Caption,
   };
   return entry;

@@ -55,6 +55,7 @@ const CableEntry& InpOutCable() {
         out << "  the registers at --port-address, not probed: the driver reaches any address\n";
       },
       nullptr,
+      false,
   };
   return entry;
 }

@@ -106,6 +106,7 @@ const CableEntry& PpdevCable() {
       Explain,
       List,
       nullptr,
+      false,
   };
   return entry;
 }

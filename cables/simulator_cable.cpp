@@ -173,6 +173,7 @@ const CableEntry& SimulatorCable() {
       [](Error&) {},
       [](const CableLookout&, std::ostream& out) { out << "  always there, nothing to connect\n"; },
       AddFiles,
+      false,
       Caption,
   };
   return entry;

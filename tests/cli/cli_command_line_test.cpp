@@ -262,6 +262,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"PaceOnAnFtdiCable", {"--ftdi", "--pace", "5", "check"}, kExitUsageOrFileError,
                 "--pace has no meaning for --ftdi: the cable clocks whole instructions itself (set its "
                 "clock with --sck-hz)"},
+        CommandLineEnd{"NoPaceOnAnFtdiCable", {"--ftdi", "--pace", "0", "check"}, kExitUsageOrFileError,
+                "--pace has no meaning for --ftdi: the cable clocks whole instructions itself (set its "
+                "clock with --sck-hz)"},
+        CommandLineEnd{"SckOnTheSimulator", {"--simulate", "--sck-hz", "100000", "check"}, kExitUsageOrFileError,
+                "--sck-hz has no meaning for --simulate: its SCK comes from the program's port accesses, "
+                "one by one (slow them down with --pace)"},
+        CommandLineEnd{"SckOnGpioLines", {"--gpio", "gpiochip0:25,10,11,9", "--sck-hz=250000", "check"},
+                kExitUsageOrFileError,
+                "--sck-hz has no meaning for --gpio: its SCK comes from the program's port accesses, one "
+                "by one (slow them down with --pace)"},
         CommandLineEnd{"EmptySpidev", {"--spidev=", "--spi-reset", "gpiochip0:25", "check"}, kExitUsageOrFileError,
                 "--spidev needs a value after '='"},
         CommandLineEnd{"GpioAndSimulator", {"--gpio", "gpiochip0:25,10,11,9", "--simulate", "check"},
