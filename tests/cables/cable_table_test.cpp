@@ -87,13 +87,13 @@ TEST(CableTableTest, ADummyRowIsInTheHelpTheChoiceAndTheListing) {
   const CableTable table = WithDummy();
   const Parsed help = Parse({}, table);
   for (const char* text : {"--dummy ", "a cable for tests", "--dummy-line LINE",
-                           "Cable options (one of the first seven; the parallel-port driver is the default)"}) {
+                           "Cable options (one of the first eight; the parallel-port driver is the default)"}) {
     EXPECT_NE(help.help.find(text), std::string::npos) << text << "\n" << help.help;
   }
 
   const Parsed both = Parse({"--dummy", "--simulate"}, table);
   ASSERT_TRUE(both.problem);
-  EXPECT_EQ(Sentence(*both.problem), "Choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --simulate or --dummy.");
+  EXPECT_EQ(Sentence(*both.problem), "Choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --arduino-isp, --simulate or --dummy.");
 
   const Parsed chosen = Parse({"--dummy", "--dummy-line", "7"}, table);
   ASSERT_FALSE(chosen.problem) << Sentence(*chosen.problem);
@@ -151,9 +151,9 @@ TEST(CableTableTest, TheCompletionOffersEveryOptionOfTheRowsWithWhatItsValueIs) 
     EXPECT_TRUE(options.contains(option)) << option;
   }
   EXPECT_EQ(CompletionList(table, "file-value-options"),
-            (std::set<std::string>{"--port", "--simulate=", "--spidev", "--trace"}));
+            (std::set<std::string>{"--arduino-isp", "--port", "--simulate=", "--spidev", "--trace"}));
   EXPECT_EQ(CompletionList(table, "other-value-options"),
-            (std::set<std::string>{"--dummy-line", "--ftdi-mode", "--ftdi-pins", "--ftdi=", "--gpio", "--pace",
+            (std::set<std::string>{"--baud", "--dummy-line", "--ftdi-mode", "--ftdi-pins", "--ftdi=", "--gpio", "--pace",
                                    "--port-address", "--sck-hz", "--simulate-busy", "--simulate-fault",
                                    "--spi-reset", "--vcc"}));
 }
