@@ -1,5 +1,6 @@
 #include "cables/arduino_isp/isp_sketch.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -23,6 +24,10 @@ std::uint32_t Elapsed(Clock& clock, std::uint32_t since) { return clock.Millisec
 IspSketch::IspSketch(std::unique_ptr<SerialPort> port, std::string name, std::uint32_t baud, Clock& clock)
     : port_(std::move(port)), name_(std::move(name)), baud_(baud), clock_(clock) {}
 
+std::uint32_t IspSketch::WireMs(std::size_t bytes) const {
+  return static_cast<std::uint32_t>(bytes * kBitsPerByte * 1000 / baud_);
+}
+
 std::uint32_t IspSketch::TransferMs(std::size_t bytes) const {
   return static_cast<std::uint32_t>((bytes * kBitsPerByte * 1000 + baud_ - 1) / baud_);
 }
@@ -40,7 +45,9 @@ int IspSketch::Receive(std::span<std::uint8_t> destination, std::uint32_t limit_
       if (Elapsed(clock_, start) > limit_ms) {
         return ETIMEDOUT;
       }
-      clock_.Sleep(1);
+      // The bytes still missing cannot all be here before they have had
+      // their time on the wire.
+      clock_.Sleep(std::max<std::uint32_t>(1, WireMs(destination.size() - filled)));
     }
   }
   return 0;

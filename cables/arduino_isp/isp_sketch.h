@@ -61,6 +61,8 @@ class IspSketch {
   int Receive(std::span<std::uint8_t> destination, std::uint32_t limit_ms);
   void Drain();
   bool Synchronise();
+  // The time `bytes` take at the baud rate: rounded down, and up.
+  std::uint32_t WireMs(std::size_t bytes) const;
   std::uint32_t TransferMs(std::size_t bytes) const;
   void Break(Error failure);
 
