@@ -38,6 +38,7 @@ void FakeIspSketch::Hear(std::span<const std::uint8_t> bytes, std::uint64_t at_u
     last_arrival_us_ = std::max(at_us, last_arrival_us_) + ByteMicroseconds();
     ++bytes_heard;
     if (last_arrival_us_ >= boot_until_us_) {
+      ++bytes_taken;
       heard_.push_back({byte, last_arrival_us_});
     }
   }
@@ -139,6 +140,7 @@ void FakeIspSketch::Execute(const std::vector<std::uint8_t>& command) {
         reset_held_ = true;
         Lines(0);
         Delay(50'000);
+        delay_us += 70'100;
         Spi(0xAC, 0x53, 0x00, 0x00);
         programming = true;
       }
@@ -225,6 +227,8 @@ std::uint16_t FakeIspSketch::PageOf(std::uint16_t word) const {
 
 void FakeIspSketch::Commit(std::uint16_t page) {
   Spi(0x4C, static_cast<std::uint8_t>(page >> 8), static_cast<std::uint8_t>(page & 0xFF), 0x00);
+  ++commits;
+  delay_us += kCommitDelayUs;
   Delay(kCommitDelayUs);
 }
 

@@ -53,8 +53,11 @@ class FakeIspSketch {
   // many instructions it clocked.
   int commands = 0;
   std::uint64_t instructions = 0;
-  std::uint64_t bytes_heard = 0;
+  std::uint64_t bytes_heard = 0;   // all, the boot loader's among them
+  std::uint64_t bytes_taken = 0;   // by the sketch
   std::uint64_t bytes_sent = 0;
+  std::uint64_t delay_us = 0;      // the sketch's own delays, the commits' among them
+  int commits = 0;
   bool programming = false;
 
   // The sketch's SPI clock on a 16 MHz board.
