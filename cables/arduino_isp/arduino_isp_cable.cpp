@@ -11,11 +11,13 @@
 #include "cables/option_checks.h"
 #include "command_line/completion_words.h"
 #include "device/installation.h"
+#include "platform/interruption.h"
 
 namespace {
 
 // The rates the sketch is built for, and that every serial port takes.
 constexpr std::array<std::uint32_t, 5> kBaudRates{9600, 19200, 38400, 57600, 115200};
+constexpr std::uint32_t kBusyPortRetryMs = 100;
 
 SerialPortOpener& InstalledSerialPortOpener() {
   static SerialPortOpener opener = OpenSerialPort;
@@ -83,9 +85,24 @@ CLI::Option* AddOptions(const CableSetup& setup) {
   return port;
 }
 
+// With --wait, a port that another program holds open is tried again
+// until it is free or Ctrl+C.
+Opening<SerialPort> OpenPort(const ArduinoIspSettings& settings, bool wait) {
+  for (;;) {
+    Opening<SerialPort> port = InstalledSerialPortOpener()(settings.port, settings.baud, wait);
+    if (!wait || !port.error || port.error->error_number != EBUSY) {
+      return port;
+    }
+    if (InterruptRequested()) {
+      return {nullptr, Error{Error::Kind::ChipInUse, "the serial port " + settings.port, EINTR, {}}};
+    }
+    InstalledClock().Sleep(kBusyPortRetryMs);
+  }
+}
+
 Opening<OpenedCable> Open(const CableOptions& options) {
   const ArduinoIspSettings& settings = ArduinoIspSettingsOf(options);
-  Opening<SerialPort> port = InstalledSerialPortOpener()(settings.port, settings.baud, options.wait_for_cable);
+  Opening<SerialPort> port = OpenPort(settings, options.wait_for_cable);
   if (port.error) {
     return {nullptr, Explained(ArduinoIspCable(), std::move(*port.error))};
   }

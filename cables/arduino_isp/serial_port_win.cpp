@@ -18,9 +18,11 @@ std::wstring DevicePath(const std::string& name) {
   return wide.rfind(L"\\\\.\\", 0) == 0 ? wide : L"\\\\.\\" + wide;
 }
 
-// A COM port of a board that went away fails with these.
+// A COM port of a board that went away fails with these (the USB modem
+// driver's with access denied).
 int ErrnoInUse(DWORD windows_error) {
   switch (windows_error) {
+    case ERROR_ACCESS_DENIED:
     case ERROR_DEVICE_NOT_CONNECTED:
     case ERROR_BAD_COMMAND:
     case ERROR_OPERATION_ABORTED:

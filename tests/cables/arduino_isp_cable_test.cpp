@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <numeric>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
+#include "platform/interruption.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_isp_sketch.h"
 #include "tests/support/fake_serial_port.h"
@@ -289,6 +291,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "Arduino IDE) has the port open: close it and try again.",
                   EBUSY}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+
+// --wait tries a port that another program holds open again until it is
+// free, and stops at Ctrl+C.
+TEST_F(ArduinoIspCableTest, WaitsForAPortInUseUntilItIsFreeOrCtrlC) {
+  int refusals = 3;
+  InstallSerialPortOpener([this, &refusals, open = FakeSerialOpener(sketch, clock, serial)](
+                              const std::string& name, std::uint32_t baud, bool wait) -> Opening<SerialPort> {
+    if (refusals > 0) {
+      --refusals;
+      return {nullptr, Error{Error::Kind::Cable, name, EBUSY, {}}};
+    }
+    return open(name, baud, wait);
+  });
+  options.wait_for_cable = true;
+  {
+    const Opening<Cable> cable = Cable::Open(options);
+    ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+    EXPECT_EQ(refusals, 0);
+  }
+  refusals = 1000000;
+  RequestInterruption(SIGINT);
+  const Opening<Cable> interrupted = Cable::Open(options);
+  RequestInterruption(0);
+  ASSERT_TRUE(interrupted.error);
+  EXPECT_EQ(Sentence(*interrupted.error),
+            "Can't use the serial port /dev/ttyACM0 (the wait for the other program was interrupted). Nothing was "
+            "done.");
+}
 
 struct Parsed {
   CableOptions options;

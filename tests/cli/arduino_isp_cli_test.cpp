@@ -67,6 +67,21 @@ TEST_F(ArduinoIspCliTest, APortThatHangsUpInTheRunIsTheCablesFailureAfterTheOutc
   EXPECT_EQ(target.LockBits(), 0xFF);
 }
 
+// The link's trace: the sketch gives back each instruction's fourth byte,
+// and the enable's echo stands for the signature that answered it.
+TEST_F(ArduinoIspCliTest, TheTraceShowsTheProgrammingModeAndWhatTheChipAnswered) {
+  const std::string trace = Scratch(".trace");
+  const CliRun run = RunKavroCli({"--arduino-isp", "/dev/ttyACM0", "--trace", trace, "check"});
+  EXPECT_EQ(run.status, kExitSuccess) << run.err;
+  std::istringstream lines(Contents(trace));
+  std::vector<std::string> traced;
+  for (std::string line; std::getline(lines, line);) {
+    traced.push_back(line.substr(line.find(' ') + 1));
+  }
+  EXPECT_EQ(traced, (std::vector<std::string>{"L all-low", "L held", "X AC53FFFF 000053FF", "X 30FF00FF 0000001E",
+                                              "X 30FF01FF 00000097", "X 30FF02FF 00000001", "L released"}));
+}
+
 TEST_F(ArduinoIspCliTest, NoBoardIsExitTwoBeforeTheDevice) {
   sketch.faults.silent = true;
   const CliRun run = RunKavroCli({"--arduino-isp", "/dev/ttyACM0", "check"});
