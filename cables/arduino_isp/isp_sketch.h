@@ -46,14 +46,11 @@ class IspSketch {
     return Post(command) && Collect(body);
   }
 
-  bool Broken() const { return broken_.has_value(); }
   // The failure that broke the session, once: again after each command
   // tried since.
   std::optional<Error> TakeFailure();
   // "1.18", as the sketch gives it; empty before Start.
   const std::string& Version() const { return version_; }
-  const std::string& Name() const { return name_; }
-  Clock& ClockOf() { return clock_; }
 
  private:
   // Fills `destination` from the port, within `limit_ms`: 0, ETIMEDOUT, or

@@ -8,9 +8,7 @@ namespace stk500 {
 
 inline constexpr std::uint8_t kCrcEop = 0x20;
 inline constexpr std::uint8_t kInSync = 0x14;
-inline constexpr std::uint8_t kNoSync = 0x15;
 inline constexpr std::uint8_t kOk = 0x10;
-inline constexpr std::uint8_t kFailed = 0x11;
 
 inline constexpr std::uint8_t kGetSync = 0x30;          // '0'
 inline constexpr std::uint8_t kGetSignOn = 0x31;        // '1': "AVR ISP"
