@@ -16,6 +16,9 @@ constexpr std::uint32_t kBitsPerByte = 10;
 // After a sync answered, replies to earlier tries still on their way
 // arrive within this long.
 constexpr std::uint32_t kQuietAfterSyncMs = 50;
+// A boot loader that answered leaves for the sketch after a second without
+// a command.
+constexpr std::uint32_t kBootLoaderGivesWayMs = 1500;
 
 std::uint32_t Elapsed(Clock& clock, std::uint32_t since) { return clock.Milliseconds() - since; }
 
@@ -60,6 +63,15 @@ void IspSketch::Drain() {
   }
 }
 
+// Drops what comes until nothing has for `quiet_ms`; a board that never
+// stops talking is left to the sign-on to refuse.
+void IspSketch::WaitForQuiet(std::uint32_t quiet_ms) {
+  const std::uint32_t start = clock_.Milliseconds();
+  std::array<std::uint8_t, 1> late{};
+  while (Elapsed(clock_, start) < kBoardStartMs && Receive(late, quiet_ms) == 0) {
+  }
+}
+
 // One request at a time until one is answered in sync; the boot loader,
 // or a board at another baud rate, answers nothing or noise meanwhile.
 bool IspSketch::Synchronise() {
@@ -75,9 +87,7 @@ bool IspSketch::Synchronise() {
     const int error_number = Receive(reply, kSyncReplyMs);
     if (error_number == 0 && reply[0] == stk500::kInSync && reply[1] == stk500::kOk) {
       // Later replies to earlier tries are not the next command's.
-      std::array<std::uint8_t, 1> late{};
-      while (Receive(late, kQuietAfterSyncMs) == 0) {
-      }
+      WaitForQuiet(kQuietAfterSyncMs);
       return true;
     }
     if (error_number != 0 && error_number != ETIMEDOUT) {
@@ -89,10 +99,8 @@ bool IspSketch::Synchronise() {
   return false;
 }
 
-std::optional<Error> IspSketch::Start() {
-  if (!Synchronise()) {
-    return TakeFailure();
-  }
+// The sketch's sign-on: nothing, or why the board is not the sketch.
+std::optional<Error> IspSketch::SignOn() {
   const std::array<std::uint8_t, 1> sign_on{stk500::kGetSignOn};
   std::array<std::uint8_t, sizeof stk500::kSketchSignOn - 1> said{};
   if (!Command(sign_on, said)) {
@@ -107,6 +115,29 @@ std::optional<Error> IspSketch::Start() {
   }
   if (std::memcmp(said.data(), stk500::kSketchSignOn, said.size()) != 0) {
     return NotTheIspSketch(name_, std::string(said.begin(), said.end()));
+  }
+  return std::nullopt;
+}
+
+std::optional<Error> IspSketch::Start() {
+  if (!Synchronise()) {
+    return TakeFailure();
+  }
+  // A boot loader speaks STK500 too (an Uno's, at 115200): it answers the
+  // sync but not as the sketch, and gives way to the sketch once nothing
+  // has come for a while. The port's own failures are final.
+  if (std::optional<Error> refused = SignOn()) {
+    if (refused->error_number != 0) {
+      return refused;
+    }
+    broken_.reset();
+    WaitForQuiet(kBootLoaderGivesWayMs);
+    if (!Synchronise()) {
+      return TakeFailure();
+    }
+    if (std::optional<Error> again = SignOn()) {
+      return again;
+    }
   }
   std::array<std::uint8_t, 1> major{};
   std::array<std::uint8_t, 1> minor{};

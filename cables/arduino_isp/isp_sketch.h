@@ -57,7 +57,9 @@ class IspSketch {
   // the port's errno.
   int Receive(std::span<std::uint8_t> destination, std::uint32_t limit_ms);
   void Drain();
+  void WaitForQuiet(std::uint32_t quiet_ms);
   bool Synchronise();
+  std::optional<Error> SignOn();
   // The time `bytes` take at the baud rate: rounded down, and up.
   std::uint32_t WireMs(std::size_t bytes) const;
   std::uint32_t TransferMs(std::size_t bytes) const;

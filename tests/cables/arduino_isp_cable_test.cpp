@@ -83,6 +83,19 @@ TEST_F(ArduinoIspCableTest, StartsOnceTheBoardIsUpAndSaysWhichSketchAtWhatRate) 
   EXPECT_EQ(DescribeCable(options), "the ISP sketch 1.18 on the Arduino at /dev/ttyACM0, 19200 baud");
 }
 
+// An Uno's boot loader speaks STK500 at 115200 too: it answers the sync,
+// not the sign-on, and the sketch comes once it has been left alone.
+TEST_F(ArduinoIspCableTest, ABootLoaderThatAnswersGivesWayToTheSketch) {
+  sketch.faults.boot_loader_answers = true;
+  const Opening<Cable> cable = Cable::Open(options);
+  ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+  EXPECT_EQ(DescribeCable(options), "the ISP sketch 1.18 on the Arduino at /dev/ttyACM0, 19200 baud");
+  EnterProgramming();
+  EXPECT_TRUE(ProgrammingEnable());
+  ReleaseTarget();
+  EXPECT_FALSE(InstalledLink().TakeFailure());
+}
+
 // The chip is busy for 56 ms after Write Program Memory Page, the sketch
 // replies 30 ms after it: a client that sends at the reply spoils the
 // page, and the link does not.
@@ -257,6 +270,7 @@ TEST_P(ArduinoIspStartTest, IsRefusedWithItsCauseAndWhatToDo) {
     expected.replace(mark, 2, std::strerror(GetParam().error_number));
   }
   EXPECT_EQ(Sentence(*cable.error), expected);
+  EXPECT_LT(clock.Microseconds(), 15'000'000U) << "gave up in bounded time";
   EXPECT_EQ(target.Counters().instructions.programming_enables, 0U);
   EXPECT_TRUE(serial.opens == 0 || serial.closed);
 }
@@ -270,6 +284,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "onto the board, and give --baud the rate it was built for (19200 unless it was changed); "
                   "kavro-cli cables lists the serial ports that look like boards."},
         StartCase{"Garbage", [](FakeIspSketch& s, FakeSerialRecord&) { s.faults.garble_from_command = 1; },
+                  "Can't use the Arduino on /dev/ttyACM0 (no board answers on /dev/ttyACM0: is the ISP sketch "
+                  "loaded, and is the baud rate the sketch's?). Load the ISP sketch from the Arduino examples "
+                  "onto the board, and give --baud the rate it was built for (19200 unless it was changed); "
+                  "kavro-cli cables lists the serial ports that look like boards."},
+        StartCase{"Chatters", [](FakeIspSketch& s, FakeSerialRecord&) { s.faults.chatters = true; },
                   "Can't use the Arduino on /dev/ttyACM0 (no board answers on /dev/ttyACM0: is the ISP sketch "
                   "loaded, and is the baud rate the sketch's?). Load the ISP sketch from the Arduino examples "
                   "onto the board, and give --baud the rate it was built for (19200 unless it was changed); "

@@ -12,6 +12,7 @@ constexpr std::uint8_t kOk = 0x10;
 constexpr std::uint8_t kNoSync = 0x15;
 constexpr std::uint8_t kUnknown = 0x12;
 constexpr std::uint64_t kCommitDelayUs = 30'000;
+constexpr std::uint64_t kBootLoaderStaysUs = 1'000'000;
 
 }  // namespace
 
@@ -24,6 +25,7 @@ std::uint64_t FakeIspSketch::ByteMicroseconds() const { return (10'000'000ULL + 
 
 void FakeIspSketch::Reset() {
   boot_until_us_ = clock_.Microseconds() + std::uint64_t{boot_ms_} * 1000;
+  chattered_until_us_ = clock_.Microseconds();
   heard_.clear();
   replies_.clear();
   programming = false;
@@ -37,10 +39,7 @@ void FakeIspSketch::Hear(std::span<const std::uint8_t> bytes, std::uint64_t at_u
   for (const std::uint8_t byte : bytes) {
     last_arrival_us_ = std::max(at_us, last_arrival_us_) + ByteMicroseconds();
     ++bytes_heard;
-    if (last_arrival_us_ >= boot_until_us_) {
-      ++bytes_taken;
-      heard_.push_back({byte, last_arrival_us_});
-    }
+    heard_.push_back({byte, last_arrival_us_});
   }
 }
 
@@ -78,12 +77,34 @@ std::optional<std::uint64_t> FakeIspSketch::NextCommandAt() const {
 }
 
 void FakeIspSketch::RunUntil(std::uint64_t until_us) {
+  // What reaches the boot loader is dropped, or answered by one that
+  // speaks STK500 as well, which stays for another second each time.
+  while (!heard_.empty() && heard_.front().at_us < boot_until_us_ && heard_.front().at_us <= until_us) {
+    if (!faults.boot_loader_answers) {
+      heard_.pop_front();
+      continue;
+    }
+    const std::optional<std::uint64_t> at = NextCommandAt();
+    if (!at || *at > until_us) {
+      return;
+    }
+    if (clock_.Microseconds() < *at) {
+      clock_.Advance(*at - clock_.Microseconds());
+    }
+    heard_.erase(heard_.begin(), heard_.begin() + static_cast<std::ptrdiff_t>(*CommandLength()));
+    boot_until_us_ = *at + kBootLoaderStaysUs;
+    for (const std::uint8_t byte : {kInSync, kOk}) {
+      last_reply_us_ = std::max(clock_.Microseconds(), last_reply_us_) + ByteMicroseconds();
+      replies_.push_back({byte, last_reply_us_});
+    }
+  }
   for (std::optional<std::uint64_t> at = NextCommandAt(); at && *at <= until_us; at = NextCommandAt()) {
     if (clock_.Microseconds() < *at) {
       clock_.Advance(*at - clock_.Microseconds());
     }
     const std::size_t length = *CommandLength();
     std::vector<std::uint8_t> command;
+    bytes_taken += length;
     for (std::size_t i = 0; i < length; ++i) {
       command.push_back(heard_.front().byte);
       heard_.pop_front();
@@ -94,6 +115,10 @@ void FakeIspSketch::RunUntil(std::uint64_t until_us) {
 
 std::vector<std::uint8_t> FakeIspSketch::TakeArrived(std::uint64_t now_us) {
   std::vector<std::uint8_t> arrived;
+  for (; faults.chatters && chattered_until_us_ + ByteMicroseconds() <= now_us;
+       chattered_until_us_ += ByteMicroseconds()) {
+    arrived.push_back('x');
+  }
   while (!replies_.empty() && replies_.front().at_us <= now_us) {
     arrived.push_back(replies_.front().byte);
     replies_.pop_front();

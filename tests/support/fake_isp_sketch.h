@@ -31,6 +31,13 @@ class FakeIspSketch {
     // From this command on (counted from 1 after the reset), every reply
     // byte is 'x'; 0: never.
     int garble_from_command = 0;
+    // The boot loader speaks STK500 at the same rate (an Uno's at 115200):
+    // it answers every command in sync with nothing in it, and stays until
+    // a second has passed without one.
+    bool boot_loader_answers = false;
+    // Another sketch that prints all the time: an 'x' after another at the
+    // baud rate, whatever comes.
+    bool chatters = false;
   };
 
   FakeIspSketch(VirtualClock& clock, PortBackend& target, std::uint32_t baud, std::uint32_t boot_ms = 1500);
@@ -92,6 +99,7 @@ class FakeIspSketch {
   std::deque<Arrival> heard_;
   std::deque<Arrival> replies_;
   std::uint64_t last_reply_us_ = 0;
+  std::uint64_t chattered_until_us_ = 0;
   bool reset_held_ = false;
   std::uint16_t here_ = 0;
   std::uint16_t page_size_ = 0;
