@@ -56,8 +56,8 @@ Error IspPortFailureInUse(const std::string& port, int error_number) {
 }
 
 Error IspBoardSilent(const std::string& port) {
-  return Worded(port, ETIMEDOUT, "The cable failed: the board on " + port + " stopped answering", {},
-                kRunAgain);
+  return Worded(port, ETIMEDOUT, "The cable failed: the board on " + port + " stopped answering",
+                "no reply within a second", kRunAgain);
 }
 
 Error IspBoardOutOfTurn(const std::string& port, std::uint8_t got, std::uint8_t expected) {

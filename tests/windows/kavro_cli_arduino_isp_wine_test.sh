@@ -25,7 +25,8 @@ port=com57 not_a_port=com58 missing=COM59
 trap 'rm -f "$prefix/dosdevices/$port" "$prefix/dosdevices/$not_a_port"; rm -rf "$scratch"' EXIT
 
 # Starts the board, its standard input a pipe whose closing ends it, and
-# links the COM port to its terminal.
+# links the COM port to its terminal. The programs run meanwhile do not
+# hold the pipe.
 start_board() {
   mkfifo board.in
   "$board" "$PWD/board.pty" <board.in >board.out 2>&1 &
@@ -45,25 +46,26 @@ stop_board() {
 }
 
 start_board
-run -v --arduino-isp "${port^^}" check
+run -v --arduino-isp "${port^^}" check {board_input}>&-
 expect_status "check" 0
 expect_text "check" out "Device : Mega103   - 1E 01 01"
 expect_text "check" err "Cable: the ISP sketch 1.18 on the Arduino at COM57, 19200 baud"
 
-run cables
+run cables {board_input}>&-
 expect_status "cables" 0
 expect_text "cables" out "Arduino boards running the ISP sketch (--arduino-isp):"
 
 # Unplugged while the whole flash is read: exit 2, the cable's failure
 # after what the command found.
-"${wine[@]}" "$exe" --arduino-isp "${port^^}" blank-check >out 2>err </dev/null &
+"${wine[@]}" "$exe" --arduino-isp "${port^^}" blank-check >out 2>err </dev/null {board_input}>&- &
 cli=$!
 sleep 4
 stop_board
 wait "$cli"
 status=$?
 expect_status "blank-check unplugged" 2
-expect_text "blank-check unplugged" err "the cable failed:"
+# Wine's terminal that hung up reads as nothing more coming.
+expect_text "blank-check unplugged" err "the cable failed: the board on COM57 stopped answering (no reply within a second)."
 
 ln -sfn /dev/null "$prefix/dosdevices/$not_a_port"
 run --arduino-isp "${not_a_port^^}" check
