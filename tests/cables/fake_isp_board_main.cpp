@@ -5,7 +5,9 @@
 //   kavro_fake_isp_board LINK
 //
 // Makes LINK a symbolic link to the terminal, prints "ready", and serves
-// until its standard input closes. The board resets when bytes come after
+// until its standard input closes; it prints "busy" once a program has had
+// kBusyCommands commands carried out since the board's reset, so that a
+// test can unplug it in the middle of one. The board resets when bytes come after
 // the terminal was closed or before it was ever opened, as it would at the
 // opening.
 #include <fcntl.h>
@@ -23,6 +25,8 @@
 #include "tests/support/fake_isp_sketch.h"
 
 namespace {
+
+constexpr int kBusyCommands = 20;
 
 std::uint64_t RealMicroseconds(std::chrono::steady_clock::time_point start) {
   return static_cast<std::uint64_t>(
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
   FakeIspSketch sketch(clock, target, 19200, 1000);
   const auto start = std::chrono::steady_clock::now();
   bool closed = true;  // no program has the terminal open
+  bool told_busy = false;
   std::printf("ready\n");
   std::fflush(stdout);
   for (;;) {
@@ -63,12 +68,18 @@ int main(int argc, char** argv) {
       if (closed) {
         sketch.Reset();
         closed = false;
+        told_busy = false;
       }
       sketch.Hear(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)), clock.Microseconds());
     } else if ((watched[0].revents & POLLHUP) != 0) {
       closed = true;
     }
     sketch.RunUntil(clock.Microseconds());
+    if (!told_busy && sketch.commands >= kBusyCommands) {
+      std::printf("busy\n");
+      std::fflush(stdout);
+      told_busy = true;
+    }
     const std::vector<std::uint8_t> arrived = sketch.TakeArrived(RealMicroseconds(start));
     if (!arrived.empty() && write(master, arrived.data(), arrived.size()) < 0) {
       closed = true;

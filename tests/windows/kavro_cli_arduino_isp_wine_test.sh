@@ -59,7 +59,10 @@ expect_text "cables" out "Arduino boards running the ISP sketch (--arduino-isp):
 # after what the command found.
 "${wine[@]}" "$exe" --arduino-isp "${port^^}" blank-check >out 2>err </dev/null {board_input}>&- &
 cli=$!
-sleep 4
+for _ in $(seq 600); do
+  grep -q busy board.out && break
+  sleep 0.1
+done
 stop_board
 wait "$cli"
 status=$?
