@@ -51,6 +51,7 @@ struct OpenedCable {
 // Where `kavro-cli cables` looks for device nodes.
 struct CableLookout {
   std::string device_folder = "/dev";
+  std::string sysfs_folder = "/sys";  // where Linux says which USB device a node is
 };
 
 // One cable: a row of the cable table (cable_table.h). Adding a cable is an

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cables/arduino_isp/arduino_isp_cable.h"
 #include "cables/direct_io_cable.h"
 #include "cables/ftdi_cable.h"
 #include "cables/gpio_cable.h"
@@ -14,7 +15,7 @@
 const CableTable& Cables() {
   static const CableTable table{
       &PpdevCable(), &DirectIoCable(), &InpOutCable(), &GpioCable(), &SpidevCable(), &FtdiCable(),
-      &SimulatorCable(),
+      &ArduinoIspCable(), &SimulatorCable(),
   };
   return table;
 }

@@ -104,7 +104,7 @@ TEST(CableTableTest, ADummyRowIsInTheHelpTheChoiceAndTheListing) {
 
   const Parsed both = Parse({"--dummy", "--simulate"}, table);
   ASSERT_TRUE(both.problem);
-  EXPECT_EQ(Sentence(*both.problem), "Choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --simulate or --dummy.");
+  EXPECT_EQ(Sentence(*both.problem), "Choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --arduino-isp, --simulate or --dummy.");
 
   const Parsed chosen = Parse({"--dummy", "--dummy-line", "7"}, table);
   ASSERT_FALSE(chosen.problem) << Sentence(*chosen.problem);
@@ -162,9 +162,9 @@ TEST(CableTableTest, TheCompletionOffersEveryOptionOfTheRowsWithWhatItsValueIs) 
     EXPECT_TRUE(options.contains(option)) << option;
   }
   EXPECT_EQ(CompletionList(table, "file-value-options"), (std::set<std::string>{"--simulate=", "--trace"}));
-  EXPECT_EQ(CompletionList(table, "device-value-options"), (std::set<std::string>{"--port", "--spidev"}));
+  EXPECT_EQ(CompletionList(table, "device-value-options"), (std::set<std::string>{"--arduino-isp", "--port", "--spidev"}));
   EXPECT_EQ(CompletionList(table, "other-value-options"),
-            (std::set<std::string>{"--dummy-line", "--ftdi-mode", "--ftdi-pins", "--ftdi=", "--gpio", "--pace",
+            (std::set<std::string>{"--baud", "--dummy-line", "--ftdi-mode", "--ftdi-pins", "--ftdi=", "--gpio", "--pace",
                                    "--port-address", "--sck-hz", "--simulate-busy", "--simulate-fault",
                                    "--spi-reset", "--vcc"}));
 }
