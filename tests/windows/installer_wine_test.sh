@@ -112,7 +112,10 @@ program_files="$drive_c/Program Files/KAVRO Upgrading Tool"
 run "$(realpath "$setup")" /S
 [ "$status" -eq 0 ] || fail "the silent install ended with $status"
 expect_installed_in "$program_files" 'C:\Program Files\KAVRO Upgrading Tool'
-strings -el "$shortcut" | grep -qF 'kavro-cli.exe' || fail "the shortcut does not lead to kavro-cli.exe"
+# The window when there is one; until then, a prompt for kavro-cli.exe.
+shortcut_program=kavro-cli.exe
+[ -e "$stage/kavro-upgrade.exe" ] && shortcut_program=kavro-upgrade.exe
+strings -el "$shortcut" | grep -qF "$shortcut_program" || fail "the shortcut does not lead to $shortcut_program"
 uninstall_until_gone "$program_files"
 expect_uninstalled
 
