@@ -37,9 +37,11 @@ fail() {
 run() {
   local attempt
   for attempt in 1 2; do
-    out=$("$wine" "$@" 2>"$scratch/err" </dev/null | tr -d '\r')
-    status=${PIPESTATUS[0]}
+    "$wine" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null
+    status=$?
+    out=$(tr -d '\r' <"$scratch/out")
     grep -qE '^(Inconsistency detected by ld\.so|wine client error)' "$scratch/err" || return 0
+    [ "$attempt" -eq 1 ] && echo "(Wine failed on its own, status $status: the run is tried again)" >&2
   done
 }
 
