@@ -12,11 +12,9 @@ at 16, 48 and 256.
 """
 
 import math
-import os
-
 import struct
 
-from draw_pictures import HERE, Canvas, application_icon, png_bytes, write_png
+from draw_pictures import Canvas, application_icon, png_bytes, write_file, write_png
 
 BLACK = (0, 0, 0)
 YELLOW = (255, 255, 0)
@@ -142,13 +140,11 @@ def write_ico(name, canvases):
         directory += struct.pack("<BBBBHHII", canvas.width % 256, canvas.height % 256, 0, 0, 1, 32,
                                  len(data), offset)
         offset += len(data)
-    with open(os.path.join(HERE, name), "wb") as file:
-        file.write(directory + b"".join(entries))
+    write_file(name, directory + b"".join(entries))
 
 
 def main():
-    with open(os.path.join(HERE, "desktop_icon.svg"), "w", encoding="utf-8") as file:
-        file.write(svg())
+    write_file("desktop_icon.svg", svg().encode("utf-8"))
     for size in (48, 256):
         write_png(f"desktop_icon_{size}.png", raster(size))
     write_ico("application_icon.ico", [raster(16), application_icon(), raster(48), raster(256)])

@@ -91,6 +91,14 @@ def side_by_side(images):
     return strip
 
 
+def write_file(name, data):
+    """Writes the file beside this script whole or not at all: a temporary file, then a rename."""
+    path = os.path.join(HERE, name)
+    with open(path + ".part", "wb") as file:
+        file.write(data)
+    os.replace(path + ".part", path)
+
+
 def rgba(colour):
     """An unset pixel (None) is transparent; an RGB colour is opaque."""
     if colour is None:
@@ -122,8 +130,7 @@ def png_bytes(canvas):
 
 
 def write_png(name, canvas):
-    with open(os.path.join(HERE, name), "wb") as file:
-        file.write(png_bytes(canvas))
+    write_file(name, png_bytes(canvas))
 
 
 def write_bmp(name, canvas):
@@ -137,8 +144,7 @@ def write_bmp(name, canvas):
     info = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height, 1, 24, 0,
                        len(pixels), 2835, 2835, 0, 0)
     header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
-    with open(os.path.join(HERE, name), "wb") as file:
-        file.write(header + info + pixels)
+    write_file(name, header + info + pixels)
 
 
 def diagonal_chip(size, background, half_length, half_width, pin_reach, pin_count, pin_pitch):
