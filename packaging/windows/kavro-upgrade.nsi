@@ -1,7 +1,7 @@
 ; The Windows installer: the staged files in Program Files\KAVRO Upgrading
 ; Tool, a Start-menu shortcut, an uninstaller and its Uninstall key.
 ;
-;   makensis -DVERSION=1.0.0 -DSTAGE=DIR -DFILES=LIST.nsh -DOUTFILE=SETUP.exe kavro-upgrade.nsi
+;   makensis -DVERSION=1.0.0 -DSTAGE=DIR -DFILES=LIST.nsh -DICON=ICON.ico -DOUTFILE=SETUP.exe kavro-upgrade.nsi
 ;
 ; STAGE holds what the portable zip holds; LIST.nsh names each of its files
 ; as "!insertmacro StagedFile NAME", so that the installer and the
