@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "cables/cable.h"
@@ -17,6 +18,7 @@
 #include "cli/flash_image_session.h"
 #include "cli/terminal_panel.h"
 #include "command_line/configuration_file.h"
+#include "commands/cable_watching_panel.h"
 #include "commands/exit_codes.h"
 #include "commands/read_back_commands.h"
 #include "commands/run_record.h"
@@ -24,6 +26,7 @@
 #include "device/installation.h"
 #include "device/memory_images.h"
 #include "platform/console.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -58,9 +61,10 @@ std::string SignatureLine() {
   return text;
 }
 
-// The work on the device, its result text on `printed`.
-using DeviceWork =
-    std::function<CommandOutcome(TerminalPanel& panel, std::ostream& printed, RunRecord& record)>;
+// The work on the device, its result text on `printed`: `panel` for the
+// command, `terminal` for the notes around it.
+using DeviceWork = std::function<CommandOutcome(CableWatchingPanel& panel, TerminalPanel& terminal,
+                                                std::ostream& printed, RunRecord& record)>;
 // What a command makes of what the chip gave it, once the command has
 // succeeded and the cable failed no access on the way: the Error of what
 // could not be done, or nothing.
@@ -73,7 +77,9 @@ bool WritesStandardOutput(const CliArguments& arguments, const CommandShape& sha
 // A command that only reads the chip, and so has nothing of its own for the
 // report.
 DeviceWork Reading(CommandOutcome (*command)(Panel& panel)) {
-  return [command](TerminalPanel& panel, std::ostream&, RunRecord&) { return command(panel); };
+  return [command](CableWatchingPanel& panel, TerminalPanel&, std::ostream&, RunRecord&) {
+    return command(panel);
+  };
 }
 
 // Loads FILE as the command wants it and notes it in the record; false,
@@ -146,25 +152,34 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
   // Opened, a cable can say what it found (an FTDI device's serial, the
   // clock a bus gives).
   record.cable = DescribeCable(arguments.cable);
+  std::optional<Error> port_failure;
   {
-    TerminalPanel panel(out, err, arguments.verbosity,
-                        ChooseProgressForm(arguments.verbosity, ErrorStreamIsTerminal(), ErrorTerminalRedraws()),
-                        InstalledClock());
-    panel.Note("Cable: " + record.cable);
-    record.outcome = work(panel, out, record);
-    panel.Finish();
-    if (!shape.prints_signature && SignatureRead()) {
-      panel.Note(SignatureLine());
+    TerminalPanel terminal(out, err, arguments.verbosity,
+                           ChooseProgressForm(arguments.verbosity, ErrorStreamIsTerminal(), ErrorTerminalRedraws()),
+                           InstalledClock());
+    CableWatchingPanel panel(terminal, [&cable] { return cable.opened->TakePortFailure(); });
+    terminal.Note("Cable: " + record.cable);
+    std::ostringstream result;
+    const CommandOutcome outcome = work(panel, terminal, result, record);
+    terminal.Finish();
+    record.outcome = EndingOf(panel, outcome);
+    port_failure = panel.Failure();
+    if (record.outcome != CommandOutcome::CableFailed) {
+      out << result.str();
+      if (!shape.prints_signature && SignatureRead()) {
+        terminal.Note(SignatureLine());
+      }
+      record.signature = SignatureReadHex();
+    } else {
+      record.message = Sentence(*port_failure);
     }
-    record.phase_microseconds = panel.Phases().Ended();
+    record.phase_microseconds = terminal.Phases().Ended();
   }
-  record.signature = SignatureReadHex();
   // The command has ended and released the target: what it left is kept
   // and reported even when the trace or the state file cannot be written.
   // A port that failed on the way is the cause, whatever the outcome: even
   // a success may have left the lines where the failed access did.
   int status = ExitStatus(*record.outcome);
-  const std::optional<Error> port_failure = cable.opened->TakePortFailure();
   const std::optional<Error> not_kept =
       keep && status == kExitSuccess && !port_failure ? keep(out) : std::nullopt;
   for (const std::optional<Error>& error :
@@ -181,7 +196,8 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
 // record to the report, if there is one: a report that cannot be written
 // fails the run once the command has ended.
 int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::ostream& out,
-                std::ostream& err, const DeviceWork& work, const KeepResult& keep = {}) {
+                std::ostream& err, RunEnding& ending, const DeviceWork& work,
+                const KeepResult& keep = {}) {
   // Raw bytes would garble a terminal; found before anything is opened.
   if (WritesStandardOutput(arguments, shape) && arguments.format == FlashFormat::RawBytes &&
       OutputStreamIsTerminal()) {
@@ -205,23 +221,33 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
                    .cable = DescribeCable(arguments.cable)};
   // What goes to standard output is the flash alone.
   CopiedOutput printed(WritesStandardOutput(arguments, shape) ? err : out);
-  record.exit_status = RunLoadedOnDevice(arguments, shape, printed, err, work, keep, record);
-  // A standard output that failed fails the run (its reason comes at the
-  // end): the report must not say otherwise.
-  if (!out.flush()) {
-    record.exit_status = kExitUsageOrFileError;
-  }
+  const int status = RunLoadedOnDevice(arguments, shape, printed, err, work, keep, record);
+  // The line holds the status the process ends with: the outputs are
+  // written out first (one that failed fails the run), and a signal that
+  // stopped the command is the one it dies of.
+  const RunEnding::Exit exit = ending.Now(status, err);
+  record.exit_status = exit.status;
   if (record.message.empty()) {
     record.message = printed.Copy();
   }
-  if (arguments.report.empty()) {
-    return record.exit_status;
+  if (record.message.empty() && ending.OutputError()) {
+    record.message = Sentence(*ending.OutputError());
   }
-  if (const std::optional<Error> not_written = AppendRunRecord(arguments.report, record)) {
+  if (arguments.report.empty()) {
+    return status;
+  }
+  const auto waiting = [&] {
+    if (!Quiet(arguments)) {
+      err << "Waiting for the lock on " << Printable(arguments.report)
+          << ", which another program holds (" << kReportLockWaitMs / 1000 << " seconds at most).\n";
+    }
+  };
+  if (const std::optional<Error> not_written = AppendRunRecord(arguments.report, record, waiting)) {
     ReportError(err, *not_written);
     return kExitUsageOrFileError;
   }
-  return record.exit_status;
+  ending.Keep(exit);
+  return status;
 }
 
 void PrintSignature(std::ostream& out) {
@@ -239,16 +265,20 @@ void PrintSignature(std::ostream& out) {
 
 }  // namespace
 
-int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
+int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                      RunEnding& ending) {
   return RunOnDevice(
-      arguments, kUpgrade, out, err,
-      [&](TerminalPanel& panel, std::ostream& printed, RunRecord& record) {
+      arguments, kUpgrade, out, err, ending,
+      [&](CableWatchingPanel& panel, TerminalPanel& terminal, std::ostream& printed, RunRecord& record) {
         const UpgradeReport report =
             UpgradeDevice(panel, {.verify_written_pages = arguments.verify});
         record.pages_written = report.pages_written;
-        panel.Finish();
-        panel.Note("Pages written: " + std::to_string(report.pages_written) +
-                   ", confirmed on the chip: " + std::to_string(report.pages_confirmed));
+        if (panel.ResultHeldBack()) {
+          return report.outcome;
+        }
+        terminal.Finish();
+        terminal.Note("Pages written: " + std::to_string(report.pages_written) +
+                      ", confirmed on the chip: " + std::to_string(report.pages_confirmed));
         if (report.outcome == CommandOutcome::Upgraded) {
           printed << Describe(report.outcome).text << ": " << report.pages_written
                   << (report.pages_written == 1 ? " page" : " pages")
@@ -258,17 +288,21 @@ int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ost
       });
 }
 
-int RunVerifyCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
-  return RunOnDevice(arguments, kCompare, out, err, Reading(VerifyDevice));
+int RunVerifyCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                     RunEnding& ending) {
+  return RunOnDevice(arguments, kCompare, out, err, ending, Reading(VerifyDevice));
 }
 
-int RunBlankCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
-  return RunOnDevice(arguments, kDeviceOnly, out, err, Reading(BlankCheck));
+int RunBlankCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                         RunEnding& ending) {
+  return RunOnDevice(arguments, kDeviceOnly, out, err, ending, Reading(BlankCheck));
 }
 
-int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
+int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                    RunEnding& ending) {
   return RunOnDevice(
-      arguments, kCheck, out, err, [&](TerminalPanel& panel, std::ostream& printed, RunRecord&) {
+      arguments, kCheck, out, err, ending,
+      [&](CableWatchingPanel& panel, TerminalPanel&, std::ostream& printed, RunRecord&) {
         const CommandOutcome outcome = CheckDevice(panel);
         if (Quiet(arguments)) {
           return outcome;
@@ -284,14 +318,21 @@ int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostre
       });
 }
 
-int RunReadCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
+int RunReadCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                   RunEnding& ending) {
   // The file is written only from a read that the cable carried whole.
-  return RunOnDevice(arguments, kRead, out, err, Reading(ReadDevice),
+  return RunOnDevice(arguments, kRead, out, err, ending, Reading(ReadDevice),
                      [&](std::ostream& printed) -> std::optional<Error> {
                        const bool to_standard_output = arguments.file == kStandardStream;
                        if (to_standard_output) {
                          MakeStandardOutputBinary();
                          WriteFlash(out, arguments.format);
+                         // A pipe whose reader went took only part of it:
+                         // the run ends with the output's failure, and
+                         // nothing says the flash was written.
+                         if (!out) {
+                           return std::nullopt;
+                         }
                        } else if (std::optional<Error> not_written =
                                       WriteFlashFile(arguments.file, arguments.format)) {
                          return not_written;

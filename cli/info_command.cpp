@@ -29,7 +29,8 @@ bool WriteImage(const std::string& path, FlashFormat format, bool partial, std::
 
 }  // namespace
 
-int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& err) {
+int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& err,
+                   RunEnding& /*ending*/) {
   const FlashImageSession images;
   if (!images.Allocated()) {
     ReportNoMemory(err);

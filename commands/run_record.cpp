@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "commands/phase_times.h"
+#include "device/installation.h"
 #include "device/memory_images.h"
 #include "kavro_version.h"
 #include "platform/appending_file.h"
@@ -76,8 +77,10 @@ std::string RunRecordLine(const RunRecord& record) {
   return line.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
 }
 
-std::optional<Error> AppendRunRecord(const std::string& path, const RunRecord& record) {
-  return AppendWholeLine(path, RunRecordLine(record), Error::Kind::WriteReport);
+std::optional<Error> AppendRunRecord(const std::string& path, const RunRecord& record,
+                                     const std::function<void()>& waiting) {
+  return AppendWholeLine(path, RunRecordLine(record), Error::Kind::WriteReport,
+                         {InstalledClock(), kReportLockWaitMs, waiting});
 }
 
 void NoteUpgradeFile(RunRecord& record, const std::string& path, bool loaded_whole) {

@@ -20,7 +20,12 @@ bool InputStreamIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 bool OutputStreamIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
-bool InputStreamIsClosed() { return fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF; }
+// A closed standard input is held by a write-only null device at start
+// (HoldClosedStandardStreams), so both forms count.
+bool InputStreamIsClosed() {
+  const int flags = fcntl(STDIN_FILENO, F_GETFL);
+  return flags == -1 ? errno == EBADF : (flags & O_ACCMODE) == O_WRONLY;
+}
 
 std::string StandardInputPath() { return "/dev/stdin"; }
 

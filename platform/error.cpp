@@ -133,6 +133,22 @@ std::string FileHint(Error::Kind kind, int error_number) {
   }
 }
 
+// A wait for another program's lock on a file that took no lock; its
+// reason says which end it came to.
+std::string LockWaitHint(const Error& error) {
+  if (error.reason.empty()) {
+    return {};
+  }
+  switch (error.error_number) {
+    case EWOULDBLOCK:
+      return "Let the program that holds the lock finish, or end it, and try again.";
+    case EINTR:
+      return "Nothing was written to it.";
+    default:
+      return {};
+  }
+}
+
 std::string Hint(const Error& error) {
   switch (error.kind) {
     case Error::Kind::Cable:
@@ -149,8 +165,10 @@ std::string Hint(const Error& error) {
                  : "Wait until the other program has finished, or give --wait to wait for it.";
     case Error::Kind::Usage:
       return {};
-    default:
-      return FileHint(error.kind, error.error_number);
+    default: {
+      const std::string lock_wait = LockWaitHint(error);
+      return lock_wait.empty() ? FileHint(error.kind, error.error_number) : lock_wait;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,6 +13,7 @@
 #include "cables/gpio_backend.h"
 #include "commands/upgrade_command.h"
 #include "device/memory_images.h"
+#include "platform/interruption.h"
 #include "forms_fixture.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_gpio_chip.h"
@@ -161,14 +163,28 @@ class FailingCableTest : public DeviceCommandsTest {
   std::unique_ptr<PortBackend> gpio;
 };
 
-TEST_F(FailingCableTest, TheFailureFollowsTheCommandsOwnBoxInAnErrorBox) {
+// What the check made of the reads after the failure is no outcome: the
+// error box alone.
+TEST_F(FailingCableTest, AFailureBeforeTheOutcomeIsShownInItsPlace) {
   const ShownBox failed{BoxKind::Error,
                         "The cable failed: reading the GPIO line of gpiochip0 (No such device). "
                         "Check that the GPIO chip is still there (gpiodetect lists them), then "
                         "run the command again."};
   record.failing_read = 1;
+  const TempFolder folder;
+  const std::string report = (folder / "report.jsonl").string();
+  glavna->SetReport(report, "GPIO lines");
   glavna->CheckDevice1Click();
-  EXPECT_EQ(boxes, (std::vector<ShownBox>{{BoxKind::Message, "Device NOT FOUND !!!"}, failed}));
+  glavna->SetReport({}, {});
+  EXPECT_EQ(boxes, (std::vector<ShownBox>{failed}));
+  std::ifstream lines(report);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  const nlohmann::json check = nlohmann::json::parse(line);
+  EXPECT_EQ(check["outcome"], "cable_failed");
+  EXPECT_EQ(check["message"], failed.text);
+  EXPECT_EQ(check["exit_status"], 2);
+  EXPECT_TRUE(!check.contains("signature") || check["signature"].is_null()) << check;
 }
 
 // Only the last set, which releases the target, fails: the check itself
@@ -360,6 +376,27 @@ TEST_F(WindowReportTest, EachDeviceCommandAppendsItsLine) {
   EXPECT_EQ(check["outcome"], "found_mega103");
   EXPECT_EQ(check["message"], "Device : Mega103   - 1E 01 01");
   EXPECT_EQ(check["signature"], "1e9701");
+}
+
+// A command that a signal stopped records the status the window then dies
+// of, as kavro-cli's would be.
+TEST_F(WindowReportTest, AnInterruptedCommandRecordsTheSignalsStatus) {
+  const struct {
+    int signal_number;
+    int exit_status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    during_processing = [&c] { RequestInterruption(c.signal_number); };
+    glavna->SpeedButton5Click();
+    during_processing = {};
+    RequestInterruption(0);
+  }
+  const std::vector<nlohmann::json> lines = Lines();
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i]["outcome"], "interrupted") << cases[i].signal_number;
+    EXPECT_EQ(lines[i]["exit_status"], cases[i].exit_status) << cases[i].signal_number;
+  }
 }
 
 TEST_F(WindowReportTest, AReportThatIsTheLoadedFileStopsTheCommandBeforeTheChip) {
