@@ -3,9 +3,11 @@
 ;
 ;   makensis -DVERSION=1.0.0 -DSTAGE=DIR -DFILES=LIST.nsh -DICON=ICON.ico -DOUTFILE=SETUP.exe kavro-upgrade.nsi
 ;
-; STAGE holds what the portable zip holds; LIST.nsh names each of its files
-; as "!insertmacro StagedFile NAME", so that the installer and the
-; uninstaller handle exactly the files shipped.
+; STAGE holds what the portable zip holds; LIST.nsh names each of its
+; folders as "!insertmacro StagedFolder NAME", then each of its files as
+; "!insertmacro StagedFile NAME" (NAME relative to STAGE, such as
+; docs\cables.md), so that the installer and the uninstaller handle exactly
+; the files shipped.
 
 Unicode true
 Target amd64-unicode
@@ -54,11 +56,15 @@ FunctionEnd
 
 Section "Install"
   SetOutPath "$INSTDIR"
+  !macro StagedFolder NAME
+    CreateDirectory "$INSTDIR\${NAME}"
+  !macroend
   !macro StagedFile NAME
-    File "${STAGE}\${NAME}"
+    File "/oname=$INSTDIR\${NAME}" "${STAGE}\${NAME}"
   !macroend
   !include "${FILES}"
   !macroundef StagedFile
+  !macroundef StagedFolder
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   ; The shortcut's working folder is the output path: the install folder.
@@ -86,11 +92,23 @@ Section "Install"
 SectionEnd
 
 Section "Uninstall"
+  !macro StagedFolder NAME
+  !macroend
   !macro StagedFile NAME
     Delete "$INSTDIR\${NAME}"
   !macroend
   !include "${FILES}"
   !macroundef StagedFile
+  !macroundef StagedFolder
+  ; Then the folders, each only when empty: files of the user's own stay.
+  !macro StagedFolder NAME
+    RMDir "$INSTDIR\${NAME}"
+  !macroend
+  !macro StagedFile NAME
+  !macroend
+  !include "${FILES}"
+  !macroundef StagedFile
+  !macroundef StagedFolder
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   Delete "$INSTDIR\uninstall.exe"

@@ -22,6 +22,15 @@ expected=(
   share/bash-completion/completions/kavro-cli
   share/doc/kavro-upgrade/changelog.gz
   share/doc/kavro-upgrade/README.md.gz
+  share/doc/kavro-upgrade/docs/benchmarks.md.gz
+  share/doc/kavro-upgrade/docs/building.md.gz
+  share/doc/kavro-upgrade/docs/cables.md.gz
+  share/doc/kavro-upgrade/docs/command-line.md.gz
+  share/doc/kavro-upgrade/docs/configuration.md.gz
+  share/doc/kavro-upgrade/docs/file-formats.md.gz
+  share/doc/kavro-upgrade/docs/report.md.gz
+  share/doc/kavro-upgrade/docs/upgrade.md.gz
+  share/doc/kavro-upgrade/docs/windows.md.gz
   share/doc/kavro-upgrade/copyright
   share/doc/kavro-upgrade/kavro.conf.example
   share/icons/hicolor/256x256/apps/$app_id.png

@@ -7,8 +7,8 @@
 #
 #   installer_wine_test.sh SETUP.exe VERSION STAGE WINE
 #
-# STAGE is the folder the installer was made from: each of its files must
-# be installed.
+# STAGE is the folder the installer was made from: each of its files, those
+# in its folders too, must be installed.
 set -uo pipefail
 setup=$1 version=$2 stage=$3 wine=$4
 wineserver=$(dirname "$wine")/wineserver
@@ -78,9 +78,9 @@ uninstall_until_gone() {
 
 expect_installed_in() {
   local folder=$1 windows_folder=$2 file
-  for file in "$stage"/*; do
-    cmp -s "$file" "$folder/${file##*/}" || fail "${file##*/} is not installed in $folder"
-  done
+  while read -r file; do
+    cmp -s "$stage/$file" "$folder/$file" || fail "$file is not installed in $folder"
+  done < <(cd "$stage" && find . -type f -printf '%P\n')
   [ -e "$folder/uninstall.exe" ] || fail "no uninstaller in $folder"
   [ -e "$shortcut" ] || fail "no Start-menu shortcut"
 
