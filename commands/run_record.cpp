@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint64_t kMicrosecondsPerMillisecond = 1000;
 constexpr double kMillisecondsPerSecond = 1e3;
 
-// Keys in the order the README lists them, not sorted.
+// Keys in the order docs/report.md lists them, not sorted.
 using Json = nlohmann::ordered_json;
 
 template <typename T>

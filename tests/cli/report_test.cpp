@@ -101,7 +101,7 @@ TEST_F(ReportTest, AnUpgradeLineHasEveryKeyTheImageDigestAndItsPhasesInVirtualTi
   for (const std::string& key : keys) {
     ASSERT_TRUE(line.contains(key)) << key;
     at = text.find("\"" + key + "\":", at);
-    EXPECT_NE(at, std::string::npos) << key << " in the README's order: " << text;
+    EXPECT_NE(at, std::string::npos) << key << " in docs/report.md's order: " << text;
   }
   EXPECT_EQ(line.size(), keys.size()) << line;
   EXPECT_TRUE(IsUtcTime(line["time"].get<std::string>())) << line["time"];
