@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"BadPace", {"--pace=abc"}, kExitUsageOrFileError,
                 "--pace takes a whole number of microseconds from 0 to 1000000, not 'abc'"},
         CommandLineEnd{"TwoCables", {"--simulate", "--direct-io"}, kExitUsageOrFileError,
-                "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi or --simulate"},
+                "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp or --simulate"},
         CommandLineEnd{"FaultWithoutSimulator", {"--simulate-fault=absent"}, kExitUsageOrFileError,
                 "--simulate-fault requires --simulate"},
         CommandLineEnd{"EmptyTraceDoesNotTakeTheSimulator", {"--trace=", "--simulate=sim.bin"},

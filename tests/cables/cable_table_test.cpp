@@ -87,13 +87,13 @@ TEST(CableTableTest, ADummyRowIsInTheHelpTheChoiceAndTheListing) {
   const CableTable table = WithDummy();
   const Parsed help = Parse({}, table);
   for (const char* text : {"--dummy ", "a cable for tests", "--dummy-line LINE",
-                           "Cable options (one of the first seven; the parallel-port driver is the default)"}) {
+                           "Cable options (one of the first eight; the parallel-port driver is the default)"}) {
     EXPECT_NE(help.help.find(text), std::string::npos) << text << "\n" << help.help;
   }
 
   const Parsed both = Parse({"--dummy", "--simulate"}, table);
   ASSERT_TRUE(both.problem);
-  EXPECT_EQ(Sentence(*both.problem), "Choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --simulate or --dummy.");
+  EXPECT_EQ(Sentence(*both.problem), "Choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp, --simulate or --dummy.");
 
   const Parsed chosen = Parse({"--dummy", "--dummy-line", "7"}, table);
   ASSERT_FALSE(chosen.problem) << Sentence(*chosen.problem);
