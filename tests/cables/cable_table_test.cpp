@@ -155,7 +155,7 @@ TEST(CableTableTest, TheCompletionOffersEveryOptionOfTheRowsWithWhatItsValueIs) 
   EXPECT_EQ(CompletionList(table, "other-value-options"),
             (std::set<std::string>{"--dummy-line", "--ftdi-mode", "--ftdi-pins", "--ftdi=", "--gpio", "--pace",
                                    "--port-address", "--sck-hz", "--simulate-busy", "--simulate-fault",
-                                   "--spi-reset", "--vcc"}));
+                                   "--spi-reset", "--usbasp=", "--vcc"}));
 }
 
 TEST(CableTableTest, TheCompletionLeavesOutARowThisSystemLacks) {

@@ -10,7 +10,8 @@
 
 // libusb's calls as a table of our own (cables/usbasp/libusb_calls.h) over
 // devices that are not there, each with a FakeUsbasp behind it wired to
-// one port and clock. Installed for as long as it lives; one at a time.
+// one port and clock, made anew at each opening. Installed for as long as
+// it lives; one at a time.
 struct LibusbContext {
   int unused;
 };
@@ -19,6 +20,7 @@ struct LibusbDevice {
 };
 struct LibusbDeviceHandle {
   std::size_t index;
+  FakeUsbasp firmware;
 };
 
 class FakeLibusb {
@@ -34,6 +36,17 @@ class FakeLibusb {
     int claim_error = kLibusbSuccess;
     FakeUsbasp::Record firmware;
   };
+  // A USBasp at BUS:ADDRESS with that serial and release.
+  static Device UsbaspAt(std::uint8_t bus, std::uint8_t address, std::string serial = {},
+                         std::uint16_t release = 0x0104) {
+    Device device;
+    device.bus = bus;
+    device.address = address;
+    device.serial = std::move(serial);
+    device.firmware = FakeUsbasp::OfRelease(release);
+    return device;
+  }
+
   struct Record {
     std::vector<Device> devices{Device{}};
     int init_error = kLibusbSuccess;
@@ -64,16 +77,6 @@ class FakeLibusb {
   }
   static Record& Of() { return Current()->record_; }
   static Device& DeviceAt(std::size_t index) { return Of().devices.at(index); }
-
-  FakeUsbasp& Firmware(std::size_t index) {
-    while (firmwares_.size() <= index) {
-      firmwares_.emplace_back();
-    }
-    if (!firmwares_[index]) {
-      firmwares_[index] = std::make_unique<FakeUsbasp>(record_.devices[index].firmware, record_.target, record_.clock);
-    }
-    return *firmwares_[index];
-  }
 
   static inline const LibusbCalls kCalls{
       [](LibusbContext** context) {
@@ -116,7 +119,8 @@ class FakeLibusb {
           return error;
         }
         ++Of().handles;
-        *handle = new LibusbDeviceHandle{device->index};
+        *handle = new LibusbDeviceHandle{device->index, FakeUsbasp(DeviceAt(device->index).firmware, Of().target,
+                                                                   Of().clock)};
         return kLibusbSuccess;
       },
       [](LibusbDeviceHandle* handle) {
@@ -144,10 +148,9 @@ class FakeLibusb {
       },
       [](LibusbDeviceHandle* handle, std::uint8_t, std::uint8_t request, std::uint16_t value,
          std::uint16_t index, unsigned char* data, std::uint16_t length, unsigned int) {
-        return Current()->Firmware(handle->index).Control(request, value, index, data, length);
+        return handle->firmware.Control(request, value, index, data, length);
       },
   };
 
   Record& record_;
-  std::vector<std::unique_ptr<FakeUsbasp>> firmwares_;
 };
