@@ -69,6 +69,8 @@ class FakeLibusb {
   }
 
   Record& record() { return record_; }
+  // The calls, for a stand-in DLL to export.
+  static const LibusbCalls& Calls() { return kCalls; }
 
  private:
   static FakeLibusb*& Current() {
