@@ -141,11 +141,11 @@ void UsbaspLink::SetLines(LineState state) {
     return;
   }
   std::array<std::uint8_t, 4> answer{};
-  stopped_ = false;
   // Taken as done whatever the answer: a device gone holds no line, and one
   // that is there acts on the request before it answers.
   Request(held ? UsbaspRequest::kConnect : UsbaspRequest::kDisconnect, 0, 0, answer, 1);
   connected_ = held;
+  long_mode_ = false;
   firmware_address_.reset();
 }
 
@@ -235,7 +235,8 @@ std::size_t UsbaspLink::Loads(std::span<const Instruction> batch, std::size_t at
     std::uint16_t value = 0;
     // Only the byte's place in the page counts: the loads carry no page.
     const auto offset = static_cast<std::uint32_t>(first + sent);
-    if ((!firmware_address_ || (*firmware_address_ & 0xFF) != offset) && !Place(offset, value)) {
+    const bool in_place = long_mode_ && firmware_address_ && (*firmware_address_ & 0xFF) == offset;
+    if (!in_place && !Place(offset, value)) {
       break;
     }
     const auto flags = static_cast<std::uint16_t>(kBlockFirst << 8);
@@ -273,7 +274,7 @@ std::size_t UsbaspLink::Reads(std::span<const Instruction> batch, std::size_t at
     if (!Place(address, value)) {
       return done;
     }
-    if (!firmware_address_) {
+    if (!long_mode_) {
       // The oldest firmware counts in 16 bits: a block ends below 64 KiB.
       count = std::min<std::size_t>(count, kShortAddressEnd - address);
     }
@@ -303,10 +304,10 @@ std::size_t UsbaspLink::Transmit(const Instruction& instruction, std::size_t at,
 
 bool UsbaspLink::Place(std::uint32_t address, std::uint16_t& wvalue) {
   wvalue = 0;
-  if (firmware_address_ && *firmware_address_ == address) {
+  if (long_mode_ && firmware_address_ == address) {
     return true;
   }
-  if (!firmware_address_ && address < kShortAddressEnd) {
+  if (!long_mode_ && address < kShortAddressEnd) {
     wvalue = static_cast<std::uint16_t>(address);
     return true;
   }
@@ -314,10 +315,13 @@ bool UsbaspLink::Place(std::uint32_t address, std::uint16_t& wvalue) {
     return false;
   }
   std::array<std::uint8_t, 4> none{};
-  // It answers no byte; the request is its own confirmation.
+  // It answers no byte; from now on until the next connect the firmware
+  // takes no wValue, only its own address.
   const int result = device_->In(UsbaspRequest::kSetLongAddress, static_cast<std::uint16_t>(address & 0xFFFF),
                                  static_cast<std::uint16_t>(address >> 16), none, TimeoutMs(0));
+  long_mode_ = true;
   if (result < 0) {
+    firmware_address_.reset();
     Keep(UsbaspFailureInUse(name_, LibusbFailure("SETLONGADDRESS", result)));
     return false;
   }
@@ -329,7 +333,11 @@ bool UsbaspLink::Request(UsbaspRequest request, std::uint16_t value, std::uint16
                          std::span<std::uint8_t> in, std::size_t instructions) {
   const int result = device_->In(request, value, index, in, TimeoutMs(instructions));
   const char* name = UsbaspRequestName(request);
+  const bool moves_address = request == UsbaspRequest::kReadFlash || request == UsbaspRequest::kReadEeprom;
   if (result < 0) {
+    if (moves_address) {
+      firmware_address_.reset();
+    }
     Keep(UsbaspFailureInUse(name_, LibusbFailure(name, result)));
     return false;
   }
@@ -337,10 +345,13 @@ bool UsbaspLink::Request(UsbaspRequest request, std::uint16_t value, std::uint16
                          ? true
                          : static_cast<std::size_t>(result) == in.size();
   if (!sized) {
+    if (moves_address) {
+      firmware_address_.reset();
+    }
     Garbage(std::string(name) + " gave " + std::to_string(result) + " bytes, not " + std::to_string(in.size()));
     return false;
   }
-  if (firmware_address_ && (request == UsbaspRequest::kReadFlash || request == UsbaspRequest::kReadEeprom)) {
+  if (firmware_address_ && moves_address) {
     *firmware_address_ += static_cast<std::uint32_t>(in.size());
   }
   return true;
@@ -348,6 +359,9 @@ bool UsbaspLink::Request(UsbaspRequest request, std::uint16_t value, std::uint16
 
 bool UsbaspLink::Write(std::uint16_t value, std::uint16_t index, std::span<const std::uint8_t> out) {
   const int result = device_->Out(UsbaspRequest::kWriteFlash, value, index, out, TimeoutMs(out.size()));
+  if (result < 0 || static_cast<std::size_t>(result) != out.size()) {
+    firmware_address_.reset();
+  }
   if (result < 0) {
     Keep(UsbaspFailureInUse(name_, LibusbFailure("WRITEFLASH", result)));
     return false;

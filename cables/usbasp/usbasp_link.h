@@ -89,8 +89,10 @@ class UsbaspLink final : public Link {
   UsbaspFirmware firmware_;
   std::uint32_t sck_hz_;
   bool connected_ = false;
-  // Where the firmware's own address stands after SETLONGADDRESS, until
-  // the next connect; nothing: it takes each request's wValue.
+  // After SETLONGADDRESS, until the next connect, the firmware ignores
+  // wValue and counts on from its own address: where that stands, nothing
+  // where a request that failed left it unknown.
+  bool long_mode_ = false;
   std::optional<std::uint32_t> firmware_address_;
   bool stopped_ = false;          // the batch ends here: `take` had enough
   bool failed_in_batch_ = false;  // the batch ends here: a request failed
