@@ -41,7 +41,9 @@ struct UsbaspFirmware {
 class UsbaspLink final : public Link {
  public:
   // Asks the firmware what it offers and sets its clock to the fastest at
-  // or below `sck_hz`; the target stays released. An Error of Kind::Cable
+  // or below `sck_hz` before the first connect takes it: never the
+  // firmware's own choice, which newer releases lower by themselves when an
+  // enable fails. The target stays released. An Error of Kind::Cable
   // where the device fails, answers garbage or cannot clock that slowly.
   static Opening<UsbaspLink> Start(std::unique_ptr<UsbaspDevice> device, std::string name,
                                    std::uint16_t release, std::uint32_t sck_hz);
