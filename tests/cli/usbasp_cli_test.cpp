@@ -41,6 +41,19 @@ TEST_F(UsbaspCliTest, UpgradesAndSaysWhichUsbaspAtWhatClock) {
   EXPECT_NE(recorder.last_write() & kResetLine, 0);
 }
 
+// The trace shows what the firmware was asked, in the link's own lines: the
+// enable with its echo, a block read's byte alone.
+TEST_F(UsbaspCliTest, TracesTheLinesAndInstructions) {
+  const std::string trace = Scratch(".trace");
+  const CliRun run = RunKavroCli({"--usbasp", "--trace", trace, "blank-check"});
+  EXPECT_EQ(run.status, kExitSuccess) << run.err;
+  const std::string lines = Contents(trace);
+  for (const char* line : {" L held\n", " X AC53FFFF 00005300\n", " X 30FF00FF ", " X 200000FF 000000FF\n",
+                           " L released\n"}) {
+    EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines.substr(0, 400);
+  }
+}
+
 // Unplugged at the enable after the erase: the outcome's text, then the cable's
 // failure, and exit 2; the chip is what the command says it left.
 TEST_F(UsbaspCliTest, AUsbaspUnpluggedInTheRunIsItsFailureAfterTheOutcome) {
