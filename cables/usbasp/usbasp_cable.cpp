@@ -98,12 +98,7 @@ void Explain(Error& error) {
   error.hint = UsbaspHint(error.error_number);
 }
 
-Opening<OpenedCable> Refused(Error error) {
-  if (error.kind == Error::Kind::Cable && error.lead.empty()) {
-    Explain(error);
-  }
-  return {nullptr, std::move(error)};
-}
+Opening<OpenedCable> Refused(Error error) { return {nullptr, Explained(UsbaspCable(), std::move(error))}; }
 
 Opening<OpenedCable> Open(const CableOptions& options) {
   Opening<UsbaspBus> bus = UsbaspBus::Open();
@@ -164,8 +159,7 @@ void List(const CableLookout&, std::ostream& out) {
     listing = bus.opened->List();
   }
   if (listing.error) {
-    Explain(*listing.error);
-    out << "  cannot be listed: " << Sentence(*listing.error) << '\n';
+    out << "  cannot be listed: " << Sentence(Explained(UsbaspCable(), std::move(*listing.error))) << '\n';
     return;
   }
   if (listing.devices.empty()) {
@@ -176,8 +170,7 @@ void List(const CableLookout&, std::ostream& out) {
     if (device.unreadable) {
       Error error = *device.unreadable;
       error.object = UsbaspDeviceName(device);
-      Explain(error);
-      out << "  " << error.object << ": cannot be opened: " << Sentence(error) << '\n';
+      out << "  " << error.object << ": cannot be opened: " << Sentence(Explained(UsbaspCable(), error)) << '\n';
       continue;
     }
     out << "  " << UsbaspDeviceName(device) << ", firmware " << UsbaspRelease(device.bcd_device) << ": "
