@@ -107,7 +107,7 @@ Opening<UsbaspLink> UsbaspLink::Start(std::unique_ptr<UsbaspDevice> device, std:
   }
   firmware.sets_clock = set == 1;
   firmware.long_addresses = firmware.sets_clock || firmware.capabilities || release >= 0x0102;
-  firmware.block_writes = firmware.capabilities || (release >= 0x0101 && release <= 0x0104);
+  firmware.known_blocks = firmware.capabilities || (release >= 0x0101 && release <= 0x0104);
   if (!firmware.sets_clock && sck_hz < kUsbaspFixedSckHz) {
     return {nullptr,
             ClockRefusal(name, sck_hz,
@@ -165,7 +165,7 @@ std::string UsbaspLink::Describe() const {
     described += " (no clock setting), SCK at its fixed " + std::to_string(sck_hz_) + " Hz";
   }
   described += " (" + std::to_string(kUsbaspJumperSckHz) + " Hz with its slow-clock jumper set)";
-  described += firmware_.block_writes ? ", pages loaded by its block write"
+  described += firmware_.known_blocks ? ", pages loaded by its block write"
                                       : ", every instruction by TRANSMIT";
   return described;
 }
@@ -178,9 +178,9 @@ void UsbaspLink::Run(std::span<const Instruction> batch, const ReplyTaker* take)
     std::size_t handled = 0;
     if (batch[at][0] == kProgrammingGroup && batch[at][1] == kEnable) {
       handled = Enable(at, take);
-    } else if (firmware_.block_writes && LoadOf(batch[at])) {
+    } else if (firmware_.known_blocks && LoadOf(batch[at])) {
       handled = Loads(batch, at, take);
-    } else if (ReadOf(batch[at])) {
+    } else if (firmware_.known_blocks && ReadOf(batch[at])) {
       handled = Reads(batch, at, take);
     }
     if (handled == 0 && !failed_in_batch_) {

@@ -17,10 +17,11 @@ struct UsbaspFirmware {
   bool capabilities = false;     // answers GETCAPABILITIES (2011 and later)
   bool sets_clock = false;       // SETISPSCK (2009 and later)
   bool long_addresses = false;   // SETLONGADDRESS (2007 and later)
-  // Its block write is the published one, which loads a page without
-  // committing it; where the firmware is not known to be, every instruction
-  // goes by TRANSMIT.
-  bool block_writes = false;
+  // Its block requests are the published ones, whose write loads a page
+  // without committing it; where the firmware is not known to be (no
+  // release 1.01 to 1.04, no capabilities), every instruction goes by
+  // TRANSMIT.
+  bool known_blocks = false;
 };
 
 // The link of the USBasp cable. The firmware holds /RES while connected

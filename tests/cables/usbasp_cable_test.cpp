@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <CLI/CLI.hpp>
+#include <numeric>
 
 #include "cables/cable.h"
 #include "cables/cable_command_line.h"
@@ -210,6 +211,65 @@ TEST(UsbaspBlocksTest, CutsRunsIntoAsFewAndAsEvenBlocksAsFit) {
   EXPECT_EQ(EvenBlock(255, 255), 255U);
   EXPECT_EQ(EvenBlock(600, 255), 200U);
   EXPECT_EQ(EvenBlock(1, 255), 1U);
+}
+
+}  // namespace
+
+namespace {
+
+// What the link asks of the firmware for a page written and pages read:
+// the block requests where the release has them, in as few requests as the
+// firmware's address and block sizes allow.
+TEST_F(UsbaspCableTest, SendsBatchesInTheFewestRequestsTheFirmwareTakes) {
+  static constexpr std::uint8_t kWrite = 6;
+  static constexpr std::uint8_t kRead = 4;
+  static constexpr std::uint8_t kEeprom = 7;
+  static constexpr std::uint8_t kLong = 9;
+  static constexpr std::uint8_t kTransmit = 3;
+  const auto transmits = [](std::size_t count) { return std::vector<std::uint8_t>(count, kTransmit); };
+  const std::vector<std::uint32_t> high = [] {
+    std::vector<std::uint32_t> addresses(512);
+    std::iota(addresses.begin(), addresses.end(), 0x10000U);
+    return addresses;
+  }();
+  const struct {
+    std::uint16_t release;
+    std::vector<std::uint8_t> page;   // a page's loads and its write
+    std::vector<std::uint8_t> reads;  // 512 bytes above 64 KiB, then 64 EEPROM bytes
+  } cases[] = {
+      {0x0104, {kWrite, kWrite, kTransmit}, {kLong, kRead, kRead, kRead, kLong, kEeprom}},
+      {0x0102, {kWrite, kWrite, kTransmit}, {kLong, kRead, kRead, kRead, kLong, kEeprom}},
+      {0x0101, {kWrite, kWrite, kTransmit}, [&] {
+         std::vector<std::uint8_t> expected = transmits(512);
+         expected.push_back(kEeprom);
+         return expected;
+       }()},
+      {0x0200, transmits(257), transmits(512 + 64)},
+  };
+  std::array<std::uint8_t, 256> page{};
+  for (const auto& c : cases) {
+    usb = FakeLibusb::Record{};
+    usb.target = &target;
+    usb.clock = &clock;
+    firmware() = FakeUsbasp::OfRelease(c.release);
+    firmware().capabilities = c.release == 0x0104;
+    options.sck_hz = kUsbaspFixedSckHz;
+    const Opening<Cable> cable = Cable::Open(options);
+    ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+    EnterProgramming();
+    ASSERT_TRUE(ProgrammingEnable()) << c.release;
+    firmware().requests.clear();
+    ProgramPage(page.data(), 0x01, 0x00);
+    EXPECT_EQ(firmware().requests, c.page) << std::hex << c.release;
+    firmware().requests.clear();
+    ReadFlashBytes(high, [](std::size_t, std::uint8_t) { return true; });
+    std::vector<std::uint16_t> eeprom(64);
+    std::iota(eeprom.begin(), eeprom.end(), std::uint16_t{0});
+    ReadEepromBytes(eeprom, [](std::size_t, std::uint8_t) { return true; });
+    EXPECT_EQ(firmware().requests, c.reads) << std::hex << c.release;
+    ReleaseTarget();
+    EXPECT_EQ(target.Counters().timing_violations, 0U);
+  }
 }
 
 }  // namespace
