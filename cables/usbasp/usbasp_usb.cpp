@@ -14,7 +14,7 @@ struct UsbaspSession {
   const LibusbCalls* calls;
   LibusbContext* context;
 
-  UsbaspSession(const LibusbCalls* c, LibusbContext* x) : calls(c), context(x) {}
+  UsbaspSession(const LibusbCalls* table, LibusbContext* opened) : calls(table), context(opened) {}
   UsbaspSession(const UsbaspSession&) = delete;
   UsbaspSession& operator=(const UsbaspSession&) = delete;
   ~UsbaspSession() { calls->exit(context); }
