@@ -12,8 +12,18 @@
 #include "commands/run_record.h"
 #include "commands/upgrade_command.h"
 #include "platform/files_in_use.h"
+#include "platform/interruption.h"
 
 namespace {
+
+// The status kavro-cli exits with for the same ending: a command that a
+// signal stopped, the signal's, which the window too then dies of.
+int ExitStatusOf(CommandOutcome outcome) {
+  if (outcome == CommandOutcome::Interrupted && InterruptingSignal() != 0) {
+    return ExitStatusOfSignal(InterruptingSignal());
+  }
+  return Describe(outcome).exit_code;
+}
 
 // A command that only reads the chip: it writes no page.
 Tglavna::DeviceCommand Reading(CommandOutcome (*command)(Panel& panel)) {
@@ -58,7 +68,7 @@ void Tglavna::RunDeviceCommand(const char* name, const DeviceCommand& command) {
   record.pages_written = ending->pages_written;
   record.signature = SignatureReadHex();
   record.message = panel.Shown().empty() ? Describe(ending->outcome).text : panel.Shown();
-  record.exit_status = Describe(ending->outcome).exit_code;
+  record.exit_status = ExitStatusOf(ending->outcome);
   record.phase_microseconds = panel.Phases().Ended();
   if (const std::optional<Error> failure = TakeCableFailure()) {
     record.exit_status = kExitUsageOrFileError;

@@ -21,11 +21,16 @@ bool ReadIntoClearedFlashImage(const QString& file_name, LoadedImage& loaded) {
   const std::vector<std::uint8_t> before(FlashImage, FlashImage + FlashSize);
   const LoadedImage loaded_before = loaded;
   ClearFlashImage();
-  const std::string path = QFile::encodeName(file_name).toStdString();
-  loaded = {.complete = false, .notes = {}, .path = path};
+  // Field by field: a whole LoadedImage made only to be assigned is a
+  // temporary whose strings GCC, with Debian's flags, takes for
+  // uninitialised.
+  loaded.complete = false;
+  loaded.notes = ReadNotes();
+  loaded.path = QFile::encodeName(file_name).toStdString();
   ReadNotes notes;
-  if (!ReadUpgradeFile(path, notes)) {
-    loaded = {.complete = true, .notes = notes, .path = path};
+  if (!ReadUpgradeFile(loaded.path, notes)) {
+    loaded.complete = true;
+    loaded.notes = notes;
     return true;
   }
   std::copy(before.begin(), before.end(), FlashImage);

@@ -21,8 +21,10 @@
 #include "device/exception.h"
 #include "kavro_version.h"
 #include "platform/interruption.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char* argv[]) {
+  HoldClosedStandardStreams();
   // The help, the version and a wrong argument need no display, so the
   // command line is read before the application object exists.
   const ProgramParse parse = ParseProgramArguments({argv + std::min(argc, 1), argv + argc}, std::cout,

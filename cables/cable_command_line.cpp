@@ -10,6 +10,7 @@
 #include "cables/option_checks.h"
 #include "command_line/completion_words.h"
 #include "command_line/configuration_file.h"
+#include "command_line/error_line.h"
 #include "device/waits.h"
 
 namespace {
@@ -69,19 +70,24 @@ std::optional<std::string> VccProblem(const std::string& text) {
   return std::nullopt;
 }
 
-// The cables given on the command line: none (the default stays), one, or
-// too many.
-void ChooseCable(const CableTable& table, const std::vector<CLI::Option*>& choosers,
+// The cables given on the command line or in the configuration file:
+// none (the default stays), one, or too many, which the file's lines name
+// where they come from it.
+void ChooseCable(const CLI::App& app, const CableTable& table, const std::vector<CLI::Option*>& choosers,
                  CableOptions& options) {
   const CableEntry* chosen = nullptr;
+  std::vector<std::string> given;
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (choosers[i] == nullptr || choosers[i]->count() == 0) {
       continue;
     }
-    if (chosen != nullptr) {
-      throw CLI::ExcludesError(ChooseOneCable(table), CLI::ExitCodes::ExcludesError);
-    }
+    given.push_back(choosers[i]->get_name());
     chosen = table[i];
+  }
+  if (given.size() > 1) {
+    const std::optional<std::string> lines = ConfigurationLinesOf(app, given);
+    throw CLI::ExcludesError(lines ? *lines + ": " + AfterPrefix(ChooseOneCable(table)) : ChooseOneCable(table),
+                             CLI::ExitCodes::ExcludesError);
   }
   if (chosen == nullptr) {
     return;
@@ -122,8 +128,8 @@ void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& tab
       ReplacedOnTheCommandLine(app, option, other_choosers);
     }
   }
-  app.parse_complete_callback([&options, table, choosers, checks] {
-    ChooseCable(table, choosers, options);
+  app.parse_complete_callback([&app, &options, table, choosers, checks] {
+    ChooseCable(app, table, choosers, options);
     for (const std::function<void()>& check : *checks) {
       check();
     }

@@ -8,6 +8,7 @@ int ListConnectedCables(const CableLookout& lookout, std::ostream& out) {
   return kExitSuccess;
 }
 
-int RunCablesCommand(const CliArguments& /*arguments*/, std::ostream& out, std::ostream& /*err*/) {
+int RunCablesCommand(const CliArguments& /*arguments*/, std::ostream& out, std::ostream& /*err*/,
+                     RunEnding& /*ending*/) {
   return ListConnectedCables(CableLookout{}, out);
 }

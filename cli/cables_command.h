@@ -11,4 +11,5 @@
 int ListConnectedCables(const CableLookout& lookout, std::ostream& out);
 
 // The command, looking in /dev.
-int RunCablesCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err);
+int RunCablesCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                     RunEnding& ending);

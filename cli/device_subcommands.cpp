@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +24,7 @@
 #include "device/installation.h"
 #include "device/memory_images.h"
 #include "platform/console.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
   record.cable = DescribeCable(arguments.cable);
   {
     TerminalPanel panel(out, err, arguments.verbosity,
-                        ChooseProgressForm(arguments.verbosity, ErrorStreamIsTerminal(), std::getenv("TERM")),
+                        ChooseProgressForm(arguments.verbosity, ErrorStreamIsTerminal(), ErrorTerminalRedraws()),
                         InstalledClock());
     panel.Note("Cable: " + record.cable);
     record.outcome = work(panel, out, record);
@@ -182,7 +182,8 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
 // record to the report, if there is one: a report that cannot be written
 // fails the run once the command has ended.
 int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::ostream& out,
-                std::ostream& err, const DeviceWork& work, const KeepResult& keep = {}) {
+                std::ostream& err, RunEnding& ending, const DeviceWork& work,
+                const KeepResult& keep = {}) {
   // Raw bytes would garble a terminal; found before anything is opened.
   if (WritesStandardOutput(arguments, shape) && arguments.format == FlashFormat::RawBytes &&
       OutputStreamIsTerminal()) {
@@ -206,23 +207,33 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
                    .cable = DescribeCable(arguments.cable)};
   // What goes to standard output is the flash alone.
   CopiedOutput printed(WritesStandardOutput(arguments, shape) ? err : out);
-  record.exit_status = RunLoadedOnDevice(arguments, shape, printed, err, work, keep, record);
-  // A standard output that failed fails the run (its reason comes at the
-  // end): the report must not say otherwise.
-  if (!out.flush()) {
-    record.exit_status = kExitUsageOrFileError;
-  }
+  const int status = RunLoadedOnDevice(arguments, shape, printed, err, work, keep, record);
+  // The line holds the status the process ends with: the outputs are
+  // written out first (one that failed fails the run), and a signal that
+  // stopped the command is the one it dies of.
+  const RunEnding::Exit exit = ending.Now(status, err);
+  record.exit_status = exit.status;
   if (record.message.empty()) {
     record.message = printed.Copy();
   }
-  if (arguments.report.empty()) {
-    return record.exit_status;
+  if (record.message.empty() && ending.OutputError()) {
+    record.message = Sentence(*ending.OutputError());
   }
-  if (const std::optional<Error> not_written = AppendRunRecord(arguments.report, record)) {
+  if (arguments.report.empty()) {
+    return status;
+  }
+  const auto waiting = [&] {
+    if (!Quiet(arguments)) {
+      err << "Waiting for the lock on " << Printable(arguments.report)
+          << ", which another program holds (" << kReportLockWaitMs / 1000 << " seconds at most).\n";
+    }
+  };
+  if (const std::optional<Error> not_written = AppendRunRecord(arguments.report, record, waiting)) {
     ReportError(err, *not_written);
     return kExitUsageOrFileError;
   }
-  return record.exit_status;
+  ending.Keep(exit);
+  return status;
 }
 
 void PrintSignature(std::ostream& out) {
@@ -240,9 +251,10 @@ void PrintSignature(std::ostream& out) {
 
 }  // namespace
 
-int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
+int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                      RunEnding& ending) {
   return RunOnDevice(
-      arguments, kUpgrade, out, err,
+      arguments, kUpgrade, out, err, ending,
       [&](TerminalPanel& panel, std::ostream& printed, RunRecord& record) {
         const UpgradeReport report =
             UpgradeDevice(panel, {.verify_written_pages = arguments.verify});
@@ -259,17 +271,20 @@ int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ost
       });
 }
 
-int RunVerifyCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
-  return RunOnDevice(arguments, kCompare, out, err, Reading(VerifyDevice));
+int RunVerifyCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                     RunEnding& ending) {
+  return RunOnDevice(arguments, kCompare, out, err, ending, Reading(VerifyDevice));
 }
 
-int RunBlankCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
-  return RunOnDevice(arguments, kDeviceOnly, out, err, Reading(BlankCheck));
+int RunBlankCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                         RunEnding& ending) {
+  return RunOnDevice(arguments, kDeviceOnly, out, err, ending, Reading(BlankCheck));
 }
 
-int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
+int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                    RunEnding& ending) {
   return RunOnDevice(
-      arguments, kCheck, out, err, [&](TerminalPanel& panel, std::ostream& printed, RunRecord&) {
+      arguments, kCheck, out, err, ending, [&](TerminalPanel& panel, std::ostream& printed, RunRecord&) {
         const CommandOutcome outcome = CheckDevice(panel);
         if (Quiet(arguments)) {
           return outcome;
@@ -285,14 +300,21 @@ int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostre
       });
 }
 
-int RunReadCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err) {
+int RunReadCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                   RunEnding& ending) {
   // The file is written only from a read that the cable carried whole.
-  return RunOnDevice(arguments, kRead, out, err, Reading(ReadDevice),
+  return RunOnDevice(arguments, kRead, out, err, ending, Reading(ReadDevice),
                      [&](std::ostream& printed) -> std::optional<Error> {
                        const bool to_standard_output = arguments.file == kStandardStream;
                        if (to_standard_output) {
                          MakeStandardOutputBinary();
                          WriteFlash(out, arguments.format);
+                         // A pipe whose reader went took only part of it:
+                         // the run ends with the output's failure, and
+                         // nothing says the flash was written.
+                         if (!out) {
+                           return std::nullopt;
+                         }
                        } else if (std::optional<Error> not_written =
                                       WriteFlashFile(arguments.file, arguments.format)) {
                          return not_written;

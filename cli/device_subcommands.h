@@ -9,13 +9,18 @@
 // outcome table says.
 
 // upgrade FILE [--verify | --no-verify] [--ignore-checksums]
-int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err);
+int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                      RunEnding& ending);
 // verify FILE
-int RunVerifyCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err);
+int RunVerifyCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                     RunEnding& ending);
 // blank-check
-int RunBlankCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err);
+int RunBlankCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                         RunEnding& ending);
 // check
-int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err);
+int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                    RunEnding& ending);
 // read FILE: the whole flash into FILE, which is written only when the read
 // succeeded
-int RunReadCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err);
+int RunReadCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                   RunEnding& ending);

@@ -25,6 +25,11 @@ LoadResult LoadUpgradeFile(const std::string& path, ReadNotes& notes, std::ostre
                            "(kavro-cli upgrade - < fw.ufw), or give the file's name.");
     return LoadResult::CannotOpen;
   }
+  if (standard_input && InputStreamIsClosed()) {
+    ReportOurSentence(err, "standard input is closed: send the upgrade file to it "
+                           "(kavro-cli upgrade - < fw.ufw), or give the file's name.");
+    return LoadResult::CannotOpen;
+  }
   if (standard_input && StandardInputPath().empty()) {
     ReportOurSentence(err, "standard input cannot be read as an upgrade file on this system: give "
                            "the file's name.");

@@ -14,17 +14,23 @@
 
 namespace {
 
-bool WriteImage(const std::string& path, FlashFormat format, std::ostream& err) {
-  const std::optional<Error> error = WriteFlashFile(path, format);
-  if (error) {
+// Written, it is confirmed on `out` as read confirms its file; `partial`:
+// a bad record stopped the load.
+bool WriteImage(const std::string& path, FlashFormat format, bool partial, std::ostream& out,
+                std::ostream& err) {
+  if (const std::optional<Error> error = WriteFlashFile(path, format)) {
     ReportError(err, *error);
+    return false;
   }
-  return !error;
+  out << "Image: " << FlashSize << " bytes, written to " << path << " as " << FlashFormatName(format)
+      << (partial ? " (only the records before the bad one)" : "") << ".\n";
+  return true;
 }
 
 }  // namespace
 
-int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& err) {
+int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& err,
+                   RunEnding& /*ending*/) {
   const FlashImageSession images;
   if (!images.Allocated()) {
     ReportNoMemory(err);
@@ -47,7 +53,7 @@ int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& 
       return kExitUsageOrFileError;
     case LoadResult::Refused:
       if (!parsed.image.empty()) {
-        WriteImage(parsed.image, parsed.format, err);
+        WriteImage(parsed.image, parsed.format, true, out, err);
       }
       return kExitUsageOrFileError;
     case LoadResult::Loaded:
@@ -58,7 +64,7 @@ int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& 
   }
   out << "Upgrade file: " << parsed.file << "\n";
   PrintImageSummary(FlashImage, out);
-  if (!parsed.image.empty() && !WriteImage(parsed.image, parsed.format, err)) {
+  if (!parsed.image.empty() && !WriteImage(parsed.image, parsed.format, false, out, err)) {
     return kExitUsageOrFileError;
   }
   return kExitSuccess;

@@ -7,4 +7,5 @@
 // kavro-cli info FILE [--image OUT.bin]: loads FILE into a fresh FlashImage
 // as the Load command does and prints its summary; with --image writes the
 // image, also the partly filled one a bad record leaves.
-int RunInfoCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err);
+int RunInfoCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
+                   RunEnding& ending);

@@ -1,14 +1,15 @@
 #include <ostream>
 
-#include "cli/error_report.h"
 #include "cli/run_cli.h"
-#include "commands/exit_codes.h"
+#include "cli/run_ending.h"
 #include "platform/console.h"
 #include "platform/descriptor_output.h"
 #include "platform/file_descriptor.h"
 #include "platform/interruption.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
+  HoldClosedStandardStreams();
   CatchInterruptions();
   DescriptorOutput standard_output(kStandardOutput);
   DescriptorOutput standard_error(kStandardError);
@@ -16,21 +17,16 @@ int main(int argc, char** argv) {
   // Unbuffered, as std::cerr: progress and notes show as they come.
   std::ostream err(&standard_error);
   err << std::unitbuf;
-  const int command_status = RunCli(ProgramArguments(argc, argv), out, err, ConfigurationPlacesHere());
-  int status = command_status;
   // An output that failed fails the run, once the command has ended; the
   // reason goes to stderr while stderr still takes it.
-  if (const std::optional<Error> error = standard_output.Finish()) {
-    ReportError(err, *error);
-    status = kExitUsageOrFileError;
-  }
-  if (standard_error.Finish()) {
-    status = kExitUsageOrFileError;
-  }
+  RunEnding ending(&standard_output, &standard_error);
+  const int command_status =
+      RunCli(ProgramArguments(argc, argv), out, err, ConfigurationPlacesHere(), &ending);
   // Everything is released and saved by now: a command that a signal
   // stopped dies of it, so that the shell sees what stopped it.
-  if (const int signal_number = SignalToDieOf(command_status)) {
-    DieOfInterruption(signal_number);
+  const RunEnding::Exit exit = ending.Final(command_status, err);
+  if (exit.signal_number != 0) {
+    DieOfInterruption(exit.signal_number);
   }
-  return status;
+  return exit.status;
 }

@@ -32,7 +32,7 @@ CommandFunction CommandFor(CliCommand command) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-           const ConfigurationPlaces& places) {
+           const ConfigurationPlaces& places, RunEnding* ending) {
   const CliParse parse = ParseCliArguments(arguments, out, err, places);
   if (!parse.arguments) {
     return parse.exit_status;
@@ -40,7 +40,9 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
   if (parse.arguments->verbosity == Verbosity::Verbose && !parse.arguments->configuration_file.empty()) {
     err << "Configuration file: " << parse.arguments->configuration_file << '\n';
   }
-  return CommandFor(parse.arguments->command)(*parse.arguments, out, err);
+  RunEnding in_memory;
+  return CommandFor(parse.arguments->command)(*parse.arguments, out, err,
+                                              ending != nullptr ? *ending : in_memory);
 }
 
 int SignalToDieOf(int status) {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
+
+#include "commands/exit_codes.h"
 
 namespace {
 
@@ -35,15 +36,32 @@ std::string Seconds(std::uint64_t microseconds) {
   return text;
 }
 
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+  return text;
+}
+
+// "First difference at 0x0012A: the chip holds 0x7A, the file 0x5A." The
+// EEPROM is compared with 0xFF throughout: an upgrade file holds none.
+std::string DifferenceText(CommandOutcome outcome, const ReadBackDifference& difference) {
+  const std::string held = "the chip holds " + Hex(difference.held, 2);
+  if (outcome == CommandOutcome::EepromMismatch) {
+    return "First difference at EEPROM address " + Hex(difference.address, 3) + ": " + held +
+           "; verify expects " + Hex(difference.expected, 2) + ", an erased byte.";
+  }
+  return "First difference at " + Hex(difference.address, 5) + ": " + held + ", the file " +
+         Hex(difference.expected, 2) + ".";
+}
+
 }  // namespace
 
-ProgressForm ChooseProgressForm(Verbosity verbosity, bool err_is_terminal, const char* term) {
+ProgressForm ChooseProgressForm(Verbosity verbosity, bool err_is_terminal, bool terminal_redraws) {
   if (verbosity == Verbosity::Quiet) {
     return ProgressForm::None;
   }
-  const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
   if (err_is_terminal) {
-    return dumb ? ProgressForm::Lines : ProgressForm::Redrawn;
+    return terminal_redraws ? ProgressForm::Redrawn : ProgressForm::Lines;
   }
   return verbosity == Verbosity::Verbose ? ProgressForm::Lines : ProgressForm::None;
 }
@@ -52,7 +70,8 @@ TerminalPanel::TerminalPanel(std::ostream& out, std::ostream& err, Verbosity ver
                              ProgressForm form, Clock& clock)
     : out_(out), err_(err), verbosity_(verbosity), form_(form), phases_(clock) {}
 
-TerminalPanel::~TerminalPanel() { Finish(); }
+// Ended here only when the command did not end it: not run to its end.
+TerminalPanel::~TerminalPanel() { EndPhase(false); }
 
 // The gauge keeps the progress of the phase before until the command sets
 // it: only then does it tell this phase's.
@@ -69,7 +88,7 @@ void TerminalPanel::SetGaugeProgress(int progress) {
 }
 
 void TerminalPanel::SetPhase(Phase phase) {
-  Finish();
+  EndPhase(true);
   phases_.Begin(phase);
   gauge_set_in_phase_ = false;
   pages_.reset();
@@ -83,19 +102,34 @@ void TerminalPanel::CountPages(int done, int total) {
 }
 
 void TerminalPanel::ShowOutcome(CommandOutcome outcome, const std::string& detail) {
-  Finish();
+  EndPhase(Describe(outcome).exit_code == kExitSuccess);
   out_ << OutcomeMessage(outcome, detail) << '\n' << std::flush;
 }
 
-void TerminalPanel::Finish() {
+void TerminalPanel::ShowDifference(CommandOutcome outcome, const ReadBackDifference& difference) {
+  ShowOutcome(outcome, DifferenceText(outcome, difference));
+}
+
+void TerminalPanel::Finish() { EndPhase(true); }
+
+// A phase that ran to its end ends at 100 % in a log, whatever step its
+// gauge was last set to; one that a failure or an interruption cut short
+// stays where it got to.
+void TerminalPanel::EndPhase(bool completed) {
   ClearLine();
-  if (const std::optional<Phase> phase = phases_.Current()) {
-    const std::string taken = PhaseName(*phase) + ": " + Seconds(phases_.End());
-    if (form_ == ProgressForm::Lines) {
-      Line(taken);
-    } else {
-      Note(taken);
-    }
+  const std::optional<Phase> phase = phases_.Current();
+  if (!phase) {
+    return;
+  }
+  if (const std::optional<Work> work = PhaseWork();
+      completed && form_ == ProgressForm::Lines && work && work->total > 0) {
+    LogSteps(kLoggedSteps);
+  }
+  const std::string taken = PhaseName(*phase) + ": " + Seconds(phases_.End());
+  if (form_ == ProgressForm::Lines) {
+    Line(taken);
+  } else {
+    Note(taken);
   }
 }
 
@@ -169,7 +203,10 @@ void TerminalPanel::LogStep() {
   if (!work || work->total <= 0) {
     return;
   }
-  const int steps = static_cast<int>(static_cast<long long>(kLoggedSteps) * work->done / work->total);
+  LogSteps(static_cast<int>(static_cast<long long>(kLoggedSteps) * work->done / work->total));
+}
+
+void TerminalPanel::LogSteps(int steps) {
   if (steps <= steps_logged_) {
     return;
   }

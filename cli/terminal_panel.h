@@ -13,15 +13,16 @@
 // terminal and file can take.
 enum class ProgressForm { None, Redrawn, Lines };
 
-// A terminal redraws unless its TERM is "dumb", which gets the lines; a
-// log (stderr that is no terminal) gets them with -v; -q shows none.
-ProgressForm ChooseProgressForm(Verbosity verbosity, bool err_is_terminal, const char* term);
+// A terminal redraws where it takes the escape sequences for it, and gets
+// the lines where it does not; a log (stderr that is no terminal) gets them
+// with -v; -q shows none.
+ProgressForm ChooseProgressForm(Verbosity verbosity, bool err_is_terminal, bool terminal_redraws);
 
 // The panel of kavro-cli. A command's outcome goes to `out` as its result
 // text; the rest goes to `err`. Redrawn: one progress line with the phase,
 // its percent, the time the phase has taken and, after its first second,
-// the time it still needs. Lines: each phase's percent at every 25 %, then
-// how long the phase took. The percent counts the pages the phase works on
+// the time it still needs. Lines: each phase's percent at every 25 %, 100 %
+// once it has run to its end, then how long the phase took. The percent counts the pages the phase works on
 // when it counts them, the gauge's steps otherwise. With -v each phase ends
 // with a line that says how long it took in either form.
 class TerminalPanel final : public Panel {
@@ -38,10 +39,13 @@ class TerminalPanel final : public Panel {
   void SetPhase(Phase phase) override;
   void CountPages(int done, int total) override;
   void ShowOutcome(CommandOutcome outcome, const std::string& detail) override;
+  // The outcome's text, then where the chip first differs, as the
+  // upgrade's read-back tells it.
+  void ShowDifference(CommandOutcome outcome, const ReadBackDifference& difference) override;
   void ProcessMessages() override {}
 
-  // Ends the phase under way and takes the progress line away, so that
-  // what comes next starts a line of its own.
+  // Ends the phase under way, run to its end, and takes the progress line
+  // away, so that what comes next starts a line of its own.
   void Finish();
   // A line for the bench operator on `err`, with -v only.
   void Note(const std::string& line);
@@ -59,7 +63,9 @@ class TerminalPanel final : public Panel {
   std::string ProgressLine(const std::optional<Work>& work);
   void Show();
   void Draw();
+  void EndPhase(bool completed);
   void LogStep();
+  void LogSteps(int steps);
   void ClearLine();
   void Line(const std::string& line);
 

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <memory>
 
@@ -33,9 +34,56 @@ std::string Problem(const CLI::ParseError& error) {
   return OptionProblem(error.what());
 }
 
-// What is left over after the parse: an option nobody defined, a command
-// that does not exist, an argument too many. After `--` nothing is an
-// option.
+// An option that takes its value only after '=' (its help shows
+// "--simulate[=STATE]"), given bare: the argument after it is no value of
+// it.
+const CLI::Option* BareValueAfterEquals(const CLI::App& app, const std::string& argument) {
+  const CLI::Option* option = OurOption(app, argument);
+  if (option == nullptr || argument.find('=') != std::string::npos ||
+      !option->get_option_text().starts_with("[=")) {
+    return nullptr;
+  }
+  return option;
+}
+
+// "--simulate takes its state file after '=': --simulate=chip.bin": what
+// the option takes, as its help names it ("[=STATE]"), and a file where
+// NamesAFile marked it as one.
+std::string ValueGivenApart(const CLI::Option& option, const std::string& name, const std::string& value) {
+  const std::string text = option.get_option_text();
+  std::string what = text.substr(2, text.size() - 3);
+  std::transform(what.begin(), what.end(), what.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (option.get_type_name() == "FILE") {
+    what += " file";
+  }
+  return name + " takes its " + what + " after '=': " + name + "=" + value;
+}
+
+// A value that CLI11 left over because it came apart from an option that
+// takes it only after '=', in place of "unexpected argument". Only once a
+// command has been chosen (or where there are none): before one, the
+// argument may as well be a command mistyped.
+std::optional<std::string> ValueApart(const CLI::App& app, const std::vector<std::string>& arguments,
+                                      const std::string& left) {
+  if (app.get_subcommands().empty() && !app.get_subcommands({}).empty()) {
+    return std::nullopt;
+  }
+  const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
+  for (auto argument = arguments.begin(); argument != options_end; ++argument) {
+    if (*argument != left || argument == arguments.begin()) {
+      continue;
+    }
+    if (const CLI::Option* option = BareValueAfterEquals(app, *std::prev(argument))) {
+      return ValueGivenApart(*option, *std::prev(argument), left);
+    }
+  }
+  return std::nullopt;
+}
+
+// What is left over after the parse: an option nobody defined, or one of
+// the command given before the command, a command that does not exist, an
+// argument too many. After `--` nothing is an option.
 std::optional<std::string> Leftover(const CLI::App& app, const std::vector<std::string>& arguments) {
   std::vector<std::string> left = app.remaining(true);
   std::erase(left, "--");
@@ -47,7 +95,15 @@ std::optional<std::string> Leftover(const CLI::App& app, const std::vector<std::
   const std::string prefix = chosen.empty() ? "" : chosen.front()->get_name() + ": ";
   const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
   if (first.size() > 1 && first[0] == '-' && std::find(arguments.begin(), options_end, first) != options_end) {
+    // The command's own options are parsed only after it.
+    const std::string name = first.substr(0, first.find('='));
+    if (!chosen.empty() && chosen.front()->get_option_no_throw(name) != nullptr) {
+      return name + " belongs to " + chosen.front()->get_name() + " and goes after it";
+    }
     return prefix + "unknown option '" + first + "'";
+  }
+  if (const std::optional<std::string> apart = ValueApart(app, arguments, first)) {
+    return apart;
   }
   if (chosen.empty() && !app.get_subcommands({}).empty()) {
     return "unknown command '" + first + "'";
@@ -170,8 +226,8 @@ ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>
     // An option that wrote what it shows itself.
     return {true, std::nullopt};
   } catch (const CLI::FileError&) {
-    // The configuration file is the one file CLI11 reads.
-    return {false, Error::Usage(UnreadableConfigurationFile(app))};
+    // The configuration file is the one file read during the parse.
+    return {false, UnreadableConfigurationFile(app)};
   } catch (const CLI::ParseError& error) {
     const std::optional<std::string> line = ConfigurationLineOf(app, error);
     return {false, Error::Usage((line ? *line + ": " : "") + Problem(error))};

@@ -106,6 +106,8 @@ CLI::Option* NamesAFile(CLI::Option* option, const std::string& extensions) {
   return option;
 }
 
+bool ValueNamesAFile(const CLI::Option& option) { return option.get_type_name() == kFileType; }
+
 CLI::Option* OffersValues(CLI::Option* option, std::function<std::vector<std::string>()> values) {
   return option->check(CompletionNote(kValuesName, [values = std::move(values)] {
     const std::vector<std::string> listed = values();

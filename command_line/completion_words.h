@@ -19,6 +19,9 @@ class Option;
 // only where there are none.
 CLI::Option* NamesAFile(CLI::Option* option, const std::string& extensions = {});
 
+// Whether NamesAFile marked `option`.
+bool ValueNamesAFile(const CLI::Option& option);
+
 // Marks an option whose value the shell completes from `values`, asked for
 // each time it completes (the ports there are then, say); a value that ends
 // in '=' or ':' is one the user goes on typing. Files still come where none

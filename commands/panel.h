@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/command_outcome.h"
+#include "commands/read_back_difference.h"
 
 // What a device command shows while it runs: the window's gauge, lamp and
 // message boxes, or their stand-ins on a terminal.
@@ -29,5 +30,9 @@ class Panel {
   // Shows how the command ended, as Describe() says, followed by `detail`
   // when it is not empty. Modal: returns when the user has seen it.
   virtual void ShowOutcome(CommandOutcome outcome, const std::string& detail) = 0;
+  // A comparison that found the chip different, with its first difference,
+  // for a front end that tells where; the window shows the outcome's text
+  // alone.
+  virtual void ShowDifference(CommandOutcome outcome, const ReadBackDifference&) { ShowOutcome(outcome, {}); }
   virtual void ProcessMessages() = 0;
 };

@@ -52,22 +52,36 @@ bool WalkFlash(Panel& panel, std::uint32_t size, TakeByte take) {
   return matched;
 }
 
+// The first byte that differs; of a word whose two bytes both do, the low
+// one.
 template <typename ExpectedByte>
-bool CompareFlash(Panel& panel, std::uint32_t size, ExpectedByte expected) {
-  return WalkFlash(panel, size,
-                   [&expected](std::uint32_t address, std::uint8_t held) { return held == expected(address); });
+std::optional<ReadBackDifference> CompareFlash(Panel& panel, std::uint32_t size, ExpectedByte expected) {
+  std::optional<ReadBackDifference> first;
+  WalkFlash(panel, size, [&](std::uint32_t address, std::uint8_t held) {
+    const std::uint8_t wanted = expected(address);
+    if (held != wanted && !first) {
+      first = ReadBackDifference{address, wanted, held};
+    }
+    return held == wanted;
+  });
+  return first;
 }
 
 }  // namespace
 
-bool RPMC(Panel& panel, const std::uint8_t* image, std::uint32_t size) {
-  const bool matched = CompareFlash(panel, size, [image](std::uint32_t i) { return image[i]; });
+std::optional<ReadBackDifference> FlashDifference(Panel& panel, const std::uint8_t* image, std::uint32_t size) {
+  const std::optional<ReadBackDifference> first =
+      CompareFlash(panel, size, [image](std::uint32_t i) { return image[i]; });
   panel.SetGaugeProgress(0);
-  return matched;
+  return first;
+}
+
+bool RPMC(Panel& panel, const std::uint8_t* image, std::uint32_t size) {
+  return !FlashDifference(panel, image, size);
 }
 
 bool RPMBC(Panel& panel, std::uint32_t size) {
-  return CompareFlash(panel, size, [](std::uint32_t) { return kErasedByte; });
+  return !CompareFlash(panel, size, [](std::uint32_t) { return kErasedByte; });
 }
 
 void ReadFlash(Panel& panel, std::uint8_t* image, std::uint32_t size) {
@@ -77,24 +91,28 @@ void ReadFlash(Panel& panel, std::uint8_t* image, std::uint32_t size) {
   });
 }
 
-bool REMC(Panel& panel, const std::uint8_t* image, std::uint32_t size) {
+std::optional<ReadBackDifference> EepromDifference(Panel& panel, const std::uint8_t* image, std::uint32_t size) {
   panel.SetGaugeMaxValue(static_cast<int>(size));
-  bool matched = true;
+  std::optional<ReadBackDifference> difference;
   std::array<std::uint16_t, kEepromBytesPerBatch> addresses{};
-  for (std::uint32_t first = 0; first < size && matched && !InterruptRequested();
+  for (std::uint32_t first = 0; first < size && !difference && !InterruptRequested();
        first += kEepromBytesPerBatch) {
     const std::uint32_t count = std::min(kEepromBytesPerBatch, size - first);
     std::iota(addresses.begin(), addresses.begin() + count, static_cast<std::uint16_t>(first));
     ReadEepromBytes(std::span(addresses).first(count), [&](std::size_t index, std::uint8_t held) {
       const std::uint32_t address = first + static_cast<std::uint32_t>(index);
       if (held != image[address]) {
-        matched = false;
+        difference = ReadBackDifference{address, image[address], held};
       }
       if (address % kEepromBytesPerProgressStep == 0) {
         ShowProgress(panel, address);
       }
-      return matched && !InterruptRequested();
+      return !difference && !InterruptRequested();
     });
   }
-  return matched;
+  return difference;
+}
+
+bool REMC(Panel& panel, const std::uint8_t* image, std::uint32_t size) {
+  return !EepromDifference(panel, image, size);
 }

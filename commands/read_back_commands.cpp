@@ -22,6 +22,17 @@ CommandOutcome Finish(Panel& panel, CommandOutcome outcome) {
   return outcome;
 }
 
+// A comparison's mismatch, told with where it found it while the chip
+// still answers.
+CommandOutcome Finish(Panel& panel, CommandOutcome outcome, const ReadBackDifference& difference) {
+  if (InterruptRequested() || outcome == CommandOutcome::TargetLost) {
+    return Finish(panel, outcome);
+  }
+  panel.ShowDifference(outcome, difference);
+  ReleaseTarget();
+  return outcome;
+}
+
 // The waits of the entry outlast an interruption: one that came meanwhile
 // ends the command before anything is asked of the chip.
 bool EnteredUninterrupted() {
@@ -101,12 +112,13 @@ CommandOutcome VerifyDevice(Panel& panel) {
     return Finish(panel, *refused);
   }
   panel.SetPhase(Panel::Phase::Verifying);
-  if (!RPMC(panel, FlashImage, FlashSize)) {
-    return Finish(panel, target.UnlessLost(CommandOutcome::FlashMismatch));
+  if (const std::optional<ReadBackDifference> difference = FlashDifference(panel, FlashImage, FlashSize)) {
+    return Finish(panel, target.UnlessLost(CommandOutcome::FlashMismatch), *difference);
   }
-  const bool eeprom_matches = REMC(panel, EepromImage, EepromSize);
-  return Finish(panel, target.UnlessLost(eeprom_matches ? CommandOutcome::Verified
-                                                        : CommandOutcome::EepromMismatch));
+  if (const std::optional<ReadBackDifference> difference = EepromDifference(panel, EepromImage, EepromSize)) {
+    return Finish(panel, target.UnlessLost(CommandOutcome::EepromMismatch), *difference);
+  }
+  return Finish(panel, target.UnlessLost(CommandOutcome::Verified));
 }
 
 CommandOutcome ReadDevice(Panel& panel) {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "commands/phase_times.h"
+#include "device/installation.h"
 #include "device/memory_images.h"
 #include "kavro_version.h"
 #include "platform/appending_file.h"
@@ -14,7 +15,8 @@
 
 namespace {
 
-constexpr double kMicrosecondsPerSecond = 1e6;
+constexpr std::uint64_t kMicrosecondsPerMillisecond = 1000;
+constexpr double kMillisecondsPerSecond = 1e3;
 
 // Keys in the order the README lists them, not sorted.
 using Json = nlohmann::ordered_json;
@@ -24,10 +26,13 @@ Json OrNull(const std::optional<T>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
 
+// In seconds to the millisecond (0.186), as the record's time is: cut, not
+// rounded, so that the phases never add up to more than the run took.
 Json PhaseSeconds(const std::map<Panel::Phase, std::uint64_t>& microseconds) {
   Json phases = Json::object();
   for (const auto& [phase, elapsed] : microseconds) {
-    phases[PhaseKey(phase)] = static_cast<double>(elapsed) / kMicrosecondsPerSecond;
+    phases[PhaseKey(phase)] =
+        static_cast<double>(elapsed / kMicrosecondsPerMillisecond) / kMillisecondsPerSecond;
   }
   return phases;
 }
@@ -72,8 +77,10 @@ std::string RunRecordLine(const RunRecord& record) {
   return line.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
 }
 
-std::optional<Error> AppendRunRecord(const std::string& path, const RunRecord& record) {
-  return AppendWholeLine(path, RunRecordLine(record), Error::Kind::WriteReport);
+std::optional<Error> AppendRunRecord(const std::string& path, const RunRecord& record,
+                                     const std::function<void()>& waiting) {
+  return AppendWholeLine(path, RunRecordLine(record), Error::Kind::WriteReport,
+                         {InstalledClock(), kReportLockWaitMs, waiting});
 }
 
 void NoteUpgradeFile(RunRecord& record, const std::string& path, bool loaded_whole) {

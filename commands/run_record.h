@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,8 +39,14 @@ struct RunRecord {
 std::string RunRecordLine(const RunRecord& record);
 
 // Appends the record's line to the report at `path` whole, under the
-// report's own lock, flushed before it returns.
-std::optional<Error> AppendRunRecord(const std::string& path, const RunRecord& record);
+// report's own lock, flushed before it returns. Another program's lock is
+// waited for on the installed clock, kReportLockWaitMs at most (any line
+// is written well within it; a program that keeps the lock longer holds it
+// for something else) or until a signal comes; `waiting` is told when the
+// wait begins.
+inline constexpr std::uint32_t kReportLockWaitMs = 10'000;
+std::optional<Error> AppendRunRecord(const std::string& path, const RunRecord& record,
+                                     const std::function<void()>& waiting = {});
 
 // The report, as RefuseOutputs takes it: no other file of the command may
 // be it.

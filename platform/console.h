@@ -11,11 +11,22 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // over itself.
 bool ErrorStreamIsTerminal();
 
+// Whether that terminal takes the escape sequences that redraw a line: on
+// Linux one whose TERM names a kind that does (not "dumb", and not unset
+// or empty, which say nothing of it); a Windows console that
+// ErrorStreamIsTerminal() could switch to them does, unless TERM is
+// "dumb".
+bool ErrorTerminalRedraws();
+
 // Whether standard input, or standard output, is a terminal: one that a
 // file cannot be read from without the user typing it, or that raw bytes
 // would be written to.
 bool InputStreamIsTerminal();
 bool OutputStreamIsTerminal();
+
+// Whether the program was started with no standard input at all
+// (`<&-`), which no path then opens.
+bool InputStreamIsClosed();
 
 // The paths under which the program opens its own standard input and
 // compares its standard output with the files it writes; empty where the

@@ -3,6 +3,9 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/file_descriptor.h"
 #include "platform/win32_file.h"
@@ -29,6 +32,12 @@ bool ErrorStreamIsTerminal() {
          SetConsoleMode(error_stream, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
+// A console has no TERM of its own: only one set to dumb says no.
+bool ErrorTerminalRedraws() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::strcmp(term, "dumb") != 0;
+}
+
 namespace {
 
 bool IsConsole(DWORD stream) {
@@ -41,6 +50,11 @@ bool IsConsole(DWORD stream) {
 bool InputStreamIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
 
 bool OutputStreamIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+
+bool InputStreamIsClosed() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  return input == nullptr || input == INVALID_HANDLE_VALUE;
+}
 
 // Windows has no path for a process's own standard streams.
 std::string StandardInputPath() { return {}; }

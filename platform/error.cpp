@@ -1,7 +1,9 @@
 #include "platform/error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "platform/printable.h"
 
@@ -28,6 +30,8 @@ std::string Lead(const Error& error) {
       return "Can't open the upgrade file " + object;
     case Error::Kind::ReadUpgradeFile:
       return "Can't read the upgrade file " + object;
+    case Error::Kind::ReadConfigurationFile:
+      return "Can't read the configuration file " + object;
     case Error::Kind::WriteImage:
       return "Can't write the image to " + object;
     case Error::Kind::WriteReport:
@@ -82,6 +86,8 @@ std::string FileKindHint(Error::Kind kind) {
     case Error::Kind::OpenUpgradeFile:
     case Error::Kind::ReadUpgradeFile:
       return "Check the path and try again.";
+    case Error::Kind::ReadConfigurationFile:
+      return "Mend it, name another file with --config FILE, or give --no-config to read none.";
     default:
       return "Choose a folder you can write to.";
   }
@@ -127,6 +133,22 @@ std::string FileHint(Error::Kind kind, int error_number) {
   }
 }
 
+// A wait for another program's lock on a file that took no lock; its
+// reason says which end it came to.
+std::string LockWaitHint(const Error& error) {
+  if (error.reason.empty()) {
+    return {};
+  }
+  switch (error.error_number) {
+    case EWOULDBLOCK:
+      return "Let the program that holds the lock finish, or end it, and try again.";
+    case EINTR:
+      return "Nothing was written to it.";
+    default:
+      return {};
+  }
+}
+
 std::string Hint(const Error& error) {
   switch (error.kind) {
     case Error::Kind::Cable:
@@ -143,22 +165,49 @@ std::string Hint(const Error& error) {
                  : "Wait until the other program has finished, or give --wait to wait for it.";
     case Error::Kind::Usage:
       return {};
-    default:
-      return FileHint(error.kind, error.error_number);
+    default: {
+      const std::string lock_wait = LockWaitHint(error);
+      return lock_wait.empty() ? FileHint(error.kind, error.error_number) : lock_wait;
+    }
   }
+}
+
+// A path or value as long as a file's whole contents (a configuration
+// line of megabytes) is named by its start and its end; no word of ours
+// comes near that length.
+std::string ShortWords(const std::string& text) {
+  constexpr std::size_t kLongest = 200;
+  constexpr std::size_t kEnds = 40;
+  std::string shown;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    const std::string_view word(text.data() + start, end - start);
+    if (word.size() > kLongest) {
+      shown += std::string(word.substr(0, kEnds)) + "...(" + std::to_string(word.size()) + " bytes)..." +
+               std::string(word.substr(word.size() - kEnds));
+    } else {
+      shown += word;
+    }
+    if (end < text.size()) {
+      shown += ' ';
+    }
+    start = end + 1;
+  }
+  return shown;
 }
 
 }  // namespace
 
 // Paths and arguments come from the user and may hold any byte; the
-// sentence stays printable all the same.
+// sentence stays printable and short all the same.
 std::string Sentence(const Error& error) {
   if (error.kind == Error::Kind::Usage) {
-    return Printable(error.reason + ".");
+    return Printable(ShortWords(error.reason + "."));
   }
   std::string sentence = Lead(error);
   if (const std::string reason = Reason(error); !reason.empty()) {
     sentence += " (" + reason + ")";
   }
-  return Printable(sentence + ". " + Hint(error));
+  return Printable(ShortWords(sentence + ". " + Hint(error)));
 }

@@ -17,6 +17,7 @@ struct Error {
     CreateLockFile,   // the lock file beside the simulator's state file
     OpenUpgradeFile,  // the upgrade file, when it is opened
     ReadUpgradeFile,  // the upgrade file, while it is read
+    ReadConfigurationFile,  // the configuration file, named or found
     WriteImage,       // the flash image that `info --image` and `read` write
     WriteReport,      // the report that --report appends a line to
     WriteOutput,      // standard output

@@ -5,8 +5,12 @@
 namespace {
 
 volatile std::sig_atomic_t interrupting_signal = 0;
+volatile std::sig_atomic_t interruptions = 0;
 
-extern "C" void NoteInterruption(int signal_number) { interrupting_signal = signal_number; }
+extern "C" void NoteInterruption(int signal_number) {
+  interrupting_signal = signal_number;
+  interruptions = interruptions + 1;
+}
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -43,9 +47,16 @@ int InterruptingSignal() { return interrupting_signal; }
 
 bool InterruptRequested() { return interrupting_signal != 0; }
 
+int InterruptionsSoFar() { return interruptions; }
+
 void DieOfInterruption(int signal_number) {
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
 
-void RequestInterruption(int signal_number) { interrupting_signal = signal_number; }
+void RequestInterruption(int signal_number) {
+  interrupting_signal = signal_number;
+  if (signal_number != 0) {
+    interruptions = interruptions + 1;
+  }
+}

@@ -16,6 +16,10 @@ void CatchInterruptions();
 int InterruptingSignal();
 bool InterruptRequested();
 
+// How many signals have asked to stop so far: a wait that must go on after
+// an earlier one (to record the run it stopped) still ends at the next.
+int InterruptionsSoFar();
+
 // Restores the signal's default action and raises it again. Returns only if
 // the signal does not end the process. On Windows: exits with 128 + n.
 void DieOfInterruption(int signal_number);

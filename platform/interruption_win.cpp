@@ -13,6 +13,7 @@
 namespace {
 
 std::atomic<int> interrupting_signal{0};
+std::atomic<int> interruptions{0};
 
 // Windows ends the process as soon as the handler of a closing console
 // returns, and anyway after some seconds: the handler holds on while the
@@ -22,6 +23,7 @@ constexpr DWORD kCleanupMilliseconds = 10'000;
 
 BOOL WINAPI NoteConsoleEvent(DWORD event) {
   interrupting_signal = SIGINT;
+  ++interruptions;
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
     ::Sleep(kCleanupMilliseconds);
   }
@@ -36,8 +38,15 @@ int InterruptingSignal() { return interrupting_signal; }
 
 bool InterruptRequested() { return interrupting_signal != 0; }
 
+int InterruptionsSoFar() { return interruptions; }
+
 // No signal kills a Windows process: it ends with the status a shell gives
 // a program that a signal ended, 130 after Ctrl+C.
 void DieOfInterruption(int signal_number) { std::_Exit(128 + signal_number); }
 
-void RequestInterruption(int signal_number) { interrupting_signal = signal_number; }
+void RequestInterruption(int signal_number) {
+  interrupting_signal = signal_number;
+  if (signal_number != 0) {
+    ++interruptions;
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,6 +13,7 @@
 #include "cables/gpio_backend.h"
 #include "commands/upgrade_command.h"
 #include "device/memory_images.h"
+#include "platform/interruption.h"
 #include "forms_fixture.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_gpio_chip.h"
@@ -87,6 +89,17 @@ TEST_F(DeviceCommandsTest, AFailedUpgradeSaysWhatWasNotConfirmed) {
                             "Page not written! The chip does not hold page 1 (0x00100) as sent; "
                             "nothing more was written. The device is not locked."});
   EXPECT_EQ(target.LockBits(), 0xFF);
+}
+
+// The command line tells where the chip differs; the window's box keeps
+// the text alone.
+TEST_F(DeviceCommandsTest, AFailedVerifyShowsTheTextAlone) {
+  FlashImage[0x100] = 0x12;
+  glavna->Verify1Click();
+  target.Eeprom()[7] = 0x00;
+  FlashImage[0x100] = 0xFF;
+  glavna->Verify1Click();
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"FLASH Verification FAULT!!!", "EEPROM Verification FAULT!!!"}));
 }
 
 TEST_F(DeviceCommandsTest, ClickDuringAReadBackCheckStartsNoSecondCommand) {
@@ -349,6 +362,27 @@ TEST_F(WindowReportTest, EachDeviceCommandAppendsItsLine) {
   EXPECT_EQ(check["outcome"], "found_mega103");
   EXPECT_EQ(check["message"], "Device : Mega103   - 1E 01 01");
   EXPECT_EQ(check["signature"], "1e9701");
+}
+
+// A command that a signal stopped records the status the window then dies
+// of, as kavro-cli's would be.
+TEST_F(WindowReportTest, AnInterruptedCommandRecordsTheSignalsStatus) {
+  const struct {
+    int signal_number;
+    int exit_status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    during_processing = [&c] { RequestInterruption(c.signal_number); };
+    glavna->SpeedButton5Click();
+    during_processing = {};
+    RequestInterruption(0);
+  }
+  const std::vector<nlohmann::json> lines = Lines();
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i]["outcome"], "interrupted") << cases[i].signal_number;
+    EXPECT_EQ(lines[i]["exit_status"], cases[i].exit_status) << cases[i].signal_number;
+  }
 }
 
 TEST_F(WindowReportTest, AReportThatIsTheLoadedFileStopsTheCommandBeforeTheChip) {

@@ -3,6 +3,7 @@
 #include "app/program_arguments.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"UnknownSingleDashOption", {"-plat", "x"}, kExitUsageOrFileError, "unknown option '-plat'"},
         CommandLineEnd{"QtOptionAfterTheEnd", {"--", "-style"}, kExitUsageOrFileError, "unexpected argument '-style'"},
         CommandLineEnd{"AFile", {"fw.ufw"}, kExitUsageOrFileError, "unexpected argument 'fw.ufw'"},
+        CommandLineEnd{"StateAfterASpace", {"--simulate", "chip.bin"}, kExitUsageOrFileError,
+                "--simulate takes its state file after '=': --simulate=chip.bin"},
         CommandLineEnd{"BadPace", {"--pace=abc"}, kExitUsageOrFileError,
                 "--pace takes a whole number of microseconds from 0 to 1000000, not 'abc'"},
         CommandLineEnd{"TwoCables", {"--simulate", "--direct-io"}, kExitUsageOrFileError,
@@ -156,7 +159,8 @@ TEST_F(ProgramConfigurationTest, TakesTheCableAndLeavesKavroClisOwnOptionsToIt) 
   ASSERT_TRUE(parse.arguments) << err_.str();
   ProgramArguments expected;
   expected.cable.entry = &SimulatorCable();
-  SimulatorSettings(expected.cable).state_path = "chip.bin";
+  // Beside the file, wherever the window was started.
+  SimulatorSettings(expected.cable).state_path = (folder_ / "kavro-upgrade" / "chip.bin").string();
   expected.cable.supply_volts = 5.0;
   expected.qt_options = {"-platform", "offscreen"};
   expected.configuration_file = places_.user_file;
@@ -187,6 +191,20 @@ TEST_F(ProgramConfigurationTest, ABadLineEndsTheProgramBeforeAnyWindow) {
   EXPECT_EQ(err_.str(), "kavro-upgrade: " + places_.user_file +
                             " line 3: --vcc takes the board's supply in volts from 3.2 to 5.5, such as 5 or 3.3, "
                             "not '6'.\nTry 'kavro-upgrade --help' for more information.\n");
+}
+
+// Started from the desktop menu, the window would wait unseen on a FIFO
+// that nobody writes to.
+TEST_F(ProgramConfigurationTest, AFifoAtTheUsersPathEndsTheProgramAtOnce) {
+  ASSERT_EQ(mkfifo(places_.user_file.c_str(), 0600), 0);
+  std::ofstream(places_.system_file) << "simulate\n";
+  const ProgramParse parse = ParseProgramArguments({}, out_, err_, places_);
+  EXPECT_FALSE(parse.arguments);
+  EXPECT_EQ(parse.exit_status, kExitUsageOrFileError);
+  EXPECT_EQ(err_.str(), "kavro-upgrade: can't read the configuration file " + places_.user_file +
+                            " (it is a pipe that nothing writes to). Mend it, name another file with --config "
+                            "FILE, or give --no-config to read none.\nTry 'kavro-upgrade --help' for more "
+                            "information.\n");
 }
 
 }  // namespace

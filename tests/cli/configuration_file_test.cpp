@@ -80,6 +80,13 @@ TEST_P(ConfigurationReadTest, GivesWhatTheFileAndTheCommandLineSay) {
   ASSERT_TRUE(parsed.arguments) << err_.str();
   CliArguments expected;
   c.expect(expected);
+  // A relative path of the file is taken from the file's folder.
+  const std::string user_folder = (folder_ / "user" / "kavro-upgrade").string() + "/";
+  for (std::string* path : {&SimulatorSettings(expected.cable).state_path, &expected.cable.trace_path}) {
+    if (path->starts_with("HERE/")) {
+      path->replace(0, 5, user_folder);
+    }
+  }
   if (expected.configuration_file.empty()) {
     expected.configuration_file = c.user_file_read ? places_.user_file
                                   : c.system_file   ? places_.system_file
@@ -104,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"TheUsersFile", "simulate = s.bin\nvcc = 5\n", std::nullopt, {"check"},
                  [](CliArguments& a) {
-                   Simulated(a, "s.bin");
+                   Simulated(a, "HERE/s.bin");
                    a.cable.supply_volts = 5.0;
                  },
                  true},
@@ -125,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TheFilesCableTakesItsOptionsFromTheCommandLine", "simulate = s.bin\n", std::nullopt,
                  {"--simulate-busy", "page=22", "check"},
                  [](CliArguments& a) {
-                   Simulated(a, "s.bin");
+                   Simulated(a, "HERE/s.bin");
                    SimulatorSettings(a.cable).faults.busy.page_ms = 22;
                  },
                  true},
@@ -153,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ARepeatedFlagTakesItsLastValue", "simulate = a.bin\nverbose\nsimulate = b.bin\nverbose\n",
                  std::nullopt, {"check"},
                  [](CliArguments& a) {
-                   Simulated(a, "b.bin");
+                   Simulated(a, "HERE/b.bin");
                    a.verbosity = Verbosity::Verbose;
                  },
                  true},
@@ -164,7 +171,26 @@ INSTANTIATE_TEST_SUITE_P(
                  [](CliArguments& a) {
                    a.cable.entry = &GpioCable();
                    GpioSettings(a.cable) = {"gpiochip0", 25, 10, 11, 9};
-                   a.cable.trace_path = "my trace.txt";
+                   a.cable.trace_path = "HERE/my trace.txt";
+                 },
+                 true},
+        ReadCase{"AnOptionalValuesFlagWordsTurnItOnAndOff", "simulate = a.bin\nsimulate = false\nftdi = On\nftdi = no\n",
+                 std::nullopt, {"check"}, [](CliArguments&) {}, true},
+        ReadCase{"SimulateTrueIsAFreshChip", "simulate = yes\n", std::nullopt, {"check"},
+                 [](CliArguments& a) { Simulated(a); }, true},
+        ReadCase{"AWordInQuotesIsAValue", "simulate = 'off'\n", std::nullopt, {"check"},
+                 [](CliArguments& a) { Simulated(a, "HERE/off"); }, true},
+        ReadCase{"QuotesKeepWhatIsInside", "simulate\ntrace = \" run # 1 \"  # a comment\n", std::nullopt, {"check"},
+                 [](CliArguments& a) {
+                   Simulated(a);
+                   a.cable.trace_path = "HERE/ run # 1 ";
+                 },
+                 true},
+        ReadCase{"WindowsLineEndsAndSemicolonComments", "; the bench\r\nvcc = \"4.5\"\r\nwait # here\r\n", std::nullopt,
+                 {"check"},
+                 [](CliArguments& a) {
+                   a.cable.supply_volts = 4.5;
+                   a.cable.wait_for_cable = true;
                  },
                  true},
         ReadCase{"NoConfigReadsNone", "vcc = 5\n", "vcc = 4\n", {"--no-config", "check"},
@@ -243,6 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 2: holds a NUL byte, which a text file does not"},
         BadFileCase{"ALongLineQuotedShort", std::string(300, '\xFF') + "\n", {},
                     "line 1: unknown option '" + Times(40, "\\xFF") + "...'"},
+        BadFileCase{"ASimulatorOptionWithTheSimulatorOff", "simulate = off\nsimulate-busy = page=3\n", {},
+                    "line 2: --simulate-busy requires --simulate"},
         BadFileCase{"ASimulatorOptionWithoutTheSimulator", "simulate-busy = page=3\n", {},
                     "line 1: --simulate-busy requires --simulate"}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return info.param.name; });
@@ -259,8 +287,9 @@ TEST_F(ConfigurationFileTest, ANamedFileThatIsNotThereIsAnError) {
   const CliParse parsed = Parse({"--config", Other(), "check"});
   EXPECT_FALSE(parsed.arguments);
   EXPECT_EQ(parsed.exit_status, kExitUsageOrFileError);
-  EXPECT_EQ(err_.str(), "kavro-cli: there is no configuration file " + Other() +
-                            ".\nTry 'kavro-cli --help' for more information.\n");
+  EXPECT_EQ(err_.str(), "kavro-cli: can't read the configuration file " + Other() +
+                            " (No such file or directory). Check the path and the file's name.\n"
+                            "Try 'kavro-cli --help' for more information.\n");
 }
 
 TEST_F(ConfigurationFileTest, AFileFoundThatCannotBeReadIsAnErrorNotSkipped) {
@@ -268,8 +297,9 @@ TEST_F(ConfigurationFileTest, AFileFoundThatCannotBeReadIsAnErrorNotSkipped) {
   Write(places_.system_file, "vcc = 5\n");
   const CliParse parsed = Parse({"check"});
   EXPECT_FALSE(parsed.arguments);
-  EXPECT_EQ(err_.str(), "kavro-cli: the configuration file " + places_.user_file +
-                            " cannot be read.\nTry 'kavro-cli --help' for more information.\n");
+  EXPECT_EQ(err_.str(), "kavro-cli: can't read the configuration file " + places_.user_file +
+                            " (Is a directory). That is a folder: give the path of a file.\n"
+                            "Try 'kavro-cli --help' for more information.\n");
 }
 
 TEST_F(ConfigurationFileTest, TheHelpNeedsNoFile) {

@@ -204,13 +204,32 @@ TEST_F(CliDeviceTest, EveryUpgradeReadsTheFlashBackUnlessTold) {
   EXPECT_EQ(phases({"--no-verify"}), "Erasing:Writing:Locking:");
 }
 
-TEST_F(CliDeviceTest, VerifyFindsAnEepromByteThatIsNotErased) {
-  std::vector<std::uint8_t> state = ErasedState();
-  state[131072 + 7] = 0x00;
-  WriteState(state);
-  const CliRun run = Run({"verify", WriteUpgradeFile(":00000001FF\n")});
-  EXPECT_EQ(run.out, "EEPROM Verification FAULT!!!\n");
-  EXPECT_EQ(run.status, kExitDeviceOrCheckFailed);
+// The outcome's text, then where the chip first differs, in the report
+// too.
+TEST_F(CliDeviceTest, AFailedVerifySaysWhereTheChipFirstDiffers) {
+  const struct {
+    std::size_t changed;  // in the state file
+    const char* out;
+  } cases[] = {
+      {0x10031,
+       "FLASH Verification FAULT!!! First difference at 0x10031: the chip holds 0x00, the file 0xFF.\n"},
+      {131072 + 7,
+       "EEPROM Verification FAULT!!! First difference at EEPROM address 0x007: the chip holds 0x00; "
+       "verify expects 0xFF, an erased byte.\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> state = ErasedState();
+    state[c.changed] = 0x00;
+    WriteState(state);
+    const std::string report = Scratch(".jsonl");
+    std::remove(report.c_str());
+    const CliRun run = Run({"--report", report, "verify", WriteUpgradeFile(":00000001FF\n")});
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.status, kExitDeviceOrCheckFailed);
+    std::string message = c.out;
+    message.pop_back();
+    EXPECT_NE(Contents(report).find("\"message\":\"" + message + "\""), std::string::npos) << Contents(report);
+  }
 }
 
 TEST_F(CliDeviceTest, StateFileOfTheWrongSizeIsAPortError) {

@@ -56,6 +56,7 @@ TEST_F(InfoCommandTest, WritesTheImage) {
   const CliRun run =
       RunKavroCli({"info", WriteUpgradeFile(":020000021000EC\n:0100050033C7\n"), "--image", image});
   ASSERT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_TRUE(run.out.ends_with("\nImage: 131072 bytes, written to " + image + " as raw bytes.\n")) << run.out;
   std::string expected(FlashSize, '\xFF');
   expected[0x10005] = '\x33';
   EXPECT_EQ(Contents(image), expected);
@@ -67,7 +68,7 @@ TEST_F(InfoCommandTest, BadRecordReportsLikeTheWindowAndWritesThePartImage) {
   const CliRun run = RunKavroCli({"info", file, "--image=" + image});
 
   EXPECT_EQ(run.status, kExitUsageOrFileError);
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.out, "Image: 131072 bytes, written to " + image + " as raw bytes (only the records before the bad one).\n");
   EXPECT_EQ(run.err, "kavro-cli: " + file + ":1: '0xG7' is not a valid integer value.\n");
   std::string expected(FlashSize, '\xFF');
   expected[0x20] = '\xAA';
@@ -102,6 +103,7 @@ TEST_F(InfoCommandTest, ImageThatCannotBeWrittenFails) {
   EXPECT_EQ(run.err,
             "kavro-cli: can't write the image to /nonexistent-dir/out.bin (No such file or directory). Check "
             "that the folder exists, or give another path.\n");
+  EXPECT_EQ(run.out.find("Image: "), std::string::npos) << "nothing written is confirmed";
 }
 
 // The image may replace neither the upgrade file nor the simulated chip's

@@ -245,6 +245,9 @@ TEST_F(KavroCliProcessTest, DashIsStandardInputOrOutput) {
        ""},
       {"InputThatIsNoFile", "", "info -", "</dev/null", 2, "",
        "kavro-cli: can't read the upgrade file - (it is a device, not a file). Check the path and try again.\n"},
+      {"NoStandardInputAtAll", "", "--simulate upgrade -", "<&-", 2, "",
+       "kavro-cli: standard input is closed: send the upgrade file to it (kavro-cli upgrade - < fw.ufw), or "
+       "give the file's name.\n"},
       {"BadRecordFromStandardInput", "printf 'ELF\\n' | ", "info -", "", 2, "",
        "kavro-cli: -:1: this is not an Intel HEX file (a record starts with ':').\n"},
       {"ReadAsHex", "", "--simulate read -", "", 0, ":00000001FF\r\n",
@@ -277,7 +280,8 @@ TEST_F(KavroCliProcessTest, DashIsStandardInputOrOutput) {
 }
 
 // kavro-cli with one of its standard streams on a terminal of its own (what
-// it shows there is the run's err), the others on files; TERM as given.
+// it shows there is the run's err), the others on files; TERM as given, or
+// unset.
 ProcessRun RunOnTerminal(int terminal_stream, const std::vector<std::string>& arguments,
                          const std::string& out_file, const std::string& err_file,
                          const char* term = "xterm") {
@@ -299,7 +303,11 @@ ProcessRun RunOnTerminal(int terminal_stream, const std::vector<std::string>& ar
     const int in = terminal_stream == STDIN_FILENO ? tty : open("/dev/null", O_RDONLY);
     const int out = terminal_stream == STDOUT_FILENO ? tty : open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = terminal_stream == STDERR_FILENO ? tty : open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    setenv("TERM", term, 1);
+    if (term == nullptr) {
+      unsetenv("TERM");
+    } else {
+      setenv("TERM", term, 1);
+    }
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
@@ -343,19 +351,23 @@ TEST_F(KavroCliProcessTest, TerminalsAreRefusedWhereAFileOrAPipeIsMeant) {
             "fw.ufw), or give the file's name.\n");
 }
 
-// A log of a -v run, and a dumb terminal even without -v, get a line for
-// each phase at every quarter and its time, and no escape sequence.
+// A log of a -v run, and even without -v a terminal whose TERM is dumb,
+// unset or empty, get a line for each phase at every quarter, 100 % at its
+// end, and its time, and no escape sequence.
 TEST_F(KavroCliProcessTest, ProgressForALogIsLinesWithoutEscapes) {
   const std::string file = WriteUpgradeFile(":0100300055" "7A\r\n:01100000AA45\r\n");
   const ProcessRun logged = RunProgram("-v --simulate upgrade '" + file + "'");
-  const ProcessRun dumb = RunOnTerminal(STDERR_FILENO, {"--simulate", "upgrade", file}, Scratch(".out"),
-                                        Scratch(".err"), "dumb");
-  for (const ProcessRun& run : {logged, dumb}) {
+  std::vector<ProcessRun> runs{logged};
+  for (const char* term : {"dumb", static_cast<const char*>(nullptr), ""}) {
+    runs.push_back(RunOnTerminal(STDERR_FILENO, {"--simulate", "upgrade", file}, Scratch(".out"), Scratch(".err"), term));
+  }
+  for (const ProcessRun& run : runs) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find('\033'), std::string::npos) << run.err;
     std::size_t from = 0;
     for (const char* line : {"Erasing: ", "Writing: 50% after ", "Writing: 100% after ", "Writing: ",
-                             "Verifying: 25% after ", "Verifying: 75% after ", "Verifying: ", "Locking: "}) {
+                             "Verifying: 25% after ", "Verifying: 75% after ", "Verifying: 100% after ",
+                             "Verifying: ", "Locking: "}) {
       from = run.err.find(line, from);
       ASSERT_NE(from, std::string::npos) << line << " in order in:\n" << run.err;
     }

@@ -28,6 +28,32 @@ TEST(SignalToDieOfTest, OnlyWhatTheSignalStoppedDiesOfIt) {
   }
 }
 
+// The status a run ends with is the process's: 128 + n after signal n; and
+// once a report line has said it, it stands whatever comes after.
+TEST(RunEndingTest, EndsAsTheSignalSaysAndKeepsWhatTheReportSaid) {
+  std::ostringstream err;
+  const struct {
+    int signal_number;
+    int status;
+  } signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& s : signals) {
+    RunEnding ending;
+    RequestInterruption(s.signal_number);
+    const RunEnding::Exit exit = ending.Now(kExitInterrupted, err);
+    EXPECT_EQ(exit.status, s.status);
+    EXPECT_EQ(exit.signal_number, s.signal_number);
+    RequestInterruption(0);
+  }
+  RunEnding ending;
+  ending.Keep(ending.Now(kExitUsageOrFileError, err));
+  RequestInterruption(SIGTERM);
+  const RunEnding::Exit exit = ending.Final(kExitUsageOrFileError, err);
+  RequestInterruption(0);
+  EXPECT_EQ(exit.status, kExitUsageOrFileError);
+  EXPECT_EQ(exit.signal_number, 0) << "a signal after the line does not change the end";
+  EXPECT_EQ(err.str(), "");
+}
+
 // `cables` looks, and ends well whatever it found; it needs no cable.
 TEST(RunCliTest, CablesListsEveryCableOfTheSystemAndEndsWell) {
   std::ostringstream out;

@@ -45,8 +45,8 @@ std::vector<std::string> Screen(const std::string& written) {
 
 class TerminalPanelTest : public ::testing::Test {
  protected:
-  TerminalPanel& Panel(Verbosity verbosity = Verbosity::Normal, bool terminal = true, const char* term = "xterm") {
-    panel_.emplace(screen_, screen_, verbosity, ChooseProgressForm(verbosity, terminal, term), clock_);
+  TerminalPanel& Panel(Verbosity verbosity = Verbosity::Normal, bool terminal = true, bool redraws = true) {
+    panel_.emplace(screen_, screen_, verbosity, ChooseProgressForm(verbosity, terminal, redraws), clock_);
     return *panel_;
   }
   std::vector<std::string> Shown() const { return Screen(screen_.str()); }
@@ -96,6 +96,18 @@ TEST_F(TerminalPanelTest, TheResultStartsOnALineOfItsOwn) {
   panel.SetGaugeProgress(5);
   panel.ShowOutcome(CommandOutcome::FlashMismatch, "First difference at 0x00010.");
   EXPECT_EQ(Shown(), (std::vector<std::string>{"FLASH Verification FAULT!!! First difference at 0x00010.", ""}));
+}
+
+TEST_F(TerminalPanelTest, AComparisonsMismatchSaysWhereTheChipFirstDiffers) {
+  TerminalPanel& panel = Panel();
+  panel.SetPhase(Panel::Phase::Verifying);
+  panel.ShowDifference(CommandOutcome::FlashMismatch, {0x1012A, 0x5A, 0x7A});
+  panel.ShowDifference(CommandOutcome::EepromMismatch, {0xFFF, 0xFF, 0x00});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{
+                         "FLASH Verification FAULT!!! First difference at 0x1012A: the chip holds 0x7A, the file 0x5A.",
+                         "EEPROM Verification FAULT!!! First difference at EEPROM address 0xFFF: the chip holds "
+                         "0x00; verify expects 0xFF, an erased byte.",
+                         ""}));
 }
 
 TEST_F(TerminalPanelTest, FinishMakesWayForWhatTheCommandPrintsItself) {
@@ -158,10 +170,11 @@ TEST_F(TerminalPanelTest, TheTimeLeftComesAfterTheFirstSecondFromThePagesCounted
 // For a log: each phase at every quarter of its work and how long it took,
 // without a single escape sequence or carriage return.
 TEST_F(TerminalPanelTest, LogsEachPhaseAtEveryQuarterAndItsDuration) {
-  for (const auto& [verbosity, terminal, term] :
-       {std::tuple{Verbosity::Verbose, false, "xterm"}, std::tuple{Verbosity::Normal, true, "dumb"},
-        std::tuple{Verbosity::Verbose, true, "dumb"}}) {
-    TerminalPanel& panel = Panel(verbosity, terminal, term);
+  for (const auto& [verbosity, terminal, redraws] :
+       {std::tuple{Verbosity::Verbose, false, true}, std::tuple{Verbosity::Normal, true, false},
+        std::tuple{Verbosity::Verbose, true, false}}) {
+    const std::string term = terminal ? "a terminal that cannot redraw" : "a log";
+    TerminalPanel& panel = Panel(verbosity, terminal, redraws);
     panel.SetPhase(Panel::Phase::Erasing);
     clock_.Advance(kSecond / 4);
     panel.SetPhase(Panel::Phase::Writing);
@@ -190,6 +203,7 @@ TEST_F(TerminalPanelTest, LogsEachPhaseAtEveryQuarterAndItsDuration) {
                                             "Verifying: 25% after 0.25 s",
                                             "Verifying: 50% after 0.50 s",
                                             "Verifying: 75% after 0.75 s",
+                                            "Verifying: 100% after 1.00 s",
                                             "Verifying: 1.00 s",
                                             ""};
     const std::vector<std::string> shown = Shown();
@@ -199,13 +213,44 @@ TEST_F(TerminalPanelTest, LogsEachPhaseAtEveryQuarterAndItsDuration) {
   }
 }
 
+// Only a phase that ran to its end says 100 %: the next phase began, the
+// command ended well, or it succeeded with nothing to show.
+TEST_F(TerminalPanelTest, ALogSaysOneHundredPercentOnlyOfAPhaseThatRanToItsEnd) {
+  const struct {
+    const char* name;
+    std::optional<CommandOutcome> outcome;  // nothing: Finish() alone, as after an upgrade
+    bool whole;
+  } cases[] = {
+      {"finished", std::nullopt, true},
+      {"verified", CommandOutcome::Verified, true},
+      {"a difference", CommandOutcome::FlashMismatch, false},
+      {"interrupted", CommandOutcome::Interrupted, false},
+      {"lost", CommandOutcome::TargetLost, false},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = Written().size();
+    TerminalPanel& panel = Panel(Verbosity::Verbose, false);
+    panel.SetPhase(Panel::Phase::Verifying);
+    panel.SetGaugeMaxValue(65536);
+    for (int word = 0; word <= 65500; word += 100) {
+      panel.SetGaugeProgress(word);
+    }
+    if (c.outcome) {
+      panel.ShowOutcome(*c.outcome, {});
+    }
+    panel.Finish();
+    const std::string written = Written().substr(before);
+    EXPECT_NE(written.find("Verifying: 75% after"), std::string::npos) << c.name << ":\n" << written;
+    EXPECT_EQ(written.find("Verifying: 100% after") != std::string::npos, c.whole) << c.name << ":\n" << written;
+  }
+}
+
 TEST(ProgressFormTest, RedrawnOnATerminalThatCanLinesForALogAndForDumbTerminals) {
-  EXPECT_EQ(ChooseProgressForm(Verbosity::Normal, true, "xterm-256color"), ProgressForm::Redrawn);
-  EXPECT_EQ(ChooseProgressForm(Verbosity::Normal, true, nullptr), ProgressForm::Redrawn);
-  EXPECT_EQ(ChooseProgressForm(Verbosity::Normal, true, "dumb"), ProgressForm::Lines);
-  EXPECT_EQ(ChooseProgressForm(Verbosity::Verbose, false, "xterm"), ProgressForm::Lines);
-  EXPECT_EQ(ChooseProgressForm(Verbosity::Normal, false, "dumb"), ProgressForm::None);
-  EXPECT_EQ(ChooseProgressForm(Verbosity::Quiet, true, "dumb"), ProgressForm::None);
+  EXPECT_EQ(ChooseProgressForm(Verbosity::Normal, true, true), ProgressForm::Redrawn);
+  EXPECT_EQ(ChooseProgressForm(Verbosity::Normal, true, false), ProgressForm::Lines);
+  EXPECT_EQ(ChooseProgressForm(Verbosity::Verbose, false, true), ProgressForm::Lines);
+  EXPECT_EQ(ChooseProgressForm(Verbosity::Normal, false, false), ProgressForm::None);
+  EXPECT_EQ(ChooseProgressForm(Verbosity::Quiet, true, false), ProgressForm::None);
 }
 
 }  // namespace

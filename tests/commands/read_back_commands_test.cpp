@@ -159,14 +159,49 @@ TEST_F(ReadBackTest, VerifyWithAFlashDifferenceNeverReadsTheEeprom) {
   FlashImage[0x10001] = 0x00;
   EXPECT_EQ(VerifyDevice(panel), CommandOutcome::FlashMismatch);
   EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::FlashMismatch});
+  EXPECT_EQ(panel.differences, (std::vector{ReadBackDifference{0x10001, 0x00, 0xFF}}));
   EXPECT_EQ(recorder.Count(0xA0), 0);
+}
+
+// The word is read whole, but the difference named is the first byte that
+// differs in it.
+TEST_F(ReadBackTest, VerifyNamesTheFirstDifferingByteOfTheWord) {
+  const struct {
+    const char* name;
+    std::vector<std::uint32_t> changed;
+    ReadBackDifference first;
+  } cases[] = {
+      {"low byte", {0x2468}, {0x2468, 0x00, 0xFF}},
+      {"high byte", {0x2469}, {0x2469, 0x00, 0xFF}},
+      {"both bytes", {0x2468, 0x2469}, {0x2468, 0x00, 0xFF}},
+      {"the last byte", {0x1FFFF}, {0x1FFFF, 0x00, 0xFF}},
+  };
+  for (const auto& c : cases) {
+    std::fill(FlashImage, FlashImage + FlashSize, 0xFF);
+    for (const std::uint32_t address : c.changed) {
+      FlashImage[address] = 0x00;
+    }
+    RecordingPanel recording;
+    EXPECT_EQ(VerifyDevice(recording), CommandOutcome::FlashMismatch) << c.name;
+    EXPECT_EQ(recording.differences, std::vector{c.first}) << c.name;
+  }
 }
 
 TEST_F(ReadBackTest, VerifyFindsAnEepromByteThatIsNotErased) {
   target.Eeprom()[4095] = 0xFE;
   EXPECT_EQ(VerifyDevice(panel), CommandOutcome::EepromMismatch);
   EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::EepromMismatch});
+  EXPECT_EQ(panel.differences, (std::vector{ReadBackDifference{4095, 0xFF, 0xFE}}));
   EXPECT_EQ(recorder.Count(0xA0), 4096);
+}
+
+// A chip that stopped answering differs everywhere: that it was lost is the
+// outcome, not where a comparison found it different.
+TEST_F(ReadBackTest, ALostTargetNamesNoDifference) {
+  target.UnplugAfterInstructions(kBeforeTheReads + 300, false);
+  EXPECT_EQ(VerifyDevice(panel), CommandOutcome::TargetLost);
+  EXPECT_EQ(panel.outcomes, std::vector{CommandOutcome::TargetLost});
+  EXPECT_TRUE(panel.differences.empty());
 }
 
 struct CheckCase {

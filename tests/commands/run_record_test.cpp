@@ -64,6 +64,15 @@ TEST(RunRecordLineTest, IsOneLineOfJsonWithNullsForWhatTheRunHadNot) {
   EXPECT_EQ(parsed["phases"], nlohmann::json({{"reading", 1.5}}));
 }
 
+// Seconds to the millisecond, as the text stands in the line.
+TEST(RunRecordLineTest, PhaseTimesAreSecondsToTheMillisecond) {
+  RunRecord record;
+  record.phase_microseconds = {
+      {Panel::Phase::Erasing, 186'999}, {Panel::Phase::Writing, 7}, {Panel::Phase::Reading, 1'234'567}};
+  const std::string line = RunRecordLine(record);
+  EXPECT_NE(line.find(R"("phases":{"erasing":0.186,"writing":0.0,"reading":1.234})"), std::string::npos) << line;
+}
+
 // Paths and messages may hold any byte: the line stays JSON.
 TEST(RunRecordLineTest, TextThatIsNotUtf8StillMakesALine) {
   RunRecord record;

@@ -97,6 +97,26 @@ INSTANTIATE_TEST_SUITE_P(
                      "A part of the path is not a folder: check the path."}),
     [](const ::testing::TestParamInfo<SentenceCase>& info) { return info.param.name; });
 
+// A path of megabytes (a configuration line) is named by its ends, in the
+// object, the reason and a usage error alike; the rest stays whole.
+TEST(ErrorSentenceTest, AnOverlongWordIsShownByItsEnds) {
+  std::string path(1, '/');
+  path.append(40, 'a').append(5 << 20, 'b').append(39, 'c').append(1, 'd');
+  std::string shown(1, '/');
+  shown.append(39, 'a').append("...(" + std::to_string(path.size()) + " bytes)...").append(39, 'c').append(1, 'd');
+  EXPECT_EQ(Sentence({Error::Kind::CreateTrace, path, ENAMETOOLONG, {}}),
+            "Can't create the trace file " + shown + " (File name too long). Choose a folder you can write to.");
+  for (const Error& error : {Error{Error::Kind::OutputIsInput, "the trace to x", 0, "it is the lock file " + path},
+                             Error::Usage("--vcc takes volts, not '" + path + "'")}) {
+    const std::string sentence = Sentence(error);
+    EXPECT_LT(sentence.size(), 300u) << sentence.substr(0, 300);
+    EXPECT_NE(sentence.find(std::string(30, 'a') + "...(52429"), std::string::npos) << sentence;
+    EXPECT_NE(sentence.find(" bytes)..." + std::string(30, 'c')), std::string::npos) << sentence;
+  }
+  const std::string longest(199, 'x');
+  EXPECT_EQ(Sentence(Error::Usage("not " + longest)), "not " + longest + ".");
+}
+
 TEST(ErrorSentenceTest, FailuresWithoutAnErrnoGiveTheirReason) {
   const struct {
     Error error;
@@ -133,6 +153,9 @@ TEST(ErrorSentenceTest, FailuresWithoutAnErrnoGiveTheirReason) {
        "Can't open the upgrade file \\x1B[31mfw\\xC3\\xA9.ufw (No such file or directory). Check the "
        "path and the file's name."},
       {Error::Usage("unknown command '\x07'"), "unknown command '\\x07'."},
+      {{Error::Kind::ReadConfigurationFile, "loop1", ELOOP, "it is a loop of symbolic links"},
+       "Can't read the configuration file loop1 (it is a loop of symbolic links). Mend it, name another "
+       "file with --config FILE, or give --no-config to read none."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Sentence(c.error), c.sentence);

@@ -54,10 +54,12 @@ void ExpectCommandLineEnd(Parse parse, const std::string& program, const Command
 }
 
 // An option that takes a value; `apart`: as the next argument too, not only
-// after '=' (--simulate takes its state only as --simulate=STATE).
+// after '=' (--simulate takes its state only as --simulate=STATE), when the
+// value it takes is `after_equals` ("its state file").
 struct ValueOption {
   const char* name;
   bool apart;
+  const char* after_equals = nullptr;
 };
 
 inline void PrintTo(const ValueOption& o, std::ostream* os) { *os << o.name; }
@@ -78,9 +80,10 @@ inline std::string ValueOptionTestName(const ::testing::TestParamInfo<ValueOptio
 }
 
 // The slips that would hand `option` the wrong value or none: OPT= with
-// nothing after it, at the end or before another option of ours, and OPT
-// before `--` or before an option of ours, long or short. Each ends the
-// program with exit 2 and a sentence naming OPT. `command` comes first.
+// nothing after it, at the end or before another option of ours, OPT
+// before `--` or before an option of ours, long or short, and the value
+// after a space where it goes after '='. Each ends the program with exit 2
+// and a sentence naming OPT. `command` comes first.
 template <typename Parse>
 void ExpectValueSlipsRefused(Parse parse, const std::string& program, const std::vector<std::string>& command,
                              const ValueOption& option) {
@@ -100,6 +103,9 @@ void ExpectValueSlipsRefused(Parse parse, const std::string& program, const std:
       slips.push_back({{name, other}, name + " needs a value, not the option '" + other + "'"});
     }
   }
+  if (!option.apart) {
+    slips.push_back({{name, "chip.bin"}, name + " takes " + option.after_equals + " after '=': " + name + "=chip.bin"});
+  }
   for (const Slip& slip : slips) {
     std::vector<std::string> line = command;
     line.insert(line.end(), slip.tail.begin(), slip.tail.end());
@@ -114,8 +120,8 @@ void ExpectValueSlipsRefused(Parse parse, const std::string& program, const std:
 
 // The options of both programs that take a value.
 inline const std::vector<ValueOption> kCableValueOptions{
-    {"--port", true},  {"--port-address", true},   {"--gpio", true},          {"--simulate", false},
+    {"--port", true},  {"--port-address", true},   {"--gpio", true},          {"--simulate", false, "its state file"},
     {"--trace", true}, {"--pace", true},           {"--simulate-fault", true}, {"--simulate-busy", true},
-    {"--sck-hz", true}, {"--vcc", true},          {"--ftdi", false},         {"--ftdi-pins", true},
+    {"--sck-hz", true}, {"--vcc", true},          {"--ftdi", false, "its device"}, {"--ftdi-pins", true},
     {"--ftdi-mode", true},
 };

@@ -27,4 +27,9 @@ void RecordingPanel::ShowOutcome(CommandOutcome outcome, const std::string& deta
   events.push_back(std::string("message: ") + Describe(outcome).text);
 }
 
+void RecordingPanel::ShowDifference(CommandOutcome outcome, const ReadBackDifference& difference) {
+  differences.push_back(difference);
+  ShowOutcome(outcome, {});
+}
+
 void RecordingPanel::ProcessMessages() { events.push_back("events"); }

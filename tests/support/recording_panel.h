@@ -15,6 +15,7 @@ class RecordingPanel final : public Panel {
   void SetPhase(Phase phase) override;
   void CountPages(int done, int total) override;
   void ShowOutcome(CommandOutcome outcome, const std::string& detail) override;
+  void ShowDifference(CommandOutcome outcome, const ReadBackDifference& difference) override;
   void ProcessMessages() override;
 
   int max_value = 100;
@@ -22,6 +23,7 @@ class RecordingPanel final : public Panel {
   std::vector<int> progress_sets;
   std::vector<CommandOutcome> outcomes;
   std::vector<std::string> details;
+  std::vector<ReadBackDifference> differences;  // each also among the outcomes, without a detail
   std::vector<Phase> phases;
   std::vector<std::pair<int, int>> pages_counted;  // done, total
   // "lamp busy", "lamp idle", "events", "message: <outcome text>", "max N"

@@ -63,6 +63,27 @@ for state in aux.bin NUL chip. folder; do
 done
 expect_text "state file folder" err "Is a directory"
 
+# A configuration file: its relative paths from its own folder, a byte
+# order mark skipped, quotes kept, a flag's word no file name; a folder, a
+# device, a missing or an overlarge file refused with the reason.
+mkdir conf
+printf '\xEF\xBB\xBFsimulate = "conf#1.bin" # the bench\nreport = conf.jsonl\n' >conf/kavro.conf
+run --config "$(winepath_of conf)\\kavro.conf" upgrade fw.ufw
+expect_status "configuration file" 0
+[ -e "conf/conf#1.bin" ] && [ -e conf/conf.jsonl ] || fail "configuration file: no state file or report beside it"
+printf 'simulate = false\n' >conf/off.conf
+run --config conf/off.conf check
+expect_status "simulate = false" 2
+expect_text "simulate = false" err "Can't load the port driver's DLL inpoutx64.dll"
+[ -e conf/false ] || [ -e false ] && fail "simulate = false: a state file named false"
+head -c 300000 /dev/zero | tr '\0' '#' >conf/large.conf
+for refusal in "conf|conf (Is a directory)" "NUL|NUL (it is a device, not a file)" \
+  "conf/none.conf|conf/none.conf (No such file or directory)" "conf/large.conf|(it holds more than 256 KiB"; do
+  run --config "${refusal%%|*}" check
+  expect_status "--config ${refusal%%|*}" 2
+  expect_text "--config ${refusal%%|*}" err "${refusal#*|}"
+done
+
 run --simulate --trace trace.txt check
 expect_status "traced check" 0
 grep -q $'\r' trace.txt && fail "the trace has CR-LF line ends"
