@@ -101,6 +101,7 @@ void Explain(Error& error) {
 Opening<OpenedCable> Refused(Error error) { return {nullptr, Explained(UsbaspCable(), std::move(error))}; }
 
 Opening<OpenedCable> Open(const CableOptions& options) {
+  Described().clear();
   Opening<UsbaspBus> bus = UsbaspBus::Open();
   if (bus.error) {
     return Refused(std::move(*bus.error));

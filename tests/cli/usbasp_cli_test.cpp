@@ -30,13 +30,17 @@ class UsbaspCliTest : public SimulatedCliTest {
 };
 
 TEST_F(UsbaspCliTest, UpgradesAndSaysWhichUsbaspAtWhatClock) {
-  const CliRun run = RunKavroCli({"-v", "--usbasp=3:12", "upgrade", WriteUpgradeFile(kOnePage)});
+  const std::string report = Scratch(".report");
+  const CliRun run = RunKavroCli({"-v", "--usbasp=3:12", "--report", report, "upgrade", WriteUpgradeFile(kOnePage)});
   EXPECT_EQ(run.status, kExitSuccess) << run.err;
   EXPECT_EQ(run.out, "Upgrade done: 1 page written, device locked.\n");
   EXPECT_NE(run.err.find("Cable: the USBasp 3:12 (serial 0042), firmware 1.04, SCK at 187500 Hz (8000 Hz with its "
                          "slow-clock jumper set), pages loaded by its block write\n"),
             std::string::npos)
       << run.err;
+  EXPECT_NE(Contents(report).find("\"cable\":\"the USBasp 3:12 (serial 0042), firmware 1.04, SCK at 187500 Hz"),
+            std::string::npos)
+      << Contents(report);
   EXPECT_EQ(target.Counters().timing_violations, 0U);
   EXPECT_NE(recorder.last_write() & kResetLine, 0);
 }
