@@ -6,9 +6,9 @@
 // maximums. The limit is what that model needs at least: the waits, every
 // instruction's bits at the clock, and the fewest frames for the batches
 // and line states the device layer asked for (a run of page loads or of
-// reads a byte each, in requests of at most 255 bytes; any other
-// instruction a request of its own; a connect or disconnect each); ratio is
-// the run over it. Argument: --sck-hz.
+// reads at consecutive places a byte each, in requests of at most 255
+// bytes; any other instruction a request of its own; a connect or
+// disconnect each); ratio is the run over it. Argument: --sck-hz.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -30,17 +30,27 @@ namespace {
 constexpr std::uint32_t kFirmwareBytes = 98 * 1024;
 constexpr std::uint64_t kLargestBlock = 255;
 
-// One byte a request moves for a page load or a read; nothing for others.
-bool MovesAByte(const Instruction& instruction) {
+// Where a page load or a read puts or takes its byte: the memory (0 flash,
+// 1 page buffer, 2 EEPROM; -1 another instruction) and the place in it. A
+// block request moves a run of these at consecutive places.
+struct Place {
+  int memory = -1;
+  std::uint32_t at = 0;
+};
+
+Place PlaceOf(const Instruction& instruction) {
+  const std::uint32_t word = (static_cast<std::uint32_t>(instruction[1]) << 8) | instruction[2];
   switch (instruction[0]) {
     case 0x40:
     case 0x48:
+      return {1, 2 * (instruction[2] & 0x7FU) + (instruction[0] == 0x48 ? 1U : 0U)};
     case 0x20:
     case 0x28:
+      return {0, 2 * word + (instruction[0] == 0x28 ? 1U : 0U)};
     case 0xA0:
-      return true;
+      return {2, word};
     default:
-      return false;
+      return {};
   }
 }
 
@@ -94,17 +104,20 @@ class CountingLink final : public Link {
       }
       run = 0;
     };
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      if (MovesAByte(batch[i]) && (run == 0 || (batch[i][0] & 0xF7) == (batch[i - 1][0] & 0xF7))) {
+    Place last;
+    for (const Instruction& instruction : batch) {
+      const Place place = PlaceOf(instruction);
+      if (place.memory >= 0 && place.memory == last.memory && place.at == last.at + 1) {
         ++run;
-        continue;
-      }
-      end_run();
-      if (MovesAByte(batch[i])) {
-        run = 1;
       } else {
-        fewest_frames += FakeUsbasp::FramesOf(4);
+        end_run();
+        if (place.memory >= 0) {
+          run = 1;
+        } else {
+          fewest_frames += FakeUsbasp::FramesOf(4);
+        }
       }
+      last = place;
     }
     end_run();
   }

@@ -264,6 +264,11 @@ std::size_t UsbaspLink::Reads(std::span<const Instruction> batch, std::size_t at
     }
     ++run;
   }
+  if (run == 1) {
+    // A read alone costs a TRANSMIT what a block of one costs, and needs
+    // no address set.
+    return 0;
+  }
   const std::size_t block = EvenBlock(run, kLargestReadBlock);
   std::vector<std::uint8_t> bytes;
   std::size_t done = 0;
