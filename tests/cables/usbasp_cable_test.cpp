@@ -164,21 +164,40 @@ TEST_F(UsbaspCableTest, SetsTheFastestClockAtOrBelowTheOneAsked) {
 }
 
 TEST_F(UsbaspCableTest, AnAnswerNoFirmwareGivesIsAFailureNeverTheChipsWord) {
-  firmware().transmit_answer = 2;
-  const Opening<Cable> cable = Cable::Open(options);
-  ASSERT_FALSE(cable.error) << Sentence(*cable.error);
-  EnterProgramming();
-  EXPECT_TRUE(ProgrammingEnable());
-  std::array<std::uint8_t, 3> signature{0xAA, 0xAA, 0xAA};
-  ReadSignature(signature.data());
-  ReleaseTarget();
-  EXPECT_EQ(signature, (std::array<std::uint8_t, 3>{0, 0, 0})) << "MISO low, as for a cable that failed";
-  const std::optional<Error> failure = cable.opened->TakePortFailure();
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(Sentence(*failure),
-            "The USBasp 1:5 answers as no USBasp firmware does (TRANSMIT gave 2 bytes, not 4). It is not a USBasp, "
-            "or its firmware is damaged: program it with a published USBasp firmware, or use another cable.");
-  EXPECT_FALSE(firmware().connected);
+  const struct {
+    const char* name;
+    std::function<void(FakeUsbasp::Record&)> set_up;
+    bool enabled;
+    std::string what;
+  } cases[] = {
+      {"a short TRANSMIT", [](FakeUsbasp::Record& r) { r.transmit_answer = 2; }, true,
+       "TRANSMIT gave 2 bytes, not 4"},
+      {"an enable neither done nor failed", [](FakeUsbasp::Record& r) { r.enable_answer = 7; }, false,
+       "ENABLEPROG gave 7, neither 0 nor 1"},
+  };
+  for (const auto& c : cases) {
+    usb = FakeLibusb::Record{};
+    usb.target = &target;
+    usb.clock = &clock;
+    c.set_up(firmware());
+    const Opening<Cable> cable = Cable::Open(options);
+    ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+    EnterProgramming();
+    EXPECT_EQ(ProgrammingEnable(), c.enabled) << c.name;
+    std::array<std::uint8_t, 3> signature{0xAA, 0xAA, 0xAA};
+    ReadSignature(signature.data());
+    ReleaseTarget();
+    if (c.enabled) {
+      EXPECT_EQ(signature, (std::array<std::uint8_t, 3>{0, 0, 0})) << c.name << ": MISO low, as for a cable that failed";
+    }
+    const std::optional<Error> failure = cable.opened->TakePortFailure();
+    ASSERT_TRUE(failure) << c.name;
+    EXPECT_EQ(Sentence(*failure), "The USBasp 1:5 answers as no USBasp firmware does (" + c.what +
+                                      "). It is not a USBasp, or its firmware is damaged: program it with a "
+                                      "published USBasp firmware, or use another cable.")
+        << c.name;
+    EXPECT_FALSE(firmware().connected) << c.name;
+  }
 }
 
 TEST_F(UsbaspCableTest, TheOptionTakesASerialOrBusAndAddressAndRefusesPace) {

@@ -45,6 +45,8 @@ class FakeUsbasp {
     // GETCAPABILITIES with this many.
     std::optional<int> transmit_answer;
     std::optional<int> capabilities_answer;
+    // ENABLEPROG with this byte, neither success nor failure.
+    std::optional<std::uint8_t> enable_answer;
     int failing_transfer = 0;  // the first call that fails, from 1; 0: none
 
     int transfers = 0;
@@ -122,6 +124,9 @@ class FakeUsbasp {
         }
         Pass(kFrameUs);
         data[0] = Enable();
+        if (record_.enable_answer) {
+          data[0] = *record_.enable_answer;
+        }
         answered = 1;
         Pass(kFrameUs);
         break;
