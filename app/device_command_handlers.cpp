@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "app/window_panel.h"
+#include "commands/cable_watching_panel.h"
 #include "commands/command_guard.h"
 #include "commands/exit_codes.h"
 #include "commands/read_back.h"
@@ -36,8 +37,9 @@ Tglavna::DeviceCommand Reading(CommandOutcome (*command)(Panel& panel)) {
 // process pending events, and a click that arrives then must not start a
 // second command on the port or the images. On a cable that could not be
 // opened it says so instead of touching the port. A port that failed on
-// the way is shown after the command's own box, which stays as it is; a
-// report that cannot be written, after that.
+// the way is shown in the error box: after the command's own box where the
+// outcome came before the failure, in its place otherwise; a report that
+// cannot be written, after that.
 void Tglavna::RunDeviceCommand(const char* name, const DeviceCommand& command) {
   CommandGuard guard;
   if (!guard.Entered() || ReportRefused()) {
@@ -58,19 +60,25 @@ void Tglavna::RunDeviceCommand(const char* name, const DeviceCommand& command) {
     AppendToReport(record);
     return;
   }
-  WindowPanel panel(*this);
+  WindowPanel shown(*this);
+  CableWatchingPanel panel(shown, [this] { return TakeCableFailure(); });
   const std::optional<Ending> ending = command(panel);
   if (!ending) {
     return;
   }
-  panel.Phases().End();
-  record.outcome = ending->outcome;
+  shown.Phases().End();
+  record.outcome = EndingOf(panel, ending->outcome);
   record.pages_written = ending->pages_written;
-  record.signature = SignatureReadHex();
-  record.message = panel.Shown().empty() ? Describe(ending->outcome).text : panel.Shown();
-  record.exit_status = ExitStatusOf(ending->outcome);
-  record.phase_microseconds = panel.Phases().Ended();
-  if (const std::optional<Error> failure = TakeCableFailure()) {
+  record.exit_status = ExitStatusOf(*record.outcome);
+  record.phase_microseconds = shown.Phases().Ended();
+  const std::optional<Error> failure = panel.Failure();
+  if (record.outcome == CommandOutcome::CableFailed) {
+    record.message = Sentence(*failure);
+  } else {
+    record.signature = SignatureReadHex();
+    record.message = shown.Shown().empty() ? Describe(ending->outcome).text : shown.Shown();
+  }
+  if (failure) {
     record.exit_status = kExitUsageOrFileError;
     ShowCableFailed(*failure);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/cable_release.h"
 #include "app/exception_report.h"
 #include "app/forms.h"
 #include "app/interruption_watch.h"
@@ -74,12 +75,13 @@ int main(int argc, char* argv[]) {
 
   // The port is in place before the main window's creation releases the
   // target lines.
-  const Opening<Cable> cable = Cable::Open(arguments.cable);
+  Opening<Cable> cable = Cable::Open(arguments.cable);
   const InterruptionWatch watch;
   try {
     CreateForms();
     glavna->SetCableError(cable.error);
     glavna->SetReport(arguments.report, DescribeCable(arguments.cable));
+    glavna->ShowCableInCaption(CableCaption(arguments.cable));
     if (cable.opened) {
       glavna->SetCableFailures([&cable] { return cable.opened->TakePortFailure(); });
     }
@@ -93,14 +95,7 @@ int main(int argc, char* argv[]) {
   }
   DestroyForms();
 
-  if (cable.opened) {
-    for (const std::optional<Error>& error :
-         {cable.opened->SaveState(), cable.opened->CloseTrace()}) {
-      if (error) {
-        std::cerr << program_name << ": " << Sentence(*error) << '\n';
-      }
-    }
-  }
+  GiveBackCable(cable.opened, program_name, std::cerr);
   if (const int signal_number = InterruptingSignal()) {
     DieOfInterruption(signal_number);
   }

@@ -76,6 +76,12 @@ void Tglavna::SetFileLoadLamp(Panel::Lamp lamp) {
 }
 
 // Closing the main window ends the program, whatever else is open.
+void Tglavna::ShowCableInCaption(const std::string& cable) {
+  if (!cable.empty()) {
+    setWindowTitle(windowTitle() + " - " + QString::fromStdString(cable));
+  }
+}
+
 void Tglavna::closeEvent(QCloseEvent* event) {
   event->accept();
   BitBtn1Click();

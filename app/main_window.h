@@ -72,6 +72,9 @@ class Tglavna : public QMainWindow, public Ui::Tglavna {
   std::optional<Error> TakeCableFailure() const {
     return cable_failures_ ? cable_failures_() : std::nullopt;
   }
+  // The cable in a few words after the system's caption (CableCaption);
+  // empty: the system's caption alone.
+  void ShowCableInCaption(const std::string& cable);
   // Where each device command appends its record (none when `path` is
   // empty), and the cable as the record names it.
   void SetReport(std::string path, std::string cable) {

@@ -164,6 +164,14 @@ void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& tab
       ->group(cable_group);
 }
 
+std::string CableCaption(const CableOptions& options) {
+  if (options.entry == &DefaultCable() && options.settings == CableOptions{}.settings) {
+    return {};
+  }
+  const CableEntry& entry = *options.entry;
+  return entry.caption != nullptr ? entry.caption(options) : entry.describe(options);
+}
+
 std::string DescribeCable(const CableOptions& options) {
   std::string described = options.entry->describe(options);
   if (options.pace_microseconds > 0) {

@@ -22,3 +22,9 @@ void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& tab
 // "the parallel port /dev/parport0", "a simulated ATmega103 (state file
 // chip.bin; faults: absent)", ... for a bench operator.
 std::string DescribeCable(const CableOptions& options);
+
+// What a window's caption adds after its own text, so that a simulated
+// chip or a USB cable is never taken for the system's parallel port:
+// nothing for the default cable as it comes, the cable in a few words
+// otherwise ("simulated chip chip.bin", "FTDI FT232R A50285BI").
+std::string CableCaption(const CableOptions& options);

@@ -77,6 +77,9 @@ struct CableEntry {
   void (*list)(const CableLookout& lookout, std::ostream& out);
   // The files it reads, writes and holds besides the trace; nullptr: none.
   void (*add_files)(const CableOptions& options, std::vector<FileInUse>& files);
+  // "simulated chip chip.bin", "FTDI FT232R A50285BI": the cable in a few
+  // words, for a window's caption; nullptr: `describe`'s words.
+  std::string (*caption)(const CableOptions& options) = nullptr;
 };
 
 // A failure of Kind::Cable as the entry words it; one with a lead came

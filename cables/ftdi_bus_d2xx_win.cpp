@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -241,6 +242,15 @@ std::vector<D2xxDevice> Devices(const D2xx& d2xx, std::optional<Error>& error) {
     }
     device.held = (flags & kFlagOpened) != 0;
     FtdiDeviceInfo& info = device.info;
+    // A device open in another program has no location to tell.
+    if (device.location != 0) {
+      char location[16];
+      std::snprintf(location, sizeof location, "%lX", static_cast<unsigned long>(device.location));
+      info.bus_address = location;
+    }
+    if (device.held) {
+      info.obstacle = DeviceFailure({}, EBUSY, "ftd2xx.dll lists it as open in another program");
+    }
     info.type = ChipTypeOf(type);
     info.vendor = static_cast<std::uint16_t>(id >> 16);
     info.product = static_cast<std::uint16_t>(id & 0xFFFF);
@@ -274,7 +284,8 @@ class D2xxBus final : public FtdiBus {
   }
 
   // Found again in a new list, as the driver wants, and opened by its
-  // serial number, or where it has none by its place on the bus.
+  // serial number, or where it has none or shares it by its place on the
+  // bus.
   Opening<FtdiChip> Open(const FtdiDeviceInfo& wanted) override {
     std::optional<Error> error;
     std::shared_ptr<const D2xx> d2xx = D2xx::Load(error);
@@ -294,9 +305,12 @@ class D2xxBus final : public FtdiBus {
     if (found->held) {
       return {nullptr, DeviceFailure(name, EBUSY, "ftd2xx.dll lists it as open in another program")};
     }
+    const bool serial_shared = std::ranges::count_if(devices, [&found](const D2xxDevice& device) {
+                                 return device.driver_serial == found->driver_serial;
+                               }) > 1;
     FtHandle handle = nullptr;
     const FtStatus status =
-        found->driver_serial.empty()
+        found->driver_serial.empty() || serial_shared
             ? d2xx->open_ex(reinterpret_cast<void*>(static_cast<std::uintptr_t>(found->location)),
                             kOpenByLocation, &handle)
             : d2xx->open_ex(found->driver_serial.data(), kOpenBySerialNumber, &handle);

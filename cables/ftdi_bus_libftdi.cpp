@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -46,6 +47,36 @@ int ErrnoOfLibusb(int code) {
 
 Error Failure(int error_number, std::string reason = {}) {
   return {Error::Kind::Cable, {}, error_number, std::move(reason)};
+}
+
+// "001/007", as lsusb and /dev/bus/usb name the device.
+std::string BusAddress(libusb_device* device) {
+  char address[16];
+  std::snprintf(address, sizeof address, "%03u/%03u", unsigned{libusb_get_bus_number(device)},
+                unsigned{libusb_get_device_address(device)});
+  return address;
+}
+
+// What would stop the cable from opening the device: no right to it, or
+// its interface claimed by another program. The kernel's ftdi_sio driver
+// is none, as the opening detaches it; where it is bound, nothing else can
+// hold the interface.
+std::optional<Error> Obstacle(libusb_device* device) {
+  libusb_device_handle* handle = nullptr;
+  if (const int code = libusb_open(device, &handle); code != 0) {
+    return code == LIBUSB_ERROR_ACCESS ? std::optional(Failure(EACCES)) : std::nullopt;
+  }
+  std::optional<Error> obstacle;
+  if (libusb_kernel_driver_active(handle, 0) != 1) {
+    const int claimed = libusb_claim_interface(handle, 0);
+    if (claimed == LIBUSB_ERROR_BUSY) {
+      obstacle = Failure(EBUSY);
+    } else if (claimed == 0) {
+      libusb_release_interface(handle, 0);
+    }
+  }
+  libusb_close(handle);
+  return obstacle;
 }
 
 // libftdi's context and its list of devices, freed together.
@@ -169,6 +200,8 @@ class LibftdiBus final : public FtdiBus {
       device.type = descriptor.idVendor == kFtdiVendor ? TypeOf(descriptor.bcdDevice) : FtdiChipType::kOther;
       device.vendor = descriptor.idVendor;
       device.product = descriptor.idProduct;
+      device.bus_address = BusAddress(entry->dev);
+      device.obstacle = Obstacle(entry->dev);
       for (const FtdiDeviceInfo& earlier : listing.devices) {
         if (earlier.vendor == device.vendor && earlier.product == device.product) {
           ++device.index;
@@ -192,12 +225,19 @@ class LibftdiBus final : public FtdiBus {
     if (std::optional<Error> error = context.Find()) {
       return {nullptr, std::move(error)};
     }
+    // By its place on the bus, which stays while it is plugged in; the
+    // index of a device may change as others come and go.
     unsigned index = 0;
     for (ftdi_device_list* entry = context.list(); entry != nullptr; entry = entry->next) {
       libusb_device_descriptor descriptor{};
       if (libusb_get_device_descriptor(entry->dev, &descriptor) != 0 ||
-          descriptor.idVendor != device.vendor || descriptor.idProduct != device.product ||
-          index++ != device.index) {
+          descriptor.idVendor != device.vendor || descriptor.idProduct != device.product) {
+        continue;
+      }
+      const bool here = device.bus_address.empty() ? index == device.index
+                                                   : BusAddress(entry->dev) == device.bus_address;
+      ++index;
+      if (!here) {
         continue;
       }
       if (ftdi_set_interface(context.get(), INTERFACE_A) < 0) {

@@ -22,8 +22,12 @@ FtdiBusOpener& InstalledFtdiBusOpener() {
 // -v says of it. The one open now is the one Describe names.
 class FtdiCableLink final : public Link {
  public:
-  FtdiCableLink(std::unique_ptr<FtdiBus> bus, std::unique_ptr<FtdiLink> link, std::string described)
-      : bus_(std::move(bus)), link_(std::move(link)), described_(std::move(described)) {
+  FtdiCableLink(std::unique_ptr<FtdiBus> bus, std::unique_ptr<FtdiLink> link, std::string described,
+                std::string caption)
+      : bus_(std::move(bus)),
+        link_(std::move(link)),
+        described_(std::move(described)),
+        caption_(std::move(caption)) {
     Current() = this;
   }
   FtdiCableLink(const FtdiCableLink&) = delete;
@@ -43,11 +47,13 @@ class FtdiCableLink final : public Link {
   std::optional<Error> TakeFailure() override { return link_->TakeFailure(); }
 
   const std::string& described() const { return described_; }
+  const std::string& caption() const { return caption_; }
 
  private:
   std::unique_ptr<FtdiBus> bus_;
   std::unique_ptr<FtdiLink> link_;
   std::string described_;
+  std::string caption_;
 };
 
 std::optional<std::string> ModeProblem(const std::string& text) {
@@ -65,7 +71,8 @@ CLI::Option* AddOptions(const CableSetup& setup) {
   CLI::Option* ftdi = app.add_flag("--ftdi{}", FtdiSettings(options).device,
                                    "an FTDI USB cable (FT232R bit-bang, FT232H or\n"
                                    "FT2232H MPSSE); DEVICE: its serial number,\n"
-                                   "i:VID:PID[:INDEX] or s:VID:PID:SERIAL, needed when\n"
+                                   "i:VID:PID[:INDEX], s:VID:PID:SERIAL or d:ADDRESS\n"
+                                   "(as kavro-cli cables shows it), needed when\n"
                                    "more than one is plugged in")
                           ->option_text("[=DEVICE]")
                           ->check(Takes(FtdiDeviceProblem))
@@ -176,7 +183,9 @@ Opening<OpenedCable> Open(const CableOptions& options) {
   }
   auto opened = std::make_unique<OpenedCable>();
   std::string described = "the FTDI device " + name + " " + link.opened->Describe();
-  opened->link = std::make_unique<FtdiCableLink>(std::move(bus), std::move(link.opened), std::move(described));
+  std::string caption = "FTDI " + FtdiChipName(device.type) + (device.serial.empty() ? "" : " " + device.serial);
+  opened->link = std::make_unique<FtdiCableLink>(std::move(bus), std::move(link.opened), std::move(described),
+                                                 std::move(caption));
   return {std::move(opened), std::nullopt};
 }
 
@@ -188,23 +197,17 @@ std::string Describe(const CableOptions& options) {
   return device.empty() ? "the FTDI device plugged in" : "the FTDI device " + device;
 }
 
-std::string Chooser(const FtdiDeviceInfo& device) {
-  if (!device.serial.empty()) {
-    return "--ftdi=" + device.serial;
+// The device opened; before, as --ftdi names it.
+std::string Caption(const CableOptions& options) {
+  if (const FtdiCableLink* open = FtdiCableLink::Current()) {
+    return open->caption();
   }
-  constexpr const char* kDigits = "0123456789abcdef";
-  std::string id;
-  for (const std::uint16_t value : {device.vendor, device.product}) {
-    id += ':';
-    for (int shift = 12; shift >= 0; shift -= 4) {
-      id += kDigits[(value >> shift) & 0xF];
-    }
-  }
-  return "--ftdi=i" + id + ":" + std::to_string(device.index);
+  const std::string& device = FtdiSettings(options).device;
+  return device.empty() ? "FTDI" : "FTDI " + device;
 }
 
-// Each device with its chip type, description and serial, and the option
-// that chooses it.
+// Each device with its chip type, description and serial, the option that
+// picks it alone, and what stands in the way of opening it.
 void List(const CableLookout&, std::ostream& out) {
   const std::unique_ptr<FtdiBus> bus = InstalledFtdiBusOpener()();
   FtdiListing listing = bus->List();
@@ -217,7 +220,16 @@ void List(const CableLookout&, std::ostream& out) {
     return;
   }
   for (const FtdiDeviceInfo& device : listing.devices) {
-    out << "  " << FtdiDeviceName(device) << ": " << Chooser(device) << '\n';
+    const std::optional<std::string> chooser = FtdiChooser(device, listing);
+    out << "  " << FtdiDeviceName(device) << ": "
+        << chooser.value_or("no choice picks it alone (another has its serial number): unplug the "
+                            "others to use it")
+        << '\n';
+    if (const std::optional<Error>& obstacle = device.obstacle) {
+      const int error_number = obstacle->error_number;
+      out << "    " << (error_number == EBUSY ? "busy" : "you may not open it") << ". "
+          << (obstacle->hint.empty() ? Hint(error_number) : obstacle->hint) << '\n';
+    }
   }
 }
 
@@ -239,6 +251,7 @@ const CableEntry& FtdiCable() {
       Explain,
       List,
       nullptr,
+      Caption,
   };
   return entry;
 }

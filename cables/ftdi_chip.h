@@ -24,8 +24,21 @@ struct FtdiDeviceInfo {
   unsigned index = 0;  // among the devices of this vendor and product, from 0
   std::string description;
   std::string serial;
+  // Where it is on the bus, unique while it stays plugged in: "001/007"
+  // (bus and device number, as lsusb shows them), the driver's location id
+  // on Windows; empty where the bus does not say.
+  std::string bus_address = {};
+  // What the listing found in the way of opening it: a Kind::Cable Error
+  // with EACCES (the user may not) or EBUSY (another program holds it),
+  // and the bus's own remedy where it words one.
+  std::optional<Error> obstacle = {};
 
-  bool operator==(const FtdiDeviceInfo&) const = default;
+  // The same device, whatever stands in its way now.
+  bool operator==(const FtdiDeviceInfo& other) const {
+    return type == other.type && vendor == other.vendor && product == other.product &&
+           index == other.index && description == other.description && serial == other.serial &&
+           bus_address == other.bus_address;
+  }
 };
 
 enum class FtdiBitMode { kReset, kSyncBitbang, kMpsse };

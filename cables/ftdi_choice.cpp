@@ -13,8 +13,8 @@ namespace {
 
 constexpr unsigned kPortBits = 8;
 constexpr const char* kChooseHint =
-    "Choose one with --ftdi=SERIAL, --ftdi=i:VID:PID:INDEX or --ftdi=s:VID:PID:SERIAL; kavro-cli "
-    "cables lists them.";
+    "Choose one with --ftdi=SERIAL, --ftdi=s:VID:PID:SERIAL or --ftdi=d:ADDRESS; kavro-cli cables "
+    "lists them, each with a choice that picks it alone.";
 
 // A hexadecimal field of 1 to 4 digits, with or without 0x.
 std::optional<std::uint16_t> HexField(std::string_view text) {
@@ -29,9 +29,11 @@ std::optional<std::uint16_t> HexField(std::string_view text) {
   return static_cast<std::uint16_t>(value);
 }
 
-std::vector<std::string_view> Fields(std::string_view text) {
+// At most `most` fields: the last one takes the rest, colons too.
+std::vector<std::string_view> Fields(std::string_view text, std::size_t most) {
   std::vector<std::string_view> fields;
-  for (std::size_t colon = text.find(':'); colon != std::string_view::npos; colon = text.find(':')) {
+  for (std::size_t colon = text.find(':'); colon != std::string_view::npos && fields.size() + 1 < most;
+       colon = text.find(':')) {
     fields.push_back(text.substr(0, colon));
     text.remove_prefix(colon + 1);
   }
@@ -39,16 +41,25 @@ std::vector<std::string_view> Fields(std::string_view text) {
   return fields;
 }
 
-// What a selector asks for: vendor and product, then an index or a serial.
+// What a selector asks for: vendor and product, then an index or a serial;
+// or a place on the bus.
 struct Wanted {
   std::optional<std::uint16_t> vendor;
   std::optional<std::uint16_t> product;
   std::optional<unsigned> index;
   std::optional<std::string> serial;
+  std::optional<std::string> bus_address;
 };
 
 std::optional<Wanted> ParseWanted(const std::string& text) {
   Wanted wanted;
+  if (text.starts_with("d:")) {
+    if (text.size() == 2) {
+      return std::nullopt;
+    }
+    wanted.bus_address = text.substr(2);
+    return wanted;
+  }
   if (!text.starts_with("i:") && !text.starts_with("s:")) {
     if (text.empty()) {
       return std::nullopt;
@@ -56,8 +67,10 @@ std::optional<Wanted> ParseWanted(const std::string& text) {
     wanted.serial = text;
     return wanted;
   }
-  const std::vector<std::string_view> fields = Fields(std::string_view(text).substr(2));
   const bool by_index = text[0] == 'i';
+  // A serial number is whatever follows VID:PID, colons too.
+  const std::vector<std::string_view> fields =
+      Fields(std::string_view(text).substr(2), by_index ? std::string_view::npos : 3);
   if (by_index ? fields.size() != 2 && fields.size() != 3 : fields.size() != 3) {
     return std::nullopt;
   }
@@ -66,17 +79,17 @@ std::optional<Wanted> ParseWanted(const std::string& text) {
   if (!wanted.vendor || !wanted.product) {
     return std::nullopt;
   }
-  if (by_index) {
+  // Without an index, every device of that vendor and product: their order
+  // on the bus is no choice.
+  if (by_index && fields.size() == 3) {
     unsigned index = 0;
-    if (fields.size() == 3) {
-      const std::string_view field = fields[2];
-      const auto [end, result] = std::from_chars(field.data(), field.data() + field.size(), index);
-      if (field.empty() || result != std::errc() || end != field.data() + field.size()) {
-        return std::nullopt;
-      }
+    const std::string_view field = fields[2];
+    const auto [end, result] = std::from_chars(field.data(), field.data() + field.size(), index);
+    if (field.empty() || result != std::errc() || end != field.data() + field.size()) {
+      return std::nullopt;
     }
     wanted.index = index;
-  } else {
+  } else if (!by_index) {
     if (fields[2].empty()) {
       return std::nullopt;
     }
@@ -89,7 +102,17 @@ bool Matches(const Wanted& wanted, const FtdiDeviceInfo& device) {
   return (!wanted.vendor || *wanted.vendor == device.vendor) &&
          (!wanted.product || *wanted.product == device.product) &&
          (!wanted.index || *wanted.index == device.index) &&
-         (!wanted.serial || *wanted.serial == device.serial);
+         (!wanted.serial || *wanted.serial == device.serial) &&
+         (!wanted.bus_address || *wanted.bus_address == device.bus_address);
+}
+
+std::string HexId(std::uint16_t value) {
+  constexpr const char* kDigits = "0123456789abcdef";
+  std::string id;
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    id += kDigits[(value >> shift) & 0xF];
+  }
+  return id;
 }
 
 std::string Found(const std::vector<FtdiDeviceInfo>& devices) {
@@ -143,8 +166,8 @@ std::optional<std::string> FtdiDeviceProblem(const std::string& text) {
   if (text.empty() || ParseWanted(text)) {
     return std::nullopt;
   }
-  return "takes a serial number, i:VID:PID[:INDEX] or s:VID:PID:SERIAL (VID and PID in "
-         "hexadecimal, for example i:0403:6001), not '" + text + "'";
+  return "takes a serial number, i:VID:PID[:INDEX], s:VID:PID:SERIAL (VID and PID in "
+         "hexadecimal, for example i:0403:6001) or d:ADDRESS, not '" + text + "'";
 }
 
 std::optional<Error> ChooseFtdiDevice(const std::string& wanted, const FtdiListing& listing,
@@ -161,10 +184,14 @@ std::optional<Error> ChooseFtdiDevice(const std::string& wanted, const FtdiListi
     chosen = devices.front();
     return std::nullopt;
   }
+  // A serial number may itself read as i:... or s:...: the device that
+  // bears it is as much what the user named as those the form matches.
   const std::optional<Wanted> asked = ParseWanted(wanted);
   std::vector<FtdiDeviceInfo> matching;
   std::copy_if(devices.begin(), devices.end(), std::back_inserter(matching),
-               [&asked](const FtdiDeviceInfo& device) { return asked && Matches(*asked, device); });
+               [&](const FtdiDeviceInfo& device) {
+                 return device.serial == wanted || (asked && Matches(*asked, device));
+               });
   if (matching.size() == 1) {
     chosen = matching.front();
     return std::nullopt;
@@ -175,6 +202,27 @@ std::optional<Error> ChooseFtdiDevice(const std::string& wanted, const FtdiListi
   }
   return Refusal("Several FTDI devices plugged in are --ftdi=" + wanted, "found " + Found(matching),
                  kChooseHint);
+}
+
+std::optional<std::string> FtdiChooser(const FtdiDeviceInfo& device, const FtdiListing& listing) {
+  const std::string id = HexId(device.vendor) + ":" + HexId(device.product);
+  std::vector<std::string> choices;
+  if (!device.serial.empty()) {
+    choices = {device.serial, "s:" + id + ":" + device.serial};
+  }
+  choices.push_back("i:" + id);
+  if (!device.bus_address.empty()) {
+    choices.push_back("d:" + device.bus_address);
+  }
+  // A serial number that is a malformed selector ("s:12") is no choice the
+  // command line takes.
+  for (const std::string& choice : choices) {
+    FtdiDeviceInfo chosen;
+    if (!FtdiDeviceProblem(choice) && !ChooseFtdiDevice(choice, listing, chosen) && chosen == device) {
+      return "--ftdi=" + choice;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<Error> ParseFtdiPins(const std::string& text, FtdiPins& pins) {

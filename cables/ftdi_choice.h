@@ -18,9 +18,10 @@ std::string FtdiChipName(FtdiChipType type);
 // sentences name a device.
 std::string FtdiDeviceName(const FtdiDeviceInfo& device);
 
-// DEVICE of --ftdi=DEVICE: a serial number, i:VID:PID[:INDEX] or
-// s:VID:PID:SERIAL (VID and PID in hexadecimal), or empty for the only
-// one. What is wrong with it, if anything, after "--ftdi ".
+// DEVICE of --ftdi=DEVICE: a serial number, i:VID:PID[:INDEX],
+// s:VID:PID:SERIAL (VID and PID in hexadecimal), d:ADDRESS (the device's
+// place on the bus), or empty for the only one. What is wrong with it, if
+// anything, after "--ftdi ".
 std::optional<std::string> FtdiDeviceProblem(const std::string& text);
 
 // The device that `wanted` names among those listed; empty `wanted`: the
@@ -28,6 +29,12 @@ std::optional<std::string> FtdiDeviceProblem(const std::string& text);
 // Error naming what was found.
 std::optional<Error> ChooseFtdiDevice(const std::string& wanted, const FtdiListing& listing,
                                       FtdiDeviceInfo& chosen);
+
+// The --ftdi=DEVICE that picks `device` alone among those listed, by the
+// first that does of its serial number, s:VID:PID:SERIAL, i:VID:PID and
+// its place on the bus (never by an index: the order of devices on the bus
+// may change between two runs); nothing where none does.
+std::optional<std::string> FtdiChooser(const FtdiDeviceInfo& device, const FtdiListing& listing);
 
 // --ftdi-pins RES,SCK,MOSI,MISO: four different bits of the first port.
 std::optional<Error> ParseFtdiPins(const std::string& text, FtdiPins& pins);

@@ -138,6 +138,11 @@ std::string Describe(const CableOptions& options) {
   return "a simulated ATmega103 (" + details + ")";
 }
 
+std::string Caption(const CableOptions& options) {
+  const std::string& state = SimulatorSettings(options).state_path;
+  return state.empty() ? "simulated chip" : "simulated chip " + state;
+}
+
 // The state file, written when the command writes the chip or the file is
 // not there yet, and its lock file.
 void AddFiles(const CableOptions& options, std::vector<FileInUse>& files) {
@@ -168,6 +173,7 @@ const CableEntry& SimulatorCable() {
       [](Error&) {},
       [](const CableLookout&, std::ostream& out) { out << "  always there, nothing to connect\n"; },
       AddFiles,
+      Caption,
   };
   return entry;
 }

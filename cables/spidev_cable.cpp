@@ -242,6 +242,7 @@ const CableEntry& SpidevCable() {
       Explain,
       List,
       nullptr,
+      [](const CableOptions& options) { return "SPI " + SpidevSettingsOf(options).node; },
   };
   return entry;
 }

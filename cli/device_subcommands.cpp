@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "cables/cable.h"
@@ -17,6 +18,7 @@
 #include "cli/flash_image_session.h"
 #include "cli/terminal_panel.h"
 #include "command_line/configuration_file.h"
+#include "commands/cable_watching_panel.h"
 #include "commands/exit_codes.h"
 #include "commands/read_back_commands.h"
 #include "commands/run_record.h"
@@ -59,9 +61,10 @@ std::string SignatureLine() {
   return text;
 }
 
-// The work on the device, its result text on `printed`.
-using DeviceWork =
-    std::function<CommandOutcome(TerminalPanel& panel, std::ostream& printed, RunRecord& record)>;
+// The work on the device, its result text on `printed`: `panel` for the
+// command, `terminal` for the notes around it.
+using DeviceWork = std::function<CommandOutcome(CableWatchingPanel& panel, TerminalPanel& terminal,
+                                                std::ostream& printed, RunRecord& record)>;
 // What a command makes of what the chip gave it, once the command has
 // succeeded and the cable failed no access on the way: the Error of what
 // could not be done, or nothing.
@@ -74,7 +77,9 @@ bool WritesStandardOutput(const CliArguments& arguments, const CommandShape& sha
 // A command that only reads the chip, and so has nothing of its own for the
 // report.
 DeviceWork Reading(CommandOutcome (*command)(Panel& panel)) {
-  return [command](TerminalPanel& panel, std::ostream&, RunRecord&) { return command(panel); };
+  return [command](CableWatchingPanel& panel, TerminalPanel&, std::ostream&, RunRecord&) {
+    return command(panel);
+  };
 }
 
 // Loads FILE as the command wants it and notes it in the record; false,
@@ -147,25 +152,34 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
   // Opened, a cable can say what it found (an FTDI device's serial, the
   // clock a bus gives).
   record.cable = DescribeCable(arguments.cable);
+  std::optional<Error> port_failure;
   {
-    TerminalPanel panel(out, err, arguments.verbosity,
-                        ChooseProgressForm(arguments.verbosity, ErrorStreamIsTerminal(), ErrorTerminalRedraws()),
-                        InstalledClock());
-    panel.Note("Cable: " + record.cable);
-    record.outcome = work(panel, out, record);
-    panel.Finish();
-    if (!shape.prints_signature && SignatureRead()) {
-      panel.Note(SignatureLine());
+    TerminalPanel terminal(out, err, arguments.verbosity,
+                           ChooseProgressForm(arguments.verbosity, ErrorStreamIsTerminal(), ErrorTerminalRedraws()),
+                           InstalledClock());
+    CableWatchingPanel panel(terminal, [&cable] { return cable.opened->TakePortFailure(); });
+    terminal.Note("Cable: " + record.cable);
+    std::ostringstream result;
+    const CommandOutcome outcome = work(panel, terminal, result, record);
+    terminal.Finish();
+    record.outcome = EndingOf(panel, outcome);
+    port_failure = panel.Failure();
+    if (record.outcome != CommandOutcome::CableFailed) {
+      out << result.str();
+      if (!shape.prints_signature && SignatureRead()) {
+        terminal.Note(SignatureLine());
+      }
+      record.signature = SignatureReadHex();
+    } else {
+      record.message = Sentence(*port_failure);
     }
-    record.phase_microseconds = panel.Phases().Ended();
+    record.phase_microseconds = terminal.Phases().Ended();
   }
-  record.signature = SignatureReadHex();
   // The command has ended and released the target: what it left is kept
   // and reported even when the trace or the state file cannot be written.
   // A port that failed on the way is the cause, whatever the outcome: even
   // a success may have left the lines where the failed access did.
   int status = ExitStatus(*record.outcome);
-  const std::optional<Error> port_failure = cable.opened->TakePortFailure();
   const std::optional<Error> not_kept =
       keep && status == kExitSuccess && !port_failure ? keep(out) : std::nullopt;
   for (const std::optional<Error>& error :
@@ -255,13 +269,16 @@ int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ost
                       RunEnding& ending) {
   return RunOnDevice(
       arguments, kUpgrade, out, err, ending,
-      [&](TerminalPanel& panel, std::ostream& printed, RunRecord& record) {
+      [&](CableWatchingPanel& panel, TerminalPanel& terminal, std::ostream& printed, RunRecord& record) {
         const UpgradeReport report =
             UpgradeDevice(panel, {.verify_written_pages = arguments.verify});
         record.pages_written = report.pages_written;
-        panel.Finish();
-        panel.Note("Pages written: " + std::to_string(report.pages_written) +
-                   ", confirmed on the chip: " + std::to_string(report.pages_confirmed));
+        if (panel.ResultHeldBack()) {
+          return report.outcome;
+        }
+        terminal.Finish();
+        terminal.Note("Pages written: " + std::to_string(report.pages_written) +
+                      ", confirmed on the chip: " + std::to_string(report.pages_confirmed));
         if (report.outcome == CommandOutcome::Upgraded) {
           printed << Describe(report.outcome).text << ": " << report.pages_written
                   << (report.pages_written == 1 ? " page" : " pages")
@@ -284,7 +301,8 @@ int RunBlankCheckCommand(const CliArguments& arguments, std::ostream& out, std::
 int RunCheckCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
                     RunEnding& ending) {
   return RunOnDevice(
-      arguments, kCheck, out, err, ending, [&](TerminalPanel& panel, std::ostream& printed, RunRecord&) {
+      arguments, kCheck, out, err, ending,
+      [&](CableWatchingPanel& panel, TerminalPanel&, std::ostream& printed, RunRecord&) {
         const CommandOutcome outcome = CheckDevice(panel);
         if (Quiet(arguments)) {
           return outcome;

@@ -52,6 +52,8 @@ constexpr std::array kTable{
     OutcomeDescription{CableUnusable, "cable_unusable", "The cable cannot be used",
                        BoxKind::Message, kExitUsageOrFileError},
     OutcomeDescription{Interrupted, "interrupted", "Interrupted", BoxKind::None, kExitInterrupted},
+    OutcomeDescription{CableFailed, "cable_failed", "The cable failed", BoxKind::Error,
+                       kExitUsageOrFileError},
 };
 
 constexpr bool InTheOrderOfTheValues() {

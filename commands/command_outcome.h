@@ -30,6 +30,7 @@ enum class CommandOutcome {
   NothingToProgram,  // the image holds no page to write; the port was not touched
   CableUnusable,     // the cable could not be opened; the port was not touched
   Interrupted,       // stopped by the user; the target was released
+  CableFailed,       // the cable failed before the command had its outcome
 };
 
 // How the window shows an outcome: no box (the silent success of an

@@ -175,9 +175,10 @@ class Upgrade {
         return Fail(CommandOutcome::WrongDevice, {});
     }
     target_ = TargetIdentity::FromIdentification();
+    // The system's own ending for a chip that gave its signature and then
+    // no enable: a signature read again could only add that it is silent.
     if (!ProgrammingEnable()) {
-      return Fail(Unconfirmed{CommandOutcome::EraseFailed, {},
-                              "The chip stopped answering after the erase."});
+      return Fail(CommandOutcome::EraseFailed, "The chip stopped answering after the erase.");
     }
     if (const auto unconfirmed = CheckErased()) {
       return Fail(*unconfirmed);

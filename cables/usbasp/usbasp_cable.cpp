@@ -15,10 +15,14 @@ namespace {
 constexpr const char* kChooseHint =
     "Choose one with --usbasp=SERIAL or --usbasp=BUS:ADDRESS, as kavro-cli cables lists them.";
 
-// What -v says of the USBasp open last.
+// What -v and a window's caption say of the USBasp open last.
 std::string& Described() {
   static std::string described;
   return described;
+}
+std::string& Captioned() {
+  static std::string captioned;
+  return captioned;
 }
 
 struct BusAddress {
@@ -102,6 +106,7 @@ Opening<OpenedCable> Refused(Error error) { return {nullptr, Explained(UsbaspCab
 
 Opening<OpenedCable> Open(const CableOptions& options) {
   Described().clear();
+  Captioned().clear();
   Opening<UsbaspBus> bus = UsbaspBus::Open();
   if (bus.error) {
     return Refused(std::move(*bus.error));
@@ -125,6 +130,8 @@ Opening<OpenedCable> Open(const CableOptions& options) {
     return Refused(std::move(*link.error));
   }
   Described() = "the USBasp " + name + ", " + link.opened->Describe();
+  Captioned() = "USBasp " + (chosen.serial.empty() ? std::to_string(chosen.bus) + ":" + std::to_string(chosen.address)
+                                                   : chosen.serial);
   auto opened = std::make_unique<OpenedCable>();
   opened->link = std::move(link.opened);
   return {std::move(opened), std::nullopt};
@@ -136,6 +143,15 @@ std::string Describe(const CableOptions& options) {
   }
   const std::string& device = UsbaspSettingsOf(options).device;
   return device.empty() ? "the USBasp plugged in" : "the USBasp " + device;
+}
+
+// "USBasp 0042", "USBasp 1:5".
+std::string Caption(const CableOptions& options) {
+  if (!Captioned().empty()) {
+    return Captioned();
+  }
+  const std::string& device = UsbaspSettingsOf(options).device;
+  return device.empty() ? "USBasp" : "USBasp " + device;
 }
 
 // The option that chooses it: its serial where no other has the same.
@@ -240,6 +256,7 @@ const CableEntry& UsbaspCable() {
       Explain,
       List,
       nullptr,
+      Caption,
   };
   return entry;
 }

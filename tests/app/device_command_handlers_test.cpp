@@ -163,14 +163,28 @@ class FailingCableTest : public DeviceCommandsTest {
   std::unique_ptr<PortBackend> gpio;
 };
 
-TEST_F(FailingCableTest, TheFailureFollowsTheCommandsOwnBoxInAnErrorBox) {
+// What the check made of the reads after the failure is no outcome: the
+// error box alone.
+TEST_F(FailingCableTest, AFailureBeforeTheOutcomeIsShownInItsPlace) {
   const ShownBox failed{BoxKind::Error,
                         "The cable failed: reading the GPIO line of gpiochip0 (No such device). "
                         "Check that the GPIO chip is still there (gpiodetect lists them), then "
                         "run the command again."};
   record.failing_read = 1;
+  const TempFolder folder;
+  const std::string report = (folder / "report.jsonl").string();
+  glavna->SetReport(report, "GPIO lines");
   glavna->CheckDevice1Click();
-  EXPECT_EQ(boxes, (std::vector<ShownBox>{{BoxKind::Message, "Device NOT FOUND !!!"}, failed}));
+  glavna->SetReport({}, {});
+  EXPECT_EQ(boxes, (std::vector<ShownBox>{failed}));
+  std::ifstream lines(report);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  const nlohmann::json check = nlohmann::json::parse(line);
+  EXPECT_EQ(check["outcome"], "cable_failed");
+  EXPECT_EQ(check["message"], failed.text);
+  EXPECT_EQ(check["exit_status"], 2);
+  EXPECT_TRUE(!check.contains("signature") || check["signature"].is_null()) << check;
 }
 
 // Only the last set, which releases the target, fails: the check itself

@@ -88,7 +88,7 @@ TEST_F(CablesListingTest, NamesWhatEachCableFindsAndWhyAPortCannotBeOpened) {
                 "/spidev* (on a Raspberry Pi, dtparam=spi=on in the boot configuration)\n"
             "FTDI USB cables (--ftdi):\n"
             "  FT232R \"FT232R USB UART\" (serial A50285BI): --ftdi=A50285BI\n"
-            "  FT232H \"Single RS232-HS\" (no serial number): --ftdi=i:0403:6014:0\n"
+            "  FT232H \"Single RS232-HS\" (no serial number): --ftdi=i:0403:6014\n"
             "USBasp USB programmers (--usbasp):\n"
             "  1:5 (serial 0042), firmware 1.04: --usbasp=0042\n"
             "  2:7, firmware 1.02: --usbasp=2:7\n"
@@ -98,6 +98,40 @@ TEST_F(CablesListingTest, NamesWhatEachCableFindsAndWhyAPortCannotBeOpened) {
             "your own gives it to (such as plugdev), then plug it in again.\n"
             "The simulated ATmega103 (--simulate):\n"
             "  always there, nothing to connect\n");
+}
+
+// Each FTDI device with the one choice that picks it alone, never a serial
+// number or an index that another device shares, and what stands in the
+// way of opening it.
+TEST_F(CablesListingTest, SaysHowToPickEachFtdiDeviceAloneAndWhatStopsIt) {
+  FtdiDeviceInfo red{FtdiChipType::kFt232R, 0x0403, 0x6001, 0, "FT232R USB UART", "A50285BI", "001/004"};
+  FtdiDeviceInfo clone = red;
+  clone.index = 1;
+  clone.bus_address = "001/009";
+  clone.obstacle = Error{Error::Kind::Cable, {}, EACCES, {}};
+  FtdiDeviceInfo blue{FtdiChipType::kFt232R, 0x0403, 0x6015, 0, "FT231X USB UART", "A50285BI", "002/003"};
+  blue.obstacle = Error{Error::Kind::Cable, {}, EBUSY, {}};
+  FtdiDeviceInfo unplaced = red;
+  unplaced.index = 2;
+  unplaced.bus_address.clear();
+  ftdi.listing.devices = {red, clone, blue, unplaced};
+  const std::string listing = List();
+  EXPECT_NE(listing.find(
+                "FTDI USB cables (--ftdi):\n"
+                "  FT232R \"FT232R USB UART\" (serial A50285BI): --ftdi=d:001/004\n"
+                "  FT232R \"FT232R USB UART\" (serial A50285BI): --ftdi=d:001/009\n"
+                "    you may not open it. Install the package's udev rule, which gives the user at "
+                "the computer's seat the FTDI devices 0403:6001, 0403:6010 and 0403:6014, or add your "
+                "user to a group that a rule of your own gives them to (such as plugdev), then plug "
+                "the cable in again.\n"
+                "  FT232R \"FT231X USB UART\" (serial A50285BI): --ftdi=s:0403:6015:A50285BI\n"
+                "    busy. Another program holds it (a serial terminal, another programmer): close "
+                "that program. The kernel's ftdi_sio driver is no obstacle: the cable detaches it "
+                "itself.\n"
+                "  FT232R \"FT232R USB UART\" (serial A50285BI): no choice picks it alone (another "
+                "has its serial number): unplug the others to use it\n"),
+            std::string::npos)
+      << listing;
 }
 
 TEST_F(CablesListingTest, AMachineWithNothingConnectedSaysSo) {

@@ -13,6 +13,12 @@ const FtdiDeviceInfo kBlue{FtdiChipType::kFt232R, 0x0403, 0x6001, 1, "FT232R USB
 // Cheap copies of the FT232R often share one serial number.
 const FtdiDeviceInfo kClone{FtdiChipType::kFt232R, 0x0403, 0x6001, 1, "FT232R USB UART", "A50285BI"};
 const FtdiDeviceInfo kHigh{FtdiChipType::kFt232H, 0x0403, 0x6014, 0, "Single RS232-HS", ""};
+// The clone where the bus tells it from the other.
+const FtdiDeviceInfo kCloneAt9{FtdiChipType::kFt232R, 0x0403, 0x6001, 1, "FT232R USB UART", "A50285BI",
+                               "001/009"};
+// A serial number of the user's own choosing, written into the chip.
+const FtdiDeviceInfo kNamedLikeASelector{FtdiChipType::kFt232R, 0x0403, 0x6001, 1, "FT232R USB UART",
+                                         "i:0403:6014"};
 
 struct DeviceCase {
   const char* name;
@@ -41,8 +47,8 @@ TEST_P(FtdiDeviceChoiceTest, ChoosesTheDeviceOrNamesWhatItFound) {
 }
 
 constexpr const char* kChoose =
-    "Choose one with --ftdi=SERIAL, --ftdi=i:VID:PID:INDEX or --ftdi=s:VID:PID:SERIAL; kavro-cli "
-    "cables lists them.";
+    "Choose one with --ftdi=SERIAL, --ftdi=s:VID:PID:SERIAL or --ftdi=d:ADDRESS; kavro-cli cables "
+    "lists them, each with a choice that picks it alone.";
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, FtdiDeviceChoiceTest,
@@ -52,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceCase{"ByVendorAndProduct", {kRed, kHigh}, "i:0403:6014", kHigh, ""},
         DeviceCase{"ByIndex", {kRed, kBlue}, "i:0x0403:0x6001:1", kBlue, ""},
         DeviceCase{"ByVendorProductAndSerial", {kRed, kBlue}, "s:0403:6001:A50285BI", kRed, ""},
+        DeviceCase{"ByPlaceOnTheBus", {kRed, kCloneAt9}, "d:001/009", kCloneAt9, ""},
         DeviceCase{"NonePluggedIn", {}, "", std::nullopt,
                    "No FTDI device is plugged in. Plug the cable in (lsusb lists an FT232R as "
                    "0403:6001, an FT2232H as 0403:6010, an FT232H as 0403:6014) and check its USB "
@@ -64,22 +71,63 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceCase{"NoneMatches", {kRed}, "B7", std::nullopt,
                    std::string("No FTDI device plugged in is --ftdi=B7 (found FT232R \"FT232R USB "
                                "UART\" (serial A50285BI)). ") + kChoose},
-        DeviceCase{"WithoutAnIndexTheFirst", {kRed, kBlue}, "i:0403:6001", kRed, ""},
+        DeviceCase{"WithoutAnIndexSeveralAreNoChoice", {kRed, kBlue, kHigh}, "i:0403:6001", std::nullopt,
+                   std::string("Several FTDI devices plugged in are --ftdi=i:0403:6001 (found FT232R "
+                               "\"FT232R USB UART\" (serial A50285BI) and FT232R \"FT232R USB UART\" "
+                               "(serial B7)). ") + kChoose},
+        DeviceCase{"ASerialThatReadsAsASelector", {kRed, kNamedLikeASelector}, "i:0403:6014",
+                   kNamedLikeASelector, ""},
+        DeviceCase{"ASerialThatReadsAsASelectorOfAnother", {kHigh, kNamedLikeASelector}, "i:0403:6014",
+                   std::nullopt,
+                   std::string("Several FTDI devices plugged in are --ftdi=i:0403:6014 (found FT232H "
+                               "\"Single RS232-HS\" (no serial number) and FT232R \"FT232R USB UART\" "
+                               "(serial i:0403:6014)). ") + kChoose},
         DeviceCase{"SeveralMatch", {kRed, kClone, kHigh}, "A50285BI", std::nullopt,
                    std::string("Several FTDI devices plugged in are --ftdi=A50285BI (found FT232R "
                                "\"FT232R USB UART\" (serial A50285BI) and FT232R \"FT232R USB UART\" "
                                "(serial A50285BI)). ") + kChoose}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the listing suggests for each device: the first of its serial
+// number, s:VID:PID:SERIAL, i:VID:PID and its place on the bus that picks
+// it alone; never an index, which the next run may give another device.
+TEST(FtdiChooserTest, SuggestsOnlyAChoiceThatPicksTheDeviceAlone) {
+  FtdiDeviceInfo other_product = kClone;
+  other_product.product = 0x6015;
+  FtdiDeviceInfo malformed = kBlue;
+  malformed.serial = "s:12";
+  FtdiDeviceInfo red_at_4 = kRed;
+  red_at_4.bus_address = "001/004";
+  const struct {
+    const char* name;
+    std::vector<FtdiDeviceInfo> plugged_in;
+    FtdiDeviceInfo device;
+    std::optional<std::string> chooser;
+  } cases[] = {
+      {"ItsOwnSerial", {kRed, kBlue}, kBlue, "--ftdi=B7"},
+      {"ASerialSharedAcrossProducts", {kRed, other_product}, other_product, "--ftdi=s:0403:6015:A50285BI"},
+      {"NoSerialButAloneOfItsKind", {kRed, kHigh}, kHigh, "--ftdi=i:0403:6014"},
+      {"ASerialSharedWithATwin", {red_at_4, kCloneAt9}, kCloneAt9, "--ftdi=d:001/009"},
+      {"ATwinWithNoPlaceOnTheBus", {kRed, kClone}, kClone, std::nullopt},
+      {"ASerialThatIsAMalformedSelector", {kRed, malformed}, malformed, "--ftdi=s:0403:6001:s:12"},
+      {"ASerialThatReadsAsAnotherDevicesSelector", {kHigh, kNamedLikeASelector}, kNamedLikeASelector,
+       "--ftdi=s:0403:6001:i:0403:6014"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FtdiChooser(c.device, {c.plugged_in, std::nullopt}), c.chooser) << c.name;
+  }
+}
+
 TEST(FtdiDeviceProblemTest, TakesTheFormsOfASelectorAndNothingElse) {
-  for (const char* good : {"", "A50285BI", "i:0403:6001", "i:0x0403:0x6014:2", "s:403:6010:FT12"}) {
+  for (const char* good :
+       {"", "A50285BI", "i:0403:6001", "i:0x0403:0x6014:2", "s:403:6010:FT12", "d:001/004"}) {
     EXPECT_FALSE(FtdiDeviceProblem(good)) << good;
   }
   for (const char* bad : {"i:", "i:0403", "i:0403:6001:x", "i:0403:6001:1:2", "i:10000:6001",
-                          "s:0403:6001", "s:0403:6001:", "i:xyz:6001"}) {
+                          "s:0403:6001", "s:0403:6001:", "i:xyz:6001", "d:"}) {
     EXPECT_EQ(FtdiDeviceProblem(bad),
-              "takes a serial number, i:VID:PID[:INDEX] or s:VID:PID:SERIAL (VID and PID in "
-              "hexadecimal, for example i:0403:6001), not '" + std::string(bad) + "'")
+              "takes a serial number, i:VID:PID[:INDEX], s:VID:PID:SERIAL (VID and PID in "
+              "hexadecimal, for example i:0403:6001) or d:ADDRESS, not '" + std::string(bad) + "'")
         << bad;
   }
 }

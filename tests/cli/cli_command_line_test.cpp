@@ -272,8 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"EmptyFtdiIsNoChoice", {"--ftdi=", "check"}, kExitUsageOrFileError,
                 "--ftdi needs a value after '='"},
         CommandLineEnd{"BadFtdiDevice", {"--ftdi=i:0403", "check"}, kExitUsageOrFileError,
-                "--ftdi takes a serial number, i:VID:PID[:INDEX] or s:VID:PID:SERIAL (VID and PID in "
-                "hexadecimal, for example i:0403:6001), not 'i:0403'"},
+                "--ftdi takes a serial number, i:VID:PID[:INDEX], s:VID:PID:SERIAL (VID and PID in "
+                "hexadecimal, for example i:0403:6001) or d:ADDRESS, not 'i:0403'"},
         CommandLineEnd{"FtdiPinsWithoutFtdi", {"--ftdi-pins", "4,0,2,1", "check"}, kExitUsageOrFileError,
                 "--ftdi-pins requires --ftdi"},
         CommandLineEnd{"FtdiModeWithoutFtdi", {"--ftdi-mode", "mpsse", "check"}, kExitUsageOrFileError,

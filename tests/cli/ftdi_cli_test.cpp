@@ -47,13 +47,13 @@ TEST_F(FtdiCliTest, UpgradesAndSaysWhichCableAtWhatClock) {
   EXPECT_NE(recorder.last_write() & kResetLine, 0);
 }
 
-// Unplugged during the erase check: the outcome's text, then the cable's
-// failure, and exit 2; the chip is what the command says it left.
-TEST_F(FtdiCliTest, ACableUnpluggedInTheRunIsItsFailureAfterTheOutcome) {
+// Unplugged during the erase check: the cable's failure alone, and exit 2;
+// the chip is not locked.
+TEST_F(FtdiCliTest, ACableUnpluggedInTheRunIsItsFailureAlone) {
   bus.chip.failing_transfer = 30;
   const CliRun run = RunKavroCli({"--ftdi=FT9Z", "upgrade", WriteUpgradeFile(kOnePage)});
   EXPECT_EQ(run.status, kExitUsageOrFileError);
-  EXPECT_EQ(run.out, "Device lost during programming! The chip stopped answering after the erase.\n");
+  EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("kavro-cli: the cable failed: writing to the FTDI device FT232H \"Single RS232-HS\" (serial "
                          "FT9Z) (No such device). Check that the cable is still plugged in (lsusb lists "
                          "it), then run the command again.\n"),

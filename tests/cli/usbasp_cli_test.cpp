@@ -2,6 +2,9 @@
 // USBasp drives the simulated target, in virtual time.
 #include <gtest/gtest.h>
 
+#include "cables/cable.h"
+#include "cables/cable_command_line.h"
+#include "cables/usbasp/usbasp_cable.h"
 #include "cli_fixture.h"
 #include "commands/exit_codes.h"
 #include "sim/simulated_target.h"
@@ -58,13 +61,13 @@ TEST_F(UsbaspCliTest, TracesTheLinesAndInstructions) {
   }
 }
 
-// Unplugged at the enable after the erase: the outcome's text, then the cable's
-// failure, and exit 2; the chip is what the command says it left.
-TEST_F(UsbaspCliTest, AUsbaspUnpluggedInTheRunIsItsFailureAfterTheOutcome) {
+// Unplugged at the enable after the erase: the cable's failure alone, and
+// exit 2; the chip is not locked and runs.
+TEST_F(UsbaspCliTest, AUsbaspUnpluggedInTheRunIsItsFailureAlone) {
   usb.devices.front().firmware.failing_transfer = 12;
   const CliRun run = RunKavroCli({"--usbasp=0042", "upgrade", WriteUpgradeFile(kOnePage)});
   EXPECT_EQ(run.status, kExitUsageOrFileError);
-  EXPECT_EQ(run.out, "Device lost during programming! The chip stopped answering after the erase.\n");
+  EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("kavro-cli: the cable failed: sending to the USBasp 3:12 (serial 0042) (ENABLEPROG answered "
                          "LIBUSB_ERROR_NO_DEVICE). Check that it is still plugged in (lsusb lists it as 16c0:05dc), "
                          "then run the command again.\n"),
@@ -80,6 +83,15 @@ TEST_F(UsbaspCliTest, AUsbaspThatCannotBeUsedIsExitTwoBeforeTheDevice) {
   EXPECT_EQ(run.status, kExitUsageOrFileError);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.find("kavro-cli: the cable cannot be used: No USBasp is plugged in."), 0U) << run.err;
+}
+
+TEST_F(UsbaspCliTest, AWindowsCaptionNamesTheUsbaspInAFewWords) {
+  CableOptions options;
+  options.entry = &UsbaspCable();
+  UsbaspSettingsOf(options).device = "3:12";
+  const Opening<Cable> cable = Cable::Open(options);
+  ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+  EXPECT_EQ(CableCaption(options), "USBasp 0042");
 }
 
 TEST_F(UsbaspCliTest, CablesListsTheUsbasps) {

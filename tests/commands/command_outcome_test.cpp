@@ -39,7 +39,7 @@ TEST(OutcomeTableTest, EveryOutcomeKeepsItsPublishedReportName) {
       "wrong_device",    "unknown_device",     "erase_failed",       "target_lost",
       "page_not_confirmed", "lock_not_confirmed", "read_protected",  "not_blank",
       "flash_mismatch",  "eeprom_mismatch",    "nothing_to_program", "cable_unusable",
-      "interrupted"};
+      "interrupted",     "cable_failed"};
   std::vector<std::string> names;
   for (const OutcomeDescription& row : OutcomeTable()) {
     names.push_back(row.name);

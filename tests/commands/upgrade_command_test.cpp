@@ -240,7 +240,11 @@ INSTANTIATE_TEST_SUITE_P(
                     .outcome = TargetLost},
         FailureCase{.name = "LostBetweenEnableAndSignatureLow", .unplug_after = 3,
                     .unplugged_miso = false, .outcome = TargetLost},
-        FailureCase{.name = "LostAfterConnect", .unplug_after = 6, .outcome = TargetLost},
+        // The enable after the signature is not answered: the system's own
+        // ending, however the chip was lost.
+        FailureCase{.name = "SilentAfterIdentification", .unplug_after = 6, .outcome = EraseFailed},
+        FailureCase{.name = "SilentAfterIdentificationLow", .unplug_after = 6,
+                    .unplugged_miso = false, .outcome = EraseFailed},
         FailureCase{.name = "SlowErase", .busy = {.erase_ms = 130}, .outcome = EraseFailed,
                     .erased = false},
         FailureCase{.name = "SlowPage", .busy = {.flash_ms = 70}, .outcome = PageNotConfirmed},

@@ -70,18 +70,18 @@ status=$?
 [[ $(tail -n 1 "$work/trace") == *" W 378 10" ]] || fail "SIGTERM: the target was not released last"
 [ "$(od -An -tx1 -j 135168 -N1 "$work/stopped.bin" | tr -d ' ')" = ff ] || fail "SIGTERM: locked"
 
-# A port that goes away in the middle of a command: the outcome, then the
-# cable's failure as the cause, exit 2. KAVRO_FAKE_PPDEV_FAIL fails that
+# A port that goes away in the middle of a command: the cable's failure
+# alone, exit 2; what the command made of the reads after it is not said. KAVRO_FAKE_PPDEV_FAIL fails that
 # ioctl from its Nth call on (or K of them: N:K).
 failed_write="kavro-cli: the cable failed: writing the port $node (No such device). Check that the port is still there*"
 failed_read="kavro-cli: the cable failed: reading the port $node (No such device). Check that the port is still there*"
 KAVRO_FAKE_PPDEV_FAIL=wdata:40000 run "state=$work/gone.bin" upgrade "$upgrade_file"
-expect "port gone while writing" 2 "Device lost during programming!*The device is not locked."
+expect "port gone while writing" 2 ""
 [[ $err == $failed_write ]] || fail "port gone while writing: '$err'"
 [ "$(od -An -tx1 -j 135168 -N1 "$work/gone.bin" | tr -d ' ')" = ff ] || fail "port gone: locked"
 
 KAVRO_FAKE_PPDEV_FAIL=rstatus:5 run "" check
-expect "port gone while reading" 2 "Device NOT FOUND !!!*"
+expect "port gone while reading" 2 ""
 [[ $err == $failed_read ]] || fail "port gone while reading: '$err'"
 
 # Only the last write, which releases the target, fails: the check itself

@@ -54,13 +54,38 @@ TEST_F(D2xxBusTest, ListsEachChipOnceWithItsTypeAndSerial) {
        "device=232H:FTX:C232HM-DDHSL-0,device=232R:A2:FT232R USB UART");
   const FtdiListing listing = bus_->List();
   ASSERT_FALSE(listing.error) << Sentence(*listing.error);
+  // Each at the driver's location id of its first port.
   const std::vector<FtdiDeviceInfo> expected = {
-      {FtdiChipType::kFt232R, 0x0403, 0x6001, 0, "FT232R USB UART", "A1"},
-      {FtdiChipType::kFt2232H, 0x0403, 0x6010, 0, "Dual RS232-HS", "FT9"},
-      {FtdiChipType::kFt232H, 0x0403, 0x6014, 0, "C232HM-DDHSL-0", "FTX"},
-      {FtdiChipType::kFt232R, 0x0403, 0x6001, 1, "FT232R USB UART", "A2"},
+      {FtdiChipType::kFt232R, 0x0403, 0x6001, 0, "FT232R USB UART", "A1", "11"},
+      {FtdiChipType::kFt2232H, 0x0403, 0x6010, 0, "Dual RS232-HS", "FT9", "12"},
+      {FtdiChipType::kFt232H, 0x0403, 0x6014, 0, "C232HM-DDHSL-0", "FTX", "14"},
+      {FtdiChipType::kFt232R, 0x0403, 0x6001, 1, "FT232R USB UART", "A2", "15"},
   };
   EXPECT_EQ(listing.devices, expected);
+  for (const FtdiDeviceInfo& device : listing.devices) {
+    EXPECT_FALSE(device.obstacle) << device.serial;
+  }
+}
+
+// A device another program has open is listed as busy, with the remedy in
+// a Windows user's words; copies that share a serial number are opened by
+// their place on the bus, each the one chosen.
+TEST_F(D2xxBusTest, ListsADeviceOpenElsewhereAsBusyAndOpensTwinsByTheirPlace) {
+  Plug("device=232R:A1:FT232R USB UART,device=232R:A1:FT232R USB UART,device=232H:FTX:C232HM,held=FTX");
+  const FtdiListing listing = bus_->List();
+  ASSERT_EQ(listing.devices.size(), 3U);
+  const std::optional<Error>& busy = listing.devices[2].obstacle;
+  ASSERT_TRUE(busy);
+  EXPECT_EQ(busy->error_number, EBUSY);
+  EXPECT_EQ(busy->hint,
+            "Another program holds it (a serial terminal on its COM port, another programmer): close "
+            "that program, then run the command again.");
+  const Opening<FtdiChip> opened = bus_->Open(listing.devices[1]);
+  ASSERT_FALSE(opened.error) << Sentence(*opened.error);
+  const FtdiListing now = bus_->List();
+  ASSERT_EQ(now.devices.size(), 3U);
+  EXPECT_FALSE(now.devices[0].obstacle) << "the twin left alone";
+  EXPECT_TRUE(now.devices[1].obstacle) << "the one chosen is open";
 }
 
 TEST_F(D2xxBusTest, ListsNothingWhereNothingIsPluggedIn) {
@@ -134,7 +159,8 @@ TEST_F(D2xxBusTest, FailuresToOpenSayTheCauseAndTheRemedy) {
   };
   for (const auto& c : cases) {
     Plug(c.settings);
-    const Opening<FtdiChip> opened = bus_->Open(c.device);
+    const FtdiDeviceInfo device = c.device.serial == "A1" ? Device(*bus_, "A1") : c.device;
+    const Opening<FtdiChip> opened = bus_->Open(device);
     ASSERT_TRUE(opened.error) << c.settings;
     EXPECT_EQ(opened.error->kind, Error::Kind::Cable);
     EXPECT_EQ(opened.error->object, FtdiDeviceName(c.device));

@@ -38,6 +38,12 @@ for line in '  FT232R "FT232R USB UART" (serial A1): --ftdi=A1' \
   expect_text "cables" out "$line"
 done
 
+# One that another program has open is said to be busy.
+run_ftdi "$three,held=FTX" cables
+expect_status "cables with one held" 0
+expect_text "cables with one held" out '  FT232H (no serial number): --ftdi=i:0403:6014'
+expect_text "cables with one held" out '    busy. Another program holds it (a serial terminal on its COM port, another programmer): close that program, then run the command again.'
+
 # Each chip in its own mode and in the other where it has both, at the
 # default and other pins, the stand-in wired as the cable is told.
 while IFS='|' read -r what devices options unknown; do
@@ -77,7 +83,8 @@ held by another program|held=A50285BI|--ftdi check|Can't open the FTDI device FT
 taken since it was listed|refuse=A50285BI|--ftdi check|(FT_OpenEx answered FT_DEVICE_NOT_OPENED). Another program holds it
 unplugged during the upgrade|unplug-at=200|--ftdi upgrade fw.ufw|kavro-cli: the cable failed: reading from the FTDI device FT232R "FT232R USB UART" (serial A50285BI) (FT_Read answered FT_IO_ERROR). Check that it is still plugged in (the Device Manager shows it as a USB Serial Converter)
 EOF
-expect_text "unplugged during the upgrade" out "The chip stopped answering after the erase."
+# What the chip seemed to answer after the failure is not said.
+[ ! -s out ] || fail "unplugged during the upgrade: printed $(cat out)"
 
 # No target on the cable: the device's failure, the chip left released.
 rm -f ftdi.txt
