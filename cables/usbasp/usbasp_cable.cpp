@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cerrno>
 #include <iterator>
 #include <utility>
 
@@ -221,7 +220,7 @@ std::optional<Error> ChooseUsbasp(const std::string& wanted, const UsbaspListing
     }
   }
   if (readable.empty()) {
-    return Refusal("No USBasp is plugged in", {}, UsbaspHint(ENODEV));
+    return Refusal("No USBasp is plugged in", {}, UsbaspPlugInHint());
   }
   if (wanted.empty()) {
     if (readable.size() > 1) {

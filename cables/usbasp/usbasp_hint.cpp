@@ -2,6 +2,10 @@
 
 #include <cerrno>
 
+std::string UsbaspPlugInHint() {
+  return "Plug it in (lsusb lists it as 16c0:05dc), then run the command again.";
+}
+
 std::string UsbaspHint(int error_number) {
   switch (error_number) {
     case EACCES:

@@ -6,3 +6,6 @@
 // of libusb's code: each system's file says it in its own terms (the udev
 // rule on Linux, the driver on Windows).
 std::string UsbaspHint(int error_number);
+
+// Where none is plugged in: how to see one that is.
+std::string UsbaspPlugInHint();

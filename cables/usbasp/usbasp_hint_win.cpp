@@ -2,6 +2,10 @@
 
 #include "cables/usbasp/usbasp_hint.h"
 
+std::string UsbaspPlugInHint() {
+  return "Plug it in (the Device Manager shows it as USBasp), then run the command again.";
+}
+
 std::string UsbaspHint(int error_number) {
   switch (error_number) {
     case EACCES:

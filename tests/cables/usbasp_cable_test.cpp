@@ -93,11 +93,9 @@ TEST_F(UsbaspCableTest, ADeviceThatCannotBeHadSaysWhyAndWhatToDo) {
     std::string sentence;
   } cases[] = {
       {"none plugged in", [](FakeLibusb::Record& r) { r.devices.clear(); },
-       "No USBasp is plugged in. Check that it is still plugged in (lsusb lists it as 16c0:05dc), then run the "
-       "command again."},
+       "No USBasp is plugged in. Plug it in (lsusb lists it as 16c0:05dc), then run the command again."},
       {"another device on 16c0:05dc", [](FakeLibusb::Record& r) { r.devices.front().product_name = "LEDs"; },
-       "No USBasp is plugged in. Check that it is still plugged in (lsusb lists it as 16c0:05dc), then run the "
-       "command again."},
+       "No USBasp is plugged in. Plug it in (lsusb lists it as 16c0:05dc), then run the command again."},
       {"no permission", [](FakeLibusb::Record& r) { r.devices.front().open_error = kLibusbErrorAccess; },
        "Can't open the USBasp 1:5 (libusb_open answered LIBUSB_ERROR_ACCESS). Install the package's udev rule, "
        "which gives the user at the computer's seat the USBasp (16c0:05dc), or add your user to a group that a "

@@ -58,7 +58,7 @@ while IFS='|' read -r what devices options text; do
   expect_status "$what" 2
   expect_text "$what" err "$text"
 done <<'EOF2'
-none plugged in|none|--usbasp check|No USBasp is plugged in. Check that it is still plugged in (the Device Manager shows it as USBasp)
+none plugged in|none|--usbasp check|No USBasp is plugged in. Plug it in (the Device Manager shows it as USBasp), then run the command again.
 no WinUSB driver|nodriver|--usbasp check|Can't open the USBasp 1:4 (libusb_open answered LIBUSB_ERROR_NOT_SUPPORTED). Windows has no driver of its own for the USBasp: give it the WinUSB or libusbK driver
 old firmware asked to run slower than its clock|device=1:4:0042:0102|--usbasp check|Can't clock SCK at 250000 Hz on the USBasp 1:4 (serial 0042) (its firmware 1.02 sets no clock
 unplugged during the upgrade|unplug-at=40|--usbasp upgrade fw.ufw|kavro-cli: the cable failed: sending to the USBasp 1:4 (serial 0042)
