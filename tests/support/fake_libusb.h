@@ -68,7 +68,6 @@ class FakeLibusb {
     Current() = nullptr;
   }
 
-  Record& record() { return record_; }
   // The calls, for a stand-in DLL to export.
   static const LibusbCalls& Calls() { return kCalls; }
 

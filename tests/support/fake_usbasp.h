@@ -55,7 +55,6 @@ class FakeUsbasp {
     int firmware_commits = 0;
     std::uint8_t sck_setting = 0;
     double fastest_sck_hz = 0;
-    std::uint64_t isp_bits = 0;
     bool connected = false;
   };
 
@@ -276,7 +275,6 @@ class FakeUsbasp {
       PassNs(1e9 / sck_hz_ / 2);
       Drive(false, false, bit);
       PassNs(1e9 / sck_hz_ / 2);
-      ++record_.isp_bits;
     }
     return in;
   }
