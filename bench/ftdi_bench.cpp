@@ -1,13 +1,19 @@
-// A whole upgrade of a 98 KiB firmware with the read-back pass through the
-// FTDI cable, on the chip of the tests (tests/support/fake_ftdi_chip.h) in
-// the USB model's virtual time: each transfer 1 ms on the full-speed
-// FT232R, 125 us on the high-speed chips, the bits at the clock, the
-// simulated chip busy for its published maximums. The limit is what the
-// model itself needs: the waits, every bit at the clock, and the fewest
-// transfers the chip's buffers allow for the batches and line states the
-// device layer asked for; ratio is the run over it.
+// Upgrades with the read-back pass through the FTDI cable, on the chip of
+// the tests (tests/support/fake_ftdi_chip.h) in the USB model's virtual
+// time: each transfer waits for its frame once (1 ms on the full-speed
+// FT232R, 125 us on the high-speed chips), transfers in flight overlap,
+// bytes move at the bus's rate (1 MB/s full speed, 40 MB/s high speed),
+// the pins at the chip's clock, and the simulated chip is busy for its
+// published maximums.
+//
+// The limit is what the model itself needs. Bit-bang: the waits (the
+// chip's busy time) and every sample at the slower of the USB and the
+// chip's clock. MPSSE: the waits, every bit at the clock, and the fewest
+// transfers its buffers allow. ratio is the run over the limit, busy_ratio
+// the run over the waits alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "cables/cable.h"
@@ -23,11 +29,16 @@
 namespace {
 
 constexpr std::uint32_t kFirmwareBytes = 98 * 1024;
+constexpr std::uint32_t kTwoPages = 2 * 256;
+// Bit-bang's samples: two a bit, one to close each batch, one for each
+// level of /RES set.
+constexpr std::uint64_t kSamplesPerInstruction = 64;
 
 struct Model {
   FtdiChipType type;
   FtdiMode mode;
   std::uint32_t sck_hz;
+  std::uint32_t firmware_bytes;
 };
 
 // What each batch and line state needs at least, in transfers.
@@ -38,6 +49,7 @@ class CountingLink final : public Link {
   void SetLines(LineState state) override {
     Inside([&] { link_.SetLines(state); });
     ++fewest_transfers;  // one write; the bit-bang samples go with the next read
+    samples += state == LineState::kReleased ? 2 : 1;
   }
   void Send(std::span<const Instruction> instructions) override {
     Inside([&] { link_.Send(instructions); });
@@ -57,6 +69,7 @@ class CountingLink final : public Link {
 
   std::uint64_t inside_us = 0;
   std::uint64_t instructions = 0;
+  std::uint64_t samples = 0;
   std::uint64_t fewest_transfers = 0;
 
  private:
@@ -71,10 +84,8 @@ class CountingLink final : public Link {
 
   void Batch(std::uint64_t count, bool replies) {
     instructions += count;
-    if (model_.mode == FtdiMode::kBitbang) {
-      // Every byte written comes back as a sample, through a 256-byte buffer.
-      fewest_transfers += 2 * Chunks(count * 96, 256);
-    } else if (replies) {
+    samples += count * kSamplesPerInstruction + 1;
+    if (replies) {
       const std::uint64_t buffer = model_.type == FtdiChipType::kFt232H ? 1024 : 4096;
       fewest_transfers += 2 * Chunks(count * 4, buffer);
     } else {
@@ -87,9 +98,9 @@ class CountingLink final : public Link {
   Model model_;
 };
 
-void FillFirmware() {
+void FillFirmware(std::uint32_t bytes) {
   ClearImages();
-  for (std::uint32_t i = 0; i < kFirmwareBytes; ++i) {
+  for (std::uint32_t i = 0; i < bytes; ++i) {
     FlashImage[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 11);
   }
 }
@@ -99,7 +110,7 @@ void BM_FtdiUpgrade(benchmark::State& state, const Model& model) {
     state.SkipWithError("no memory for the images");
     return;
   }
-  FillFirmware();
+  FillFirmware(model.firmware_bytes);
   for (auto _ : state) {
     VirtualClock clock;
     SimulatedTarget target(clock, 0);
@@ -136,21 +147,29 @@ void BM_FtdiUpgrade(benchmark::State& state, const Model& model) {
       }
       const double run_s = static_cast<double>(clock.Microseconds() - start_us) / 1e6;
       const double waits_s = run_s - static_cast<double>(counting.inside_us) / 1e6;
-      const double sck_hz = model.mode == FtdiMode::kMpsse
-                                ? (bus.chip.divide_by_5 ? 12e6 : 60e6) / ((1.0 + bus.chip.divisor) * 2)
-                                : 16.0 * bus.chip.baud / 3;
-      const double bits_s = static_cast<double>(counting.instructions) * 32 / sck_hz;
+      const bool bitbang = model.mode == FtdiMode::kBitbang;
       const double transfer_s = model.type == FtdiChipType::kFt232R ? 1e-3 : 125e-6;
-      const double fewest_s = static_cast<double>(counting.fewest_transfers) * transfer_s;
-      const double limit_s = waits_s + bits_s + fewest_s;
+      double limit_s = waits_s;
+      if (bitbang) {
+        const double usb = model.type == FtdiChipType::kFt232R ? 1e6 : 40e6;
+        const double chip = 16.0 * bus.chip.baud;
+        limit_s += static_cast<double>(counting.samples) / std::min(usb, chip);
+        state.counters["sck_hz"] = chip / 2;
+        state.counters["samples"] = static_cast<double>(counting.samples);
+      } else {
+        const double sck_hz = (bus.chip.divide_by_5 ? 12e6 : 60e6) / ((1.0 + bus.chip.divisor) * 2);
+        limit_s += static_cast<double>(counting.instructions) * 32 / sck_hz +
+                   static_cast<double>(counting.fewest_transfers) * transfer_s;
+        state.counters["sck_hz"] = sck_hz;
+        state.counters["fewest_transfers"] = static_cast<double>(counting.fewest_transfers);
+      }
       state.counters["simulated_s"] = run_s;
       state.counters["limit_s"] = limit_s;
       state.counters["ratio"] = run_s / limit_s;
       state.counters["waits_s"] = waits_s;
-      state.counters["bits_s"] = bits_s;
+      state.counters["busy_ratio"] = run_s / waits_s;
       state.counters["transfers"] = bus.chip.transfers - start_transfers;
-      state.counters["fewest_transfers"] = static_cast<double>(counting.fewest_transfers);
-      state.counters["sck_hz"] = sck_hz;
+      state.counters["stalls"] = bus.chip.stalls;
       state.counters["violations"] = static_cast<double>(target.Counters().timing_violations);
     }
     InstallFtdiBusOpener({});
@@ -159,16 +178,24 @@ void BM_FtdiUpgrade(benchmark::State& state, const Model& model) {
   FreeImages();
 }
 
-BENCHMARK_CAPTURE(BM_FtdiUpgrade, ft232r_bitbang_default, Model{FtdiChipType::kFt232R, FtdiMode::kBitbang, 250000})
+BENCHMARK_CAPTURE(BM_FtdiUpgrade, ft232r_bitbang_default,
+                  Model{FtdiChipType::kFt232R, FtdiMode::kBitbang, 250000, kFirmwareBytes})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_FtdiUpgrade, ft232h_mpsse_1mhz, Model{FtdiChipType::kFt232H, FtdiMode::kMpsse, 1000000})
+BENCHMARK_CAPTURE(BM_FtdiUpgrade, ft232r_bitbang_1mhz,
+                  Model{FtdiChipType::kFt232R, FtdiMode::kBitbang, 1000000, kFirmwareBytes})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_FtdiUpgrade, ft2232h_mpsse_1mhz, Model{FtdiChipType::kFt2232H, FtdiMode::kMpsse, 1000000})
+BENCHMARK_CAPTURE(BM_FtdiUpgrade, ft232r_bitbang_two_pages_default,
+                  Model{FtdiChipType::kFt232R, FtdiMode::kBitbang, 250000, kTwoPages})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_FtdiUpgrade, ft232r_bitbang_1mhz, Model{FtdiChipType::kFt232R, FtdiMode::kBitbang, 1000000})
+BENCHMARK_CAPTURE(BM_FtdiUpgrade, ft232h_mpsse_1mhz,
+                  Model{FtdiChipType::kFt232H, FtdiMode::kMpsse, 1000000, kFirmwareBytes})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_FtdiUpgrade, ft2232h_mpsse_1mhz,
+                  Model{FtdiChipType::kFt2232H, FtdiMode::kMpsse, 1000000, kFirmwareBytes})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <functional>
 #include <memory>
@@ -17,24 +16,14 @@ namespace {
 
 constexpr std::uint32_t kMaxPaceMicroseconds = 1'000'000;
 
-std::string NumberWord(std::size_t number) {
-  constexpr std::array<const char*, 11> kWords{"no",   "one", "two",   "three", "four", "five",
-                                               "six",  "seven", "eight", "nine",  "ten"};
-  return number < kWords.size() ? kWords[number] : std::to_string(number);
-}
+constexpr const char* kCableOptionsGroup = "Cable options";
 
-// The heading of the cable options, as this system offers them: the
-// cables that an option chooses, and the default.
-std::string CableGroup(const CableTable& table) {
-  const CableEntry& fallback = DefaultCable();
-  const auto choosable = static_cast<std::size_t>(std::count_if(
-      table.begin(), table.end(),
-      [](const CableEntry* entry) { return entry->offered && entry->chooser != nullptr; }));
-  const std::string by_default = std::string(fallback.as_default) + " is the default";
-  if (fallback.chooser == nullptr) {
-    return "Cable options (" + by_default + ")";
-  }
-  return "Cable options (one of the first " + NumberWord(choosable) + "; " + by_default + ")";
+// The heading of the options that choose a cable, and the default, as this
+// system offers them.
+std::string CablesGroup() {
+  const char* by_default = DefaultCable().as_default;
+  return by_default != nullptr ? std::string("Cables (choose one; by default ") + by_default + ")"
+                               : "Cables (choose one)";
 }
 
 std::optional<std::string> PaceProblem(const std::string& text) {
@@ -101,13 +90,20 @@ void ChooseCable(const CLI::App& app, const CableTable& table, const std::vector
 }  // namespace
 
 void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& table) {
-  const std::string cable_group = CableGroup(table);
+  const std::string cable_group = kCableOptionsGroup;
+  const std::string cables_group = CablesGroup();
   std::vector<CLI::Option*> choosers;
   auto checks = std::make_shared<std::vector<std::function<void()>>>();
   std::vector<std::vector<const CLI::Option*>> own_options;
   for (const CableEntry* entry : table) {
     const std::vector<CLI::Option*> before = app.get_options();
-    choosers.push_back(entry->add_options({app, options, *entry, entry->offered ? cable_group : "", *checks}));
+    CLI::Option* chooser = entry->add_options({app, options, *entry, entry->offered ? cable_group : "", *checks});
+    // The help lists the cables apart from their options, so that a row
+    // added to the table is one more of them.
+    if (chooser != nullptr && entry->offered) {
+      chooser->group(cables_group);
+    }
+    choosers.push_back(chooser);
     std::vector<const CLI::Option*>& own = own_options.emplace_back();
     for (CLI::Option* option : app.get_options()) {
       if (std::find(before.begin(), before.end(), option) == before.end()) {
@@ -130,6 +126,10 @@ void AddCableOptions(CLI::App& app, CableOptions& options, const CableTable& tab
   }
   app.parse_complete_callback([&app, &options, table, choosers, checks] {
     ChooseCable(app, table, choosers, options);
+    if (!options.entry->has_clock) {
+      const CableEntry& cable = *options.entry;
+      RefuseSckHzFor(cable.chooser != nullptr ? cable.chooser : cable.as_default, app);
+    }
     for (const std::function<void()>& check : *checks) {
       check();
     }

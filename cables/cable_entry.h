@@ -51,19 +51,23 @@ struct OpenedCable {
 // Where `kavro-cli cables` looks for device nodes.
 struct CableLookout {
   std::string device_folder = "/dev";
+  std::string sysfs_folder = "/sys";  // where Linux says which USB device a node is
 };
 
 // One cable: a row of the cable table (cable_table.h). Adding a cable is an
 // entry in files of its own and a row in the table.
 struct CableEntry {
-  const char* name;     // for the listing: "Parallel ports through the kernel's driver"
+  // As a sentence names it ("parallel ports through the kernel's driver",
+  // "GPIO chips"); the listing heads it with a capital.
+  const char* name;
   const char* chooser;  // the option that chooses it ("--port"); nullptr: chosen only as the default
   bool offered;         // this system has it
   const char* as_default;  // how the help names it when it is the system's default; nullptr: never
 
   // Adds its options, the chooser first; gives back the chooser (nullptr
   // where it has none). The help and the bash completion show them; one
-  // whose value names a file is marked NamesAFile (command_line/completion_words.h).
+  // whose value names a file is marked NamesAFile, a device node
+  // NamesADevice (command_line/completion_words.h).
   CLI::Option* (*add_options)(const CableSetup& setup);
   // Opens it, locked; an Error in its own words (Kind::Cable) when it
   // cannot be.
@@ -77,6 +81,9 @@ struct CableEntry {
   void (*list)(const CableLookout& lookout, std::ostream& out);
   // The files it reads, writes and holds besides the trace; nullptr: none.
   void (*add_files)(const CableOptions& options, std::vector<FileInUse>& files);
+  // SCK from a clock of its own, which --sck-hz sets; false where the
+  // program's port accesses make it one by one, and --sck-hz is refused.
+  bool has_clock = true;
   // "simulated chip chip.bin", "FTDI FT232R A50285BI": the cable in a few
   // words, for a window's caption; nullptr: `describe`'s words.
   std::string (*caption)(const CableOptions& options) = nullptr;

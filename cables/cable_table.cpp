@@ -1,7 +1,9 @@
 #include "cables/cable_table.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "cables/arduino_isp/arduino_isp_cable.h"
 #include "cables/direct_io_cable.h"
 #include "cables/ftdi_cable.h"
 #include "cables/gpio_cable.h"
@@ -14,7 +16,7 @@
 const CableTable& Cables() {
   static const CableTable table{
       &PpdevCable(), &DirectIoCable(), &InpOutCable(), &GpioCable(), &SpidevCable(), &FtdiCable(),
-      &UsbaspCable(), &SimulatorCable(),
+      &UsbaspCable(), &ArduinoIspCable(), &SimulatorCable(),
   };
   return table;
 }
@@ -28,6 +30,30 @@ const CableEntry& DefaultCable() {
   return found != table.end() ? **found : SimulatorCable();
 }
 
+namespace {
+
+// "a, b or c"
+std::string Enumeration(const std::vector<std::string>& items, const std::string& last_joint) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) {
+      text += i + 1 == items.size() ? " " + last_joint + " " : ", ";
+    }
+    text += items[i];
+  }
+  return text;
+}
+
+// "Parallel ports through the kernel's driver" as the listing heads it.
+std::string AsHeading(std::string name) {
+  if (!name.empty()) {
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  }
+  return name;
+}
+
+}  // namespace
+
 std::string ChooseOneCable(const CableTable& table) {
   std::vector<std::string> choosers;
   for (const CableEntry* entry : table) {
@@ -35,14 +61,17 @@ std::string ChooseOneCable(const CableTable& table) {
       choosers.emplace_back(entry->chooser);
     }
   }
-  std::string sentence = "Choose one cable: ";
-  for (std::size_t i = 0; i < choosers.size(); ++i) {
-    if (i > 0) {
-      sentence += i + 1 == choosers.size() ? " or " : ", ";
+  return "Choose one cable: " + Enumeration(choosers, "or");
+}
+
+std::string CableNames(const CableTable& table) {
+  std::vector<std::string> names;
+  for (const CableEntry* entry : table) {
+    if (entry->offered) {
+      names.emplace_back(entry->name);
     }
-    sentence += choosers[i];
   }
-  return sentence;
+  return Enumeration(names, "and");
 }
 
 void ListCables(const CableLookout& lookout, std::ostream& out, const CableTable& table) {
@@ -50,7 +79,7 @@ void ListCables(const CableLookout& lookout, std::ostream& out, const CableTable
     if (!entry->offered) {
       continue;
     }
-    out << entry->name;
+    out << AsHeading(entry->name);
     if (entry->chooser != nullptr) {
       out << " (" << entry->chooser << ")";
     } else if (entry->as_default != nullptr) {

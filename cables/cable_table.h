@@ -18,5 +18,9 @@ const CableTable& Cables();
 // "Choose one cable: --port, --direct-io, --gpio or --simulate"
 std::string ChooseOneCable(const CableTable& table);
 
+// "parallel ports through the kernel's driver, ... and the simulated
+// ATmega103": the names of the cables this system offers.
+std::string CableNames(const CableTable& table = Cables());
+
 // `kavro-cli cables`: under each cable's name and chooser, what it finds.
 void ListCables(const CableLookout& lookout, std::ostream& out, const CableTable& table = Cables());

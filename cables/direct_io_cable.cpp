@@ -78,7 +78,7 @@ std::string DirectIoHint(int error_number, bool as_root) {
 
 const CableEntry& DirectIoCable() {
   static const CableEntry entry{
-      "Parallel-port registers by direct I/O",
+      "parallel-port registers by direct I/O",
       "--direct-io",
       SystemHasDirectIo(),
       nullptr,
@@ -90,6 +90,7 @@ const CableEntry& DirectIoCable() {
         out << "  the registers at --port-address, not probed: reaching them needs root\n";
       },
       nullptr,
+      false,
   };
   return entry;
 }

@@ -5,10 +5,14 @@
 
 namespace {
 
-constexpr std::size_t kBytesPerBit = 3;
+constexpr std::size_t kBytesPerBit = 2;
 constexpr std::size_t kBytesPerInstruction = 4 * 8 * kBytesPerBit;
+// A round: large, so that the chip seldom waits for the frame of the next
+// round's read (each round has one, and only one read may be in flight),
+// yet whole instructions, so that a batch ended early ends whole.
+constexpr std::size_t kRoundBytes = 1024 * kBytesPerInstruction;
 // Past the latency timer the chip sends a partial packet of samples; the
-// shortest keeps a chunk's last samples from waiting for it.
+// shortest keeps a round's last samples from waiting for it.
 constexpr std::uint8_t kLatencyMs = 1;
 
 std::string PinName(FtdiChipType type, unsigned bit) {
@@ -25,8 +29,7 @@ Opening<FtdiBitbangLink> FtdiBitbangLink::Start(std::unique_ptr<FtdiChip> chip, 
                                                 std::string device_name, FtdiPins pins,
                                                 std::uint32_t sck_hz) {
   const BitbangClock clock = ChooseBitbangClock(type, sck_hz);
-  if (std::optional<Error> refused = SlowestClockRefusal(
-          device_name, "bit-bang", clock.bytes_per_second / kBytesPerBit, sck_hz)) {
+  if (std::optional<Error> refused = SlowestClockRefusal(device_name, "bit-bang", clock.sck_hz, sck_hz)) {
     return {nullptr, std::move(refused)};
   }
   FtdiChip& opened = *chip;
@@ -54,7 +57,7 @@ FtdiBitbangLink::FtdiBitbangLink(std::unique_ptr<FtdiChip> chip, FtdiChipType ty
     : FtdiLink(std::move(chip), std::move(device_name), pins),
       type_(type),
       clock_(clock),
-      chunk_(BufferTowardsHost(type)) {}
+      buffer_(BufferTowardsHost(type)) {}
 
 FtdiBitbangLink::~FtdiBitbangLink() {
   ReleaseIfHeld();
@@ -75,12 +78,11 @@ void FtdiBitbangLink::DriveReset(std::span<const bool> levels) {
 }
 
 void FtdiBitbangLink::WriteLines(std::span<const std::uint8_t> bytes) {
-  if (pending_samples_ + bytes.size() > chunk_ && !ReadPendingSamples()) {
+  if (pending_samples_ + bytes.size() > buffer_ && !ReadPendingSamples()) {
     return;
   }
-  if (Write(bytes)) {
-    pending_samples_ += bytes.size();
-  }
+  // A failure purges the chip of the samples still to be read.
+  pending_samples_ = Write(bytes) ? pending_samples_ + bytes.size() : 0;
 }
 
 bool FtdiBitbangLink::ReadPendingSamples() {
@@ -103,7 +105,7 @@ void FtdiBitbangLink::Stream(std::span<const Instruction> instructions, const Re
   const std::uint8_t mosi_low = Pins(false, false, false);
   const std::uint8_t mosi_high = Pins(false, false, true);
   const std::uint8_t sck = Pins(false, true, false);
-  stream_.resize(instructions.size() * kBytesPerInstruction);
+  stream_.resize(instructions.size() * kBytesPerInstruction + 1);
   std::size_t at = 0;
   for (const Instruction& instruction : instructions) {
     for (const std::uint8_t byte : instruction) {
@@ -111,39 +113,52 @@ void FtdiBitbangLink::Stream(std::span<const Instruction> instructions, const Re
         const std::uint8_t low = (byte & mask) != 0 ? mosi_high : mosi_low;
         stream_[at++] = low;
         stream_[at++] = static_cast<std::uint8_t>(low | sck);
-        stream_[at++] = low;
       }
     }
   }
+  // The closing byte: SCK low, as the port leaves it between batches.
+  const std::size_t closing = at;
+  stream_[closing] = mosi_low;
   samples_.resize(stream_.size());
-  std::size_t end = stream_.size();
   std::size_t sent = 0;
   std::size_t replied = 0;
   bool taking = take != nullptr;
-  while (sent < end) {
-    // The samples of the line states before the batch come back first.
-    const std::size_t earlier = pending_samples_;
-    const std::size_t count = std::min(chunk_ - earlier, end - sent);
-    read_.resize(earlier + count);
-    pending_samples_ = 0;
-    if (!Write(std::span(stream_).subspan(sent, count)) || !Read(read_)) {
-      break;
+  while (sent < stream_.size()) {
+    std::size_t count = std::min(kRoundBytes, closing - sent);
+    if (sent + count == closing) {
+      ++count;
     }
-    std::copy(read_.begin() + static_cast<std::ptrdiff_t>(earlier), read_.end(),
-              samples_.begin() + static_cast<std::ptrdiff_t>(sent));
+    if (!Round(sent, count)) {
+      if (taking) {
+        TakeMissingReplies(replied, instructions.size(), *take);
+      }
+      return;
+    }
     sent += count;
     for (; taking && (replied + 1) * kBytesPerInstruction <= sent; ++replied) {
-      if (!(*take)(replied, ReplyAt(replied))) {
-        // The instruction under way still ends whole, so that the chip
-        // keeps counting frames where the next batch starts.
-        taking = false;
-        end = (sent + kBytesPerInstruction - 1) / kBytesPerInstruction * kBytesPerInstruction;
-      }
+      taking = (*take)(replied, ReplyAt(replied));
+    }
+    if (take != nullptr && !taking && sent < stream_.size()) {
+      // Ended where an instruction ends, so that the chip keeps counting
+      // frames where the next batch starts: SCK low again, the rest unsent.
+      WriteLines(std::span(stream_).subspan(closing));
+      return;
     }
   }
-  if (taking && sent < end) {
-    TakeMissingReplies(replied, instructions.size(), *take);
+}
+
+bool FtdiBitbangLink::Round(std::size_t first, std::size_t count) {
+  // The samples of the line states before come back first.
+  const std::size_t earlier = pending_samples_;
+  pending_samples_ = 0;
+  read_.resize(earlier + count);
+  if (!SubmitRead(read_) || !SubmitWrite(std::span(stream_).subspan(first, count)) || !FinishRead() ||
+      !FinishWrite()) {
+    return false;
   }
+  std::copy(read_.begin() + static_cast<std::ptrdiff_t>(earlier), read_.end(),
+            samples_.begin() + static_cast<std::ptrdiff_t>(first));
+  return true;
 }
 
 Reply FtdiBitbangLink::ReplyAt(std::size_t index) const {
@@ -159,7 +174,16 @@ Reply FtdiBitbangLink::ReplyAt(std::size_t index) const {
 }
 
 std::string FtdiBitbangLink::Describe() const {
-  return "in bit-bang mode: RES on " + PinName(type_, pins().reset) + ", SCK on " +
-         PinName(type_, pins().clock) + ", MOSI on " + PinName(type_, pins().mosi) + ", MISO on " +
-         PinName(type_, pins().miso) + ", SCK at " + std::to_string(clock_.sck_hz) + " Hz";
+  std::string described = "in bit-bang mode: RES on " + PinName(type_, pins().reset) + ", SCK on " +
+                          PinName(type_, pins().clock) + ", MOSI on " + PinName(type_, pins().mosi) +
+                          ", MISO on " + PinName(type_, pins().miso) + ", SCK at ";
+  // Whichever is slower sets the pace: the chip's clock, or the USB that
+  // brings it every byte and takes every sample.
+  const double usb = UsbBytesPerSecond(type_);
+  if (clock_.bytes_per_second <= usb) {
+    return described + std::to_string(SaidHz(clock_.sck_hz)) + " Hz";
+  }
+  return described + "most " + std::to_string(SaidHz(clock_.sck_hz)) + " Hz, which the USB (about " +
+         std::to_string(static_cast<int>(usb / 1e6)) + " MB/s of samples) holds near " +
+         std::to_string(SaidHz(usb / static_cast<double>(kBytesPerBit))) + " Hz";
 }

@@ -9,11 +9,13 @@
 
 // Synchronous bit-bang: every byte written drives the pins, and the chip
 // samples them just before, one sample for the host per byte. Each bit of
-// an instruction is the parallel port's three writes, MOSI with SCK low,
-// SCK high, SCK low, and its MISO is the sample taken before SCK rises,
-// where the port reads the status register. A batch goes as one stream, cut
-// where the chip's buffer of samples would be full; the samples of the line
-// states are read with the next batch.
+// an instruction is two bytes, MOSI with SCK low, then SCK high; its MISO
+// is the sample taken before SCK rises, where the port reads the status
+// register, and a batch ends with SCK low again. A batch goes as one
+// stream, in rounds of many instructions: each round's read is in flight
+// before the write that makes its samples, so that the chip plays on while
+// its samples drain, at the pace of the USB or of the clock, whichever is
+// slower. The samples of the line states are read with the next batch.
 class FtdiBitbangLink final : public FtdiLink {
  public:
   // Takes the chip into bit-bang mode with /RES released.
@@ -33,18 +35,20 @@ class FtdiBitbangLink final : public FtdiLink {
   void DriveReset(std::span<const bool> levels) override;
   std::uint8_t Pins(bool reset, bool clock, bool mosi) const;
   void WriteLines(std::span<const std::uint8_t> bytes);
-  // The stream of the batch, its samples read back chunk by chunk; after
-  // each chunk the replies it completed go to `take`, when there is one.
+  // The stream of the batch, its samples read back round by round; after
+  // each round the replies it completed go to `take`, when there is one.
   void Stream(std::span<const Instruction> instructions, const ReplyTaker* take);
+  // `count` bytes of the stream from `first`, with their samples.
+  bool Round(std::size_t first, std::size_t count);
   bool ReadPendingSamples();
   // The reply of the batch's instruction `index` from its samples.
   Reply ReplyAt(std::size_t index) const;
 
   FtdiChipType type_;
   BitbangClock clock_;
-  std::size_t chunk_;
+  std::size_t buffer_;                // of samples, in the chip
   std::size_t pending_samples_ = 0;  // written, not read yet
   std::vector<std::uint8_t> stream_;
   std::vector<std::uint8_t> samples_;  // of the batch, in its order
-  std::vector<std::uint8_t> read_;     // of one chunk
+  std::vector<std::uint8_t> read_;     // of one round
 };

@@ -16,7 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -77,13 +80,19 @@ Error ListingFailure(const char* function, FtStatus status) {
   return error;
 }
 
+// The driver reads the chip and takes writes at once, each on a thread of
+// the program's: a read in flight runs on a thread of its own while
+// FT_Write plays the bytes whose samples it collects.
 class D2xxChip final : public FtdiChip {
  public:
   D2xxChip(std::shared_ptr<const D2xx> d2xx, FtHandle handle, std::string name)
       : d2xx_(std::move(d2xx)), handle_(handle), name_(std::move(name)) {}
   D2xxChip(const D2xxChip&) = delete;
   D2xxChip& operator=(const D2xxChip&) = delete;
-  ~D2xxChip() override { d2xx_->close(handle_); }
+  ~D2xxChip() override {
+    CancelTransfers();
+    d2xx_->close(handle_);
+  }
 
   std::optional<Error> SetBitMode(std::uint8_t outputs, FtdiBitMode mode) override {
     return Check("FT_SetBitMode", d2xx_->set_bit_mode(handle_, outputs, ModeOf(mode)));
@@ -101,9 +110,52 @@ class D2xxChip final : public FtdiChip {
     return Check("FT_Purge", d2xx_->purge(handle_, kPurgeRx | kPurgeTx));
   }
 
+  // FT_Write returns once the chip has the bytes: the write has ended
+  // when it is submitted.
+  std::optional<Error> SubmitWrite(std::span<const std::uint8_t> bytes) override {
+    written_.push_back(WriteAll(bytes));
+    return std::nullopt;
+  }
+  std::optional<Error> SubmitRead(std::span<std::uint8_t> bytes) override {
+    if (reader_.joinable()) {
+      return DeviceFailure(name_, EBUSY, "a read is already in flight");
+    }
+    try {
+      reader_ = std::thread([this, bytes] { read_ = ReadAll(bytes); });
+    } catch (const std::system_error& error) {
+      return DeviceFailure(name_, EAGAIN, std::string("no thread to read with: ") + error.what());
+    }
+    return std::nullopt;
+  }
+  std::optional<Error> FinishWrite() override {
+    if (written_.empty()) {
+      return DeviceFailure(name_, EINVAL, "no write in flight");
+    }
+    std::optional<Error> result = std::move(written_.front());
+    written_.pop_front();
+    return result;
+  }
+  std::optional<Error> FinishRead() override {
+    if (!reader_.joinable()) {
+      return DeviceFailure(name_, EINVAL, "no read in flight");
+    }
+    reader_.join();
+    return std::exchange(read_, std::nullopt);
+  }
+  // A read in flight ends by the driver's timeout at the latest: it is
+  // waited for, not cut off.
+  void CancelTransfers() override {
+    if (reader_.joinable()) {
+      reader_.join();
+    }
+    read_.reset();
+    written_.clear();
+  }
+
+ private:
   // The driver may take less than the whole at a time; what it takes
   // nothing of within the timeout fails.
-  std::optional<Error> Write(std::span<const std::uint8_t> bytes) override {
+  std::optional<Error> WriteAll(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
       DWORD written = 0;
@@ -123,7 +175,7 @@ class D2xxChip final : public FtdiChip {
   }
 
   // FT_Read returns what came within the timeout.
-  std::optional<Error> Read(std::span<std::uint8_t> bytes) override {
+  std::optional<Error> ReadAll(std::span<std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
       DWORD read = 0;
@@ -140,7 +192,6 @@ class D2xxChip final : public FtdiChip {
     return std::nullopt;
   }
 
- private:
   static UCHAR ModeOf(FtdiBitMode mode) {
     switch (mode) {
       case FtdiBitMode::kSyncBitbang:
@@ -170,6 +221,9 @@ class D2xxChip final : public FtdiChip {
   std::shared_ptr<const D2xx> d2xx_;
   FtHandle handle_;
   std::string name_;
+  std::deque<std::optional<Error>> written_;  // of the writes not finished yet
+  std::thread reader_;
+  std::optional<Error> read_;  // the reader's, once joined
 };
 
 // A device as the bus shows it, and how the driver opens it. The driver

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <utility>
 
@@ -14,8 +15,13 @@ namespace {
 
 constexpr int kFtdiVendor = 0x0403;
 constexpr std::size_t kStringBytes = 128;
-// A read that gets no sample for this long has lost the chip.
-constexpr auto kReadGiveUp = std::chrono::seconds(5);
+// Transfers in flight that move nothing for this long have lost the chip.
+constexpr auto kGiveUp = std::chrono::seconds(5);
+// How often a wait for a transfer looks at the time.
+constexpr long kPollMicroseconds = 100'000;
+// What each libusb transfer under libftdi's moves: large, so that the chip
+// seldom waits for the next; reads at most 16 KiB, libftdi's limit on Linux.
+constexpr unsigned kChunkBytes = 16384;
 
 // The chip type from the device's release number, as FTDI numbers them.
 FtdiChipType TypeOf(std::uint16_t release) {
@@ -79,6 +85,26 @@ std::optional<Error> Obstacle(libusb_device* device) {
   return obstacle;
 }
 
+// libftdi's text of its last failure, or where it set none, its code.
+std::string ErrorText(ftdi_context* context, int code) {
+  const char* text = context != nullptr ? ftdi_get_error_string(context) : nullptr;
+  if (text != nullptr && *text != '\0') {
+    return text;
+  }
+  return "libftdi answered " + std::to_string(code);
+}
+
+int ErrnoOfTransfer(int status) {
+  switch (status) {
+    case LIBUSB_TRANSFER_NO_DEVICE:
+      return ENODEV;
+    case LIBUSB_TRANSFER_TIMED_OUT:
+      return ETIMEDOUT;
+    default:
+      return EIO;
+  }
+}
+
 // libftdi's context and its list of devices, freed together.
 class Context {
  public:
@@ -96,15 +122,15 @@ class Context {
 
   ftdi_context* get() const { return context_; }
   ftdi_context* release() { return std::exchange(context_, nullptr); }
-  std::string ErrorText() const { return ftdi_get_error_string(context_); }
+  std::string ErrorText(int code) const { return ::ErrorText(context_, code); }
 
   // The devices of FTDI's own vendor and product ids, or an error.
   std::optional<Error> Find() {
     if (context_ == nullptr) {
       return Failure(ENOMEM, "libftdi could not start");
     }
-    if (ftdi_usb_find_all(context_, &list_, 0, 0) < 0) {
-      return Failure(0, ErrorText());
+    if (const int result = ftdi_usb_find_all(context_, &list_, 0, 0); result < 0) {
+      return Failure(0, ErrorText(result));
     }
     return std::nullopt;
   }
@@ -121,6 +147,7 @@ class LibftdiChip final : public FtdiChip {
   LibftdiChip(const LibftdiChip&) = delete;
   LibftdiChip& operator=(const LibftdiChip&) = delete;
   ~LibftdiChip() override {
+    CancelTransfers();
     ftdi_usb_close(context_);
     ftdi_free(context_);
   }
@@ -139,48 +166,115 @@ class LibftdiChip final : public FtdiChip {
   }
   std::optional<Error> Purge() override { return Checked(ftdi_tcioflush(context_)); }
 
-  std::optional<Error> Write(std::span<const std::uint8_t> bytes) override {
-    const int written = ftdi_write_data(context_, bytes.data(), static_cast<int>(bytes.size()));
-    if (written < 0) {
-      return Failure(0, ftdi_get_error_string(context_));
+  // libftdi only reads a buffer it writes.
+  std::optional<Error> SubmitWrite(std::span<const std::uint8_t> bytes) override {
+    ftdi_transfer_control* write = ftdi_write_data_submit(
+        context_, const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    if (write == nullptr) {
+      return Failure(EIO, "libusb did not take the write");
     }
-    if (static_cast<std::size_t>(written) != bytes.size()) {
-      return Failure(EIO, "the chip took only part of the data");
+    writes_.push_back(write);
+    return std::nullopt;
+  }
+  std::optional<Error> SubmitRead(std::span<std::uint8_t> bytes) override {
+    if (read_ != nullptr) {
+      return Failure(EBUSY, "a read is already in flight");
+    }
+    read_ = ftdi_read_data_submit(context_, bytes.data(), static_cast<int>(bytes.size()));
+    if (read_ == nullptr) {
+      return Failure(EIO, "libusb did not take the read");
     }
     return std::nullopt;
   }
-
-  // libftdi hands what has come so far, often nothing: read on until the
-  // buffer is full, or no byte has come for a while.
-  std::optional<Error> Read(std::span<std::uint8_t> bytes) override {
-    std::size_t got = 0;
-    auto last_byte = std::chrono::steady_clock::now();
-    while (got < bytes.size()) {
-      const int read = ftdi_read_data(context_, bytes.data() + got, static_cast<int>(bytes.size() - got));
-      if (read < 0) {
-        return Failure(0, ftdi_get_error_string(context_));
-      }
-      const auto now = std::chrono::steady_clock::now();
-      if (read > 0) {
-        got += static_cast<std::size_t>(read);
-        last_byte = now;
-      } else if (now - last_byte > kReadGiveUp) {
-        return Failure(ETIMEDOUT, "the chip sent nothing back");
-      }
+  std::optional<Error> FinishWrite() override {
+    if (writes_.empty()) {
+      return Failure(EINVAL, "no write in flight");
     }
-    return std::nullopt;
+    ftdi_transfer_control* write = writes_.front();
+    writes_.pop_front();
+    return Finish(write, "the chip took nothing");
+  }
+  std::optional<Error> FinishRead() override {
+    if (read_ == nullptr) {
+      return Failure(EINVAL, "no read in flight");
+    }
+    return Finish(std::exchange(read_, nullptr), "the chip sent nothing back");
+  }
+  void CancelTransfers() override {
+    if (read_ != nullptr) {
+      Cancel(std::exchange(read_, nullptr));
+    }
+    for (ftdi_transfer_control* write : writes_) {
+      Cancel(write);
+    }
+    writes_.clear();
   }
 
  private:
   std::optional<Error> Checked(int result) const {
     if (result < 0) {
-      return Failure(0, ftdi_get_error_string(context_));
+      return Failure(0, ErrorText(context_, result));
     }
     return std::nullopt;
   }
 
+  // What every transfer in flight has moved: while it grows, the chip
+  // lives, however long one write takes at a slow clock.
+  int Moved(const ftdi_transfer_control* finishing) const {
+    int moved = finishing->offset + (read_ != nullptr ? read_->offset : 0);
+    for (const ftdi_transfer_control* write : writes_) {
+      moved += write->offset;
+    }
+    return moved;
+  }
+
+  // Waits for `transfer` while libusb moves every one in flight, then frees it.
+  std::optional<Error> Finish(ftdi_transfer_control* transfer, const char* silent) {
+    int moved = Moved(transfer);
+    auto last_move = std::chrono::steady_clock::now();
+    while (transfer->completed == 0) {
+      timeval poll{0, kPollMicroseconds};
+      const int result = libusb_handle_events_timeout_completed(context_->usb_ctx, &poll, &transfer->completed);
+      if (result < 0 && result != LIBUSB_ERROR_INTERRUPTED) {
+        Cancel(transfer);
+        return Failure(ErrnoOfLibusb(result), "libusb could not wait for the transfer");
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (const int now_moved = Moved(transfer); now_moved != moved) {
+        moved = now_moved;
+        last_move = now;
+      } else if (now - last_move > kGiveUp) {
+        Cancel(transfer);
+        return Failure(ETIMEDOUT, silent);
+      }
+    }
+    // Whole is whole, even where its last libusb transfer timed out.
+    const int status = transfer->transfer != nullptr ? transfer->transfer->status : LIBUSB_TRANSFER_COMPLETED;
+    const int size = transfer->size;
+    const int done = transfer->offset;
+    ftdi_transfer_data_done(transfer);
+    if (done == size) {
+      return std::nullopt;
+    }
+    return Failure(ErrnoOfTransfer(status),
+                   "the transfer ended after " + std::to_string(done) + " of " + std::to_string(size) + " bytes");
+  }
+
+  // Ends a transfer whatever it moved, and frees it.
+  static void Cancel(ftdi_transfer_control* transfer) {
+    timeval poll{0, kPollMicroseconds};
+    ftdi_transfer_data_cancel(transfer, &poll);
+  }
+
   ftdi_context* context_;
+  std::deque<ftdi_transfer_control*> writes_;
+  ftdi_transfer_control* read_ = nullptr;
 };
+
+int ChunkSizes(ftdi_context* context) {
+  const int read = ftdi_read_data_set_chunksize(context, kChunkBytes);
+  return read < 0 ? read : ftdi_write_data_set_chunksize(context, kChunkBytes);
+}
 
 class LibftdiBus final : public FtdiBus {
  public:
@@ -240,12 +334,16 @@ class LibftdiBus final : public FtdiBus {
       if (!here) {
         continue;
       }
-      if (ftdi_set_interface(context.get(), INTERFACE_A) < 0) {
-        return {nullptr, Failure(0, context.ErrorText())};
+      if (const int result = ftdi_set_interface(context.get(), INTERFACE_A); result < 0) {
+        return {nullptr, Failure(0, context.ErrorText(result))};
       }
       // libftdi detaches the kernel's ftdi_sio driver itself.
       if (const int result = ftdi_usb_open_dev(context.get(), entry->dev); result < 0) {
-        return {nullptr, OpenFailure(result, entry->dev, context.ErrorText())};
+        return {nullptr, OpenFailure(result, entry->dev, context.ErrorText(result))};
+      }
+      if (const int result = ChunkSizes(context.get()); result < 0) {
+        ftdi_usb_close(context.get());
+        return {nullptr, Failure(0, context.ErrorText(result))};
       }
       return {std::make_unique<LibftdiChip>(context.release()), std::nullopt};
     }

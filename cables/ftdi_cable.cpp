@@ -8,6 +8,7 @@
 #include "cables/ftdi_choice.h"
 #include "cables/ftdi_mpsse_link.h"
 #include "cables/option_checks.h"
+#include "command_line/completion_words.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
           ->option_text("RES,SCK,MOSI,MISO")
           ->needs(ftdi)
           ->group(kFtdiGroup);
-  app.add_option_function<std::string>(
+  CLI::Option* mode = app.add_option_function<std::string>(
          "--ftdi-mode",
          [&options](const std::string& text) {
            FtdiSettings(options).mode = text == "mpsse" ? FtdiMode::kMpsse : FtdiMode::kBitbang;
@@ -103,9 +104,10 @@ CLI::Option* AddOptions(const CableSetup& setup) {
       ->check(Takes(ModeProblem))
       ->needs(ftdi)
       ->group(kFtdiGroup);
-  setup.checks.push_back([&options, &entry = setup.entry, pins] {
+  OffersValues(mode, [] { return std::vector<std::string>{"bitbang", "mpsse"}; });
+  setup.checks.push_back([&app, &options, &entry = setup.entry, pins] {
     if (options.entry == &entry) {
-      RefusePaceFor("--ftdi", options.pace_microseconds);
+      RefusePaceFor("--ftdi", app);
     }
     const FtdiChoice& choice = FtdiSettings(options);
     if (pins->count() > 0 && choice.mode == FtdiMode::kMpsse && choice.pins) {
@@ -251,6 +253,7 @@ const CableEntry& FtdiCable() {
       Explain,
       List,
       nullptr,
+      true,
       Caption,
   };
   return entry;

@@ -62,10 +62,33 @@ class FtdiChip {
   virtual std::optional<Error> SetLatencyTimer(std::uint8_t milliseconds) = 0;
   // Drops what either direction still holds.
   virtual std::optional<Error> Purge() = 0;
-  virtual std::optional<Error> Write(std::span<const std::uint8_t> bytes) = 0;
-  // Waits until `bytes` is filled whole, or fails: a chip that sends
-  // nothing back for seconds has failed.
-  virtual std::optional<Error> Read(std::span<std::uint8_t> bytes) = 0;
+
+  // Transfers kept in flight, so that the chip plays the bytes written while
+  // the host still collects what it sent before. Each direction's end in the
+  // order submitted; the bytes of each stay put until it has ended. At most
+  // one read is in flight: libftdi reads every transfer into one buffer of
+  // its own. A write may not end before the chip has played it, so a write
+  // whose bytes make replies needs a read in flight that takes them.
+  virtual std::optional<Error> SubmitWrite(std::span<const std::uint8_t> bytes) = 0;
+  virtual std::optional<Error> SubmitRead(std::span<std::uint8_t> bytes) = 0;
+  // Waits for the oldest write in flight, or for the read to fill its bytes
+  // whole, or fails: a transfer that moves nothing for 5 s has failed, and
+  // a failed one has ended.
+  virtual std::optional<Error> FinishWrite() = 0;
+  virtual std::optional<Error> FinishRead() = 0;
+  // Ends every transfer still in flight, whatever it moved: after a failure,
+  // before the lines are set once more.
+  virtual void CancelTransfers() = 0;
+
+  // One transfer, waited for.
+  std::optional<Error> Write(std::span<const std::uint8_t> bytes) {
+    std::optional<Error> error = SubmitWrite(bytes);
+    return error ? error : FinishWrite();
+  }
+  std::optional<Error> Read(std::span<std::uint8_t> bytes) {
+    std::optional<Error> error = SubmitRead(bytes);
+    return error ? error : FinishRead();
+  }
 };
 
 struct FtdiListing {

@@ -1,8 +1,9 @@
 #include "cables/ftdi_link.h"
 
 #include <array>
-#include <cmath>
 #include <utility>
+
+#include "cables/ftdi_clock.h"
 
 std::size_t BufferTowardsHost(FtdiChipType type) {
   switch (type) {
@@ -74,36 +75,46 @@ std::optional<Error> FtdiLink::TakeSetupFailure() {
   return std::move(failure->cause);
 }
 
-bool FtdiLink::Write(std::span<const std::uint8_t> bytes) {
-  std::optional<Error> error = chip_->Write(bytes);
-  const bool written = !error;
-  Keep(std::move(error), true);
-  return written;
+bool FtdiLink::Write(std::span<const std::uint8_t> bytes) { return Keep(chip_->Write(bytes), true); }
+
+bool FtdiLink::Read(std::span<std::uint8_t> bytes) { return Keep(chip_->Read(bytes), false); }
+
+bool FtdiLink::SubmitWrite(std::span<const std::uint8_t> bytes) {
+  return Keep(chip_->SubmitWrite(bytes), true);
 }
 
-bool FtdiLink::Read(std::span<std::uint8_t> bytes) {
-  std::optional<Error> error = chip_->Read(bytes);
-  const bool read = !error;
-  Keep(std::move(error), false);
-  return read;
-}
+bool FtdiLink::SubmitRead(std::span<std::uint8_t> bytes) { return Keep(chip_->SubmitRead(bytes), false); }
+
+bool FtdiLink::FinishWrite() { return Keep(chip_->FinishWrite(), true); }
+
+bool FtdiLink::FinishRead() { return Keep(chip_->FinishRead(), false); }
 
 void FtdiLink::LeaveBitMode() {
   chip_->SetBitMode(0, FtdiBitMode::kReset);
 }
 
-void FtdiLink::Keep(std::optional<Error> error, bool writing) {
-  if (error && !failure_) {
+bool FtdiLink::Keep(std::optional<Error> error, bool writing) {
+  if (!error) {
+    return true;
+  }
+  // Nothing of the failed exchange is left to be taken for a later one's.
+  chip_->CancelTransfers();
+  chip_->Purge();
+  if (!failure_) {
     failure_ = Failure{std::move(*error), writing};
   }
+  return false;
 }
 
 std::optional<Error> SlowestClockRefusal(const std::string& device_name, const std::string& mode,
                                          double slowest_hz, std::uint32_t asked_hz) {
-  if (slowest_hz <= asked_hz) {
+  // Said and compared in the same whole Hz, so that the figure the
+  // refusal gives is taken.
+  const std::uint32_t said = SaidHz(slowest_hz);
+  if (said <= asked_hz) {
     return std::nullopt;
   }
-  const std::string slowest = std::to_string(static_cast<std::uint32_t>(std::ceil(slowest_hz)));
+  const std::string slowest = std::to_string(said);
   Error error{Error::Kind::Cable, device_name, 0, "its slowest in " + mode + " mode is " + slowest + " Hz"};
   error.lead = "Can't clock SCK at " + std::to_string(asked_hz) + " Hz on the FTDI device " + device_name;
   error.hint = "Give --sck-hz " + slowest +

@@ -59,6 +59,13 @@ class FtdiLink : public Link {
   // rest of a batch is not sent: its replies read as MISO low.
   bool Write(std::span<const std::uint8_t> bytes);
   bool Read(std::span<std::uint8_t> bytes);
+  // The same kept in flight (FtdiChip's). After a failure no transfer is
+  // left in flight, so that the lines can be set once more, and the chip
+  // holds nothing of it either way.
+  bool SubmitWrite(std::span<const std::uint8_t> bytes);
+  bool SubmitRead(std::span<std::uint8_t> bytes);
+  bool FinishWrite();
+  bool FinishRead();
   // The reset bit mode, every pin an input, the failure of the way there
   // forgotten: the end of the link.
   void LeaveBitMode();
@@ -74,7 +81,9 @@ class FtdiLink : public Link {
     Error cause;
     bool writing;
   };
-  void Keep(std::optional<Error> error, bool writing);
+  // False for a failure, which is kept, every transfer in flight then
+  // cancelled.
+  bool Keep(std::optional<Error> error, bool writing);
 
   std::unique_ptr<FtdiChip> chip_;
   std::string device_name_;

@@ -136,5 +136,5 @@ void FtdiMpsseLink::Exchange(std::span<const Instruction> instructions, const Re
 std::string FtdiMpsseLink::Describe() const {
   return "in MPSSE mode: RES on ADBUS" + std::to_string(pins().reset) +
          ", SCK on ADBUS0, MOSI on ADBUS1, MISO on ADBUS2, SCK at " +
-         std::to_string(static_cast<std::uint32_t>(clock_.sck_hz)) + " Hz";
+         std::to_string(SaidHz(clock_.sck_hz)) + " Hz";
 }

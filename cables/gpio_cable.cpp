@@ -118,6 +118,7 @@ const CableEntry& GpioCable() {
       Explain,
       List,
       nullptr,
+      false,
       [](const CableOptions& options) { return "GPIO " + GpioSettings(options).chip; },
   };
   return entry;

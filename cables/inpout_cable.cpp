@@ -43,7 +43,7 @@ void Explain(Error& error) {
 
 const CableEntry& InpOutCable() {
   static const CableEntry entry{
-      "Parallel-port registers through inpoutx64.dll",
+      "parallel-port registers through inpoutx64.dll",
       nullptr,
       SystemHasInpOut(),
       "the InpOut driver, inpoutx64.dll",
@@ -55,6 +55,7 @@ const CableEntry& InpOutCable() {
         out << "  the registers at --port-address, not probed: the driver reaches any address\n";
       },
       nullptr,
+      false,
   };
   return entry;
 }

@@ -23,10 +23,18 @@ void ThrowUsageOf(const std::string& name, const std::optional<Error>& error) {
   }
 }
 
-void RefusePaceFor(const std::string& chooser, std::uint32_t pace_microseconds) {
-  if (pace_microseconds > 0) {
+void RefusePaceFor(const std::string& chooser, const CLI::App& app) {
+  if (app.get_option("--pace")->count() > 0) {
     throw CLI::ValidationError("--pace", "has no meaning for " + chooser +
                                              ": the cable clocks whole instructions itself (set its "
                                              "clock with --sck-hz)");
+  }
+}
+
+void RefuseSckHzFor(const std::string& cable, const CLI::App& app) {
+  if (app.get_option("--sck-hz")->count() > 0) {
+    throw CLI::ValidationError("--sck-hz", "has no meaning for " + cable +
+                                               ": its SCK comes from the program's port accesses, one "
+                                               "by one (slow them down with --pace)");
   }
 }

@@ -10,6 +10,7 @@
 #include "platform/error.h"
 
 namespace CLI {
+class App;
 class Validator;
 }  // namespace CLI
 
@@ -32,8 +33,12 @@ std::optional<Number> WholeNumber(std::string_view text, Number max) {
 std::optional<std::string> NeedsValue(const std::string& value);
 
 // --pace for a cable that clocks whole instructions itself (CHOOSER), which
-// makes no port accesses to wait after: refused rather than ignored.
-void RefusePaceFor(const std::string& chooser, std::uint32_t pace_microseconds);
+// makes no port accesses to wait after: refused rather than ignored,
+// whatever its value, wherever `app` took it from.
+void RefusePaceFor(const std::string& chooser, const CLI::App& app);
+// --sck-hz for a cable whose SCK the program's port accesses make one by
+// one (CABLE): refused rather than ignored, as --pace above.
+void RefuseSckHzFor(const std::string& cable, const CLI::App& app);
 
 // A usage Error of the option NAME ("NAME PROBLEM"), if any, as the
 // CLI::ValidationError that CLI11 reports.

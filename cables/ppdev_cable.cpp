@@ -24,7 +24,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
       ->check(Takes(NeedsValue))
       ->group(setup.group);
   OffersValues(port, [] { return DeviceNodes(CableLookout{}.device_folder, "parport"); });
-  return NamesAFile(port);
+  return NamesADevice(port);
 }
 
 Opening<OpenedCable> Open(const CableOptions& options) {
@@ -96,7 +96,7 @@ Error PpdevFailureInUse(const std::string& path, bool writing, int error_number)
 
 const CableEntry& PpdevCable() {
   static const CableEntry entry{
-      "Parallel ports through the kernel's driver",
+      "parallel ports through the kernel's driver",
       "--port",
       SystemHasPpdev(),
       "the parallel-port driver",
@@ -106,6 +106,7 @@ const CableEntry& PpdevCable() {
       Explain,
       List,
       nullptr,
+      false,
   };
   return entry;
 }

@@ -162,7 +162,7 @@ void AddFiles(const CableOptions& options, std::vector<FileInUse>& files) {
 
 const CableEntry& SimulatorCable() {
   static const CableEntry entry{
-      "The simulated ATmega103",
+      "the simulated ATmega103",
       "--simulate",
       true,
       nullptr,
@@ -173,6 +173,7 @@ const CableEntry& SimulatorCable() {
       [](Error&) {},
       [](const CableLookout&, std::ostream& out) { out << "  always there, nothing to connect\n"; },
       AddFiles,
+      false,
       Caption,
   };
   return entry;

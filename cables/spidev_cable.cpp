@@ -36,7 +36,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
           ->option_text("DEVICE")
           ->check(Takes(NeedsValue))
           ->group(setup.group);
-  NamesAFile(spidev);
+  NamesADevice(spidev);
   CLI::Option* reset =
       setup.app
           .add_option_function<std::string>(
@@ -48,7 +48,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
               "example gpiochip0:25")
           ->option_text("CHIP:LINE")
           ->group(setup.group);
-  setup.checks.push_back([&options, &entry = setup.entry, reset] {
+  setup.checks.push_back([&app = setup.app, &options, &entry = setup.entry, reset] {
     const bool chosen = options.entry == &entry;
     if (!chosen && reset->count() > 0) {
       throw CLI::ValidationError("--spi-reset", "goes with --spidev");
@@ -59,7 +59,7 @@ CLI::Option* AddOptions(const CableSetup& setup) {
                       "line carry it differs from board to board, so there is no safe default");
     }
     if (chosen) {
-      RefusePaceFor("--spidev", options.pace_microseconds);
+      RefusePaceFor("--spidev", app);
     }
   });
   return spidev;
@@ -242,6 +242,7 @@ const CableEntry& SpidevCable() {
       Explain,
       List,
       nullptr,
+      true,
       [](const CableOptions& options) { return "SPI " + SpidevSettingsOf(options).node; },
   };
   return entry;

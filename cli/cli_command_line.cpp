@@ -6,6 +6,7 @@
 #include "cables/cable_command_line.h"
 #include "command_line/command_line_parsing.h"
 #include "command_line/completion_words.h"
+#include "command_line/help_formatter.h"
 #include "command_line/report_option.h"
 #include "commands/exit_codes.h"
 #include "kavro_version.h"
@@ -27,6 +28,9 @@ constexpr const char* kFooter =
     "port error.";
 
 constexpr const char* kFormatText = "ihex|bin";
+// As wide as the written descriptions, which the command list indents to
+// 80 columns.
+constexpr std::size_t kDescriptionWidth = 74;
 
 struct CommandSpec {
   CliCommand command;
@@ -47,8 +51,10 @@ constexpr std::array kCommands{
                 "or has a record with a wrong checksum.",
                 "the upgrade file to load", "kavro-cli upgrade fw.ufw"},
     CommandSpec{CliCommand::Verify, "verify",
-                "Compares the device's flash with FILE and its EEPROM with 0xFF. A\n"
-                "locked device cannot be read back and says so.",
+                "Compares the device's flash with FILE and its EEPROM with 0xFF, on a\n"
+                "device that is not locked: an upgrade locks the device, which then cannot\n"
+                "be read back (without --no-verify, the upgrade itself reads the whole\n"
+                "flash back before it locks it).",
                 "the upgrade file to load", "kavro-cli verify fw.ufw"},
     CommandSpec{CliCommand::BlankCheck, "blank-check", "Tests that the device's whole flash reads 0xFF.",
                 nullptr, "kavro-cli blank-check"},
@@ -69,12 +75,19 @@ constexpr std::array kCommands{
                 "format is bin (refused on a terminal). A locked device cannot be read;\n"
                 "when the read fails, FILE is not written.",
                 "the file to write", "kavro-cli read backup.hex"},
+    // Followed by the cables of the table.
     CommandSpec{CliCommand::Cables, "cables",
-                "Lists what each cable finds on this machine: the parallel ports, with\n"
-                "whether they can be opened and why not, the GPIO chips with their\n"
-                "lines, the simulator. Needs no device.",
+                "Lists what each cable finds on this machine and whether it can be opened, under the "
+                "cable's name and the option that chooses it:",
                 nullptr, "kavro-cli cables"},
 };
+
+std::string Description(const CommandSpec& spec) {
+  if (spec.command != CliCommand::Cables) {
+    return spec.description;
+  }
+  return WrappedText(std::string(spec.description) + " " + CableNames() + ". Needs no device.", kDescriptionWidth);
+}
 
 void AddFormatOption(CLI::App& app, std::string& word, const char* description) {
   CLI::Option* format = app.add_option("--format", word, description)
@@ -190,7 +203,7 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments, std::ostre
       MakeCommandLine("kavro-cli", kKavroVersion, kUsage, kDescription);
   app->footer(kFooter);
   for (const CommandSpec& spec : kCommands) {
-    CLI::App* command = AddCommand(*app, spec.name, spec.description, spec.example);
+    CLI::App* command = AddCommand(*app, spec.name, Description(spec), spec.example);
     command->callback([&parsed, &spec] { parsed.command = spec.command; });
     if (spec.file_name != nullptr) {
       // An upgrade file, which read writes none of.

@@ -22,8 +22,9 @@ endfunction()
 # Installs man1/NAME.1.gz for the program TARGET, made by help2man from its
 # --help and --version, with SUMMARY as the man page's NAME line; the
 # program runs without a display. packaging/man/NAME.h2m and
-# packaging/man/files.h2m add sections, and nest_lists.awk indents what
-# help2man reads flat: a command's options, an option's list.
+# packaging/man/files.h2m add sections, nest_lists.awk indents what
+# help2man reads flat (a command's options, an option's list) and
+# finish_page.awk keeps values whole where lines break.
 function(kavro_man_page target summary)
   if(NOT KAVRO_MAN_PAGES)
     return()
@@ -38,8 +39,8 @@ function(kavro_man_page target summary)
     COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen
       ${KAVRO_HELP2MAN} --no-info --section=1 --name=${summary} ${includes} --output=${flat}
       $<TARGET_FILE:${target}>
-    COMMAND ${KAVRO_AWK} -f ${man}/nest_lists.awk ${flat} > ${page}
-    DEPENDS ${target} ${sections} ${man}/nest_lists.awk
+    COMMAND ${KAVRO_AWK} -f ${man}/nest_lists.awk ${flat} | ${KAVRO_AWK} -f ${man}/finish_page.awk > ${page}
+    DEPENDS ${target} ${sections} ${man}/nest_lists.awk ${man}/finish_page.awk
     VERBATIM)
   kavro_gzip(${page})
   add_custom_target(${target}_man_page ALL DEPENDS ${page}.gz)

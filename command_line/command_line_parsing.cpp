@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr const char* kHelpCommand = "help";
+
 // CLI11 words a bad value "NAME: PROBLEM"; ours read "NAME PROBLEM".
 std::string OptionProblem(const std::string& what) {
   const std::size_t colon = what.find(": ");
@@ -111,6 +113,9 @@ std::optional<std::string> Leftover(const CLI::App& app, const std::vector<std::
   return prefix + "unexpected argument '" + first + "'";
 }
 
+bool TakesValue(const CLI::Option* option) {
+  return std::min(option->get_type_size_min(), option->get_items_expected_min()) > 0;
+}
 
 // CLI11 reads --NAME= as --NAME, and gives an option that takes a value the
 // next argument whatever it is: a slip would name a file after the option
@@ -132,9 +137,8 @@ std::optional<std::string> MissingValue(const CLI::App& app, const std::vector<s
       }
       continue;
     }
-    const bool takes_value = std::min(option->get_type_size_min(), option->get_items_expected_min()) > 0;
     const auto next = std::next(argument);
-    if (!takes_value || next == arguments.end()) {
+    if (!TakesValue(option) || next == arguments.end()) {
       continue;
     }
     if (*next == "--") {
@@ -145,6 +149,56 @@ std::optional<std::string> MissingValue(const CLI::App& app, const std::vector<s
     }
   }
   return std::nullopt;
+}
+
+const CLI::App* CommandNamed(const CLI::App& app, const std::string& name) {
+  for (const CLI::App* command : app.get_subcommands({})) {
+    if (command->get_name() == name) {
+      return command;
+    }
+  }
+  return nullptr;
+}
+
+// What -h, --help, --version or `help [COMMAND]` ask for, found before the
+// parse, so that neither a bad value nor the configuration file stands in
+// their way: the version, or the help of the command the line names (the
+// first word that names one and is no option's value), else the program's.
+std::optional<std::string> AskedToShow(const CLI::App& app, const std::vector<std::string>& arguments) {
+  const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
+  const CLI::App* command = nullptr;
+  std::optional<std::string> help_word;  // the COMMAND of `help COMMAND`
+  bool help = false;
+  bool version = false;
+  for (auto argument = arguments.begin(); argument != options_end; ++argument) {
+    if (const CLI::Option* option = OurOption(app, *argument)) {
+      help = help || option == app.get_help_ptr();
+      version = version || option == app.get_version_ptr();
+      const bool value_apart = argument->find('=') == std::string::npos && TakesValue(option);
+      if (value_apart && std::next(argument) != options_end) {
+        ++argument;
+      }
+    } else if (command == nullptr) {
+      command = CommandNamed(app, *argument);
+    } else if (command->get_name() == kHelpCommand && !help_word) {
+      help_word = *argument;
+    }
+  }
+  if (version) {
+    return app.version() + "\n";
+  }
+  if (!help && command != nullptr && command->get_name() == kHelpCommand) {
+    if (!help_word) {
+      return app.help();
+    }
+    // An unknown COMMAND is the parse's usage error.
+    command = CommandNamed(app, *help_word);
+    help = command != nullptr;
+  }
+  if (!help) {
+    return std::nullopt;
+  }
+  return command != nullptr ? command->help() : app.help();
 }
 
 }  // namespace
@@ -188,7 +242,7 @@ CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& 
 }
 
 void AddHelpCommand(CLI::App& app, std::ostream& out, const std::string& example) {
-  CLI::App* help = AddCommand(app, "help", "Shows the help of COMMAND, or this help without one.", example);
+  CLI::App* help = AddCommand(app, kHelpCommand, "Shows the help of COMMAND, or this help without one.", example);
   const auto name = std::make_shared<std::string>();
   help->add_option("COMMAND", *name, "the command");
   help->callback([&app, &out, name] {
@@ -211,6 +265,10 @@ ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>
                                    std::ostream& out) {
   if (const std::optional<std::string> missing = MissingValue(app, arguments)) {
     return {false, Error::Usage(*missing)};
+  }
+  if (const std::optional<std::string> shown = AskedToShow(app, arguments)) {
+    out << *shown;
+    return {true, std::nullopt};
   }
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {

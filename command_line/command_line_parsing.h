@@ -42,7 +42,8 @@ struct ParsedCommandLine {
 // then the configuration file where the program has one. An option given '='
 // and nothing after it, or whose value would be `--` or another of the
 // program's options, is a usage error naming it; one of the file's lines
-// also names the file and the line.
+// also names the file and the line. -h, --help, --version and `help
+// [COMMAND]` are shown whatever the other arguments and the file hold.
 ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>& arguments,
                                    std::ostream& out);
 

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr const char* kFileType = "FILE";
+constexpr const char* kDeviceType = "DEVICE";
 // Validators that carry what the completion offers. Inactive, they check
 // nothing and add nothing to the option's type; only the completion
 // reads them.
@@ -41,6 +42,7 @@ std::string Note(CLI::Option* option, const char* name) {
 
 struct Words {
   std::vector<std::string> file_values;
+  std::vector<std::string> device_values;
   std::vector<std::string> other_values;
   std::string values;  // "values" lines
 };
@@ -66,7 +68,10 @@ std::vector<std::string> OptionNames(CLI::App& app, Words& words) {
       continue;
     }
     const bool after_equals = option->get_option_text().starts_with("[=");
-    std::vector<std::string>& values = option->get_type_name() == kFileType ? words.file_values : words.other_values;
+    const std::string& type = option->get_type_name();
+    std::vector<std::string>& values = type == kFileType     ? words.file_values
+                                       : type == kDeviceType ? words.device_values
+                                                             : words.other_values;
     const std::string offered = Note(option, kValuesName);
     for (const std::string& name : option->get_snames()) {
       names.push_back("-" + name);
@@ -106,7 +111,11 @@ CLI::Option* NamesAFile(CLI::Option* option, const std::string& extensions) {
   return option;
 }
 
-bool ValueNamesAFile(const CLI::Option& option) { return option.get_type_name() == kFileType; }
+CLI::Option* NamesADevice(CLI::Option* option) { return option->type_name(kDeviceType); }
+
+bool ValueNamesAFile(const CLI::Option& option) {
+  return option.get_type_name() == kFileType || option.get_type_name() == kDeviceType;
+}
 
 CLI::Option* OffersValues(CLI::Option* option, std::function<std::vector<std::string>()> values) {
   return option->check(CompletionNote(kValuesName, [values = std::move(values)] {
@@ -140,7 +149,8 @@ std::string CompletionWords(CLI::App& app) {
   }
   const std::vector<std::string> options = OptionNames(app, words);
   return Line("commands", commands) + Line("file-commands", file_commands) + Line("options", options) +
-         Line("file-value-options", words.file_values) + Line("other-value-options", words.other_values) +
+         Line("file-value-options", words.file_values) + Line("device-value-options", words.device_values) +
+         Line("other-value-options", words.other_values) +
          command_options + file_extensions + words.values;
 }
 

@@ -19,13 +19,19 @@ class Option;
 // only where there are none.
 CLI::Option* NamesAFile(CLI::Option* option, const std::string& extensions = {});
 
-// Whether NamesAFile marked `option`.
+// Marks an option whose value names a device node, which the shell
+// completes from the character devices alone (and the folders along a path
+// typed), never from the files beside them.
+CLI::Option* NamesADevice(CLI::Option* option);
+
+// Whether NamesAFile or NamesADevice marked `option`: its value is a path.
 bool ValueNamesAFile(const CLI::Option& option);
 
 // Marks an option whose value the shell completes from `values`, asked for
 // each time it completes (the ports there are then, say); a value that ends
 // in '=' or ':' is one the user goes on typing. Files still come where none
-// of them fits an option that names a file.
+// of them fits an option that names a file, devices one that names a
+// device.
 CLI::Option* OffersValues(CLI::Option* option, std::function<std::vector<std::string>()> values);
 
 // The words of `app`, a list a line, its name first:
@@ -33,7 +39,8 @@ CLI::Option* OffersValues(CLI::Option* option, std::function<std::vector<std::st
 //   file-commands NAME...            those whose argument names a file
 //   options NAME...                  the program's options shown in the help
 //   file-value-options NAME...       options, of the program or a command,
-//   other-value-options NAME...      whose value is a file, or another value
+//   device-value-options NAME...     whose value is a file, a device node,
+//   other-value-options NAME...      or another value
 //   command-options COMMAND NAME...  a command's own options, if any
 //   file-extensions COMMAND EXT...   the files its argument names first
 //   values OPTION VALUE...           what OffersValues offers for it, under

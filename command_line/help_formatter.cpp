@@ -87,6 +87,25 @@ void PrintCommandOptions(std::ostream& out, const CLI::App* command, std::size_t
 
 }  // namespace
 
+std::string WrappedText(const std::string& text, std::size_t width) {
+  std::istringstream words(text);
+  std::string wrapped;
+  std::size_t line_length = 0;
+  std::string word;
+  while (words >> word) {
+    if (line_length > 0 && line_length + 1 + word.size() > width) {
+      wrapped += '\n';
+      line_length = 0;
+    } else if (line_length > 0) {
+      wrapped += ' ';
+      ++line_length;
+    }
+    wrapped += word;
+    line_length += word.size();
+  }
+  return wrapped;
+}
+
 std::string HelpFormatter::CommandHelp(const CLI::App* command) const {
   const CLI::App* program = command->get_parent();
   std::ostringstream out;

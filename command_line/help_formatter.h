@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,10 @@
 // CLI::App) is its usage line (the program's up to COMMAND, then the
 // command's synopsis), its description, its options, its footer (the
 // example) and where the program's own options are.
+// A description built at run time, in lines of at most `width` characters
+// broken at spaces, as the written ones are.
+std::string WrappedText(const std::string& text, std::size_t width);
+
 class HelpFormatter final : public CLI::Formatter {
  public:
   explicit HelpFormatter(std::string usage) : usage_(std::move(usage)) {}

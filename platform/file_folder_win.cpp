@@ -7,9 +7,23 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+// COM3, LPT1: names of devices, the same from every folder.
+bool DeviceName(const std::string& path) {
+  if (path.size() < 4) {
+    return false;
+  }
+  std::string head = path.substr(0, 3);
+  for (char& c : head) {
+    c = static_cast<char>(c & ~0x20);
+  }
+  return (head == "COM" || head == "LPT") &&
+         path.find_first_not_of("0123456789", 3) == std::string::npos;
+}
+
 // C:\x and \x, \\server\x, and C:x (the drive's own current folder) alike.
 bool Absolute(const std::string& path) {
-  return (!path.empty() && IsSeparator(path.front())) || (path.size() >= 2 && path[1] == ':');
+  return (!path.empty() && IsSeparator(path.front())) || (path.size() >= 2 && path[1] == ':') ||
+         DeviceName(path);
 }
 
 bool RegularFile(const std::string& path) {

@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Draws the desktop icon: desktop_icon.svg and its 48 and 256 pixel PNGs.
+"""Draws the desktop icon: desktop_icon.svg, its 48 and 256 pixel PNGs and
+application_icon.ico, the Windows programs' icon.
 
 The drawing is the application icon's chip as shapes: a black package along
 the rising diagonal, six yellow pins on each long side and the pin 1 mark near
 the lower-left end, on the application icon's 32-pixel grid.  The SVG and the
 PNGs come from the same shapes; the PNGs are smoothed by sampling each pixel
-on a grid, so running this script rewrites all three byte for byte the same.
+on a grid, so running this script rewrites them byte for byte the same.  The
+.ico holds the application icon itself at 32 pixels and the smoothed drawing
+at 16, 48 and 256.
 """
 
 import math
-import os
+import struct
 
-from draw_pictures import HERE, Canvas, write_png
+from draw_pictures import Canvas, application_icon, png_bytes, write_file, write_png
 
 BLACK = (0, 0, 0)
 YELLOW = (255, 255, 0)
@@ -111,11 +114,40 @@ def svg():
     return "\n".join(lines)
 
 
+def icon_dib(canvas):
+    """An icon entry as Windows' own format: 32-bit BGRA rows bottom up, then
+    the AND mask (all zero: the alpha decides)."""
+    def bgra(colour):
+        if colour is None:
+            return bytes(4)
+        alpha = colour[3] if len(colour) == 4 else 255
+        return bytes((colour[2], colour[1], colour[0], alpha))
+
+    size = canvas.width
+    pixels = b"".join(bgra(colour) for row in reversed(canvas.pixels) for colour in row)
+    mask = bytes(((size + 31) // 32 * 4) * size)
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(pixels) + len(mask),
+                         0, 0, 0, 0)
+    return header + pixels + mask
+
+
+def write_ico(name, canvases):
+    """DIB entries for the small sizes, PNG for 256 pixels as Windows wants."""
+    entries = [png_bytes(canvas) if canvas.width == 256 else icon_dib(canvas) for canvas in canvases]
+    offset = 6 + 16 * len(entries)
+    directory = struct.pack("<HHH", 0, 1, len(entries))
+    for canvas, data in zip(canvases, entries):
+        directory += struct.pack("<BBBBHHII", canvas.width % 256, canvas.height % 256, 0, 0, 1, 32,
+                                 len(data), offset)
+        offset += len(data)
+    write_file(name, directory + b"".join(entries))
+
+
 def main():
-    with open(os.path.join(HERE, "desktop_icon.svg"), "w", encoding="utf-8") as file:
-        file.write(svg())
+    write_file("desktop_icon.svg", svg().encode("utf-8"))
     for size in (48, 256):
         write_png(f"desktop_icon_{size}.png", raster(size))
+    write_ico("application_icon.ico", [raster(16), application_icon(), raster(48), raster(256)])
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the program's PNG pictures: icon, button glyphs, lamps, decorative picture.
+"""Draws the program's pictures: icon, button glyphs, lamps, decorative picture.
 
-Every picture is built pixel by pixel and written with zlib, so running this
-script rewrites the PNGs byte for byte the same.  Glyphs keep to the old
+Every picture is built pixel by pixel and written as PNG (with zlib) for the
+Qt window and, but for the icon, as BMP for the Windows one (GDI reads no
+PNG), so running this script rewrites them byte for byte the same.  Glyphs keep to the old
 16-colour palette and a flat background: the program makes the colour of a
 glyph's bottom-left pixel transparent.
 """
@@ -90,6 +91,14 @@ def side_by_side(images):
     return strip
 
 
+def write_file(name, data):
+    """Writes the file beside this script whole or not at all: a temporary file, then a rename."""
+    path = os.path.join(HERE, name)
+    with open(path + ".part", "wb") as file:
+        file.write(data)
+    os.replace(path + ".part", path)
+
+
 def rgba(colour):
     """An unset pixel (None) is transparent; an RGB colour is opaque."""
     if colour is None:
@@ -97,8 +106,8 @@ def rgba(colour):
     return bytes(colour) if len(colour) == 4 else bytes(colour) + b"\xff"
 
 
-def write_png(name, canvas):
-    """Writes RGB, or RGBA when some pixel is unset (None) or has an alpha of its own."""
+def png_bytes(canvas):
+    """RGB, or RGBA when some pixel is unset (None) or has an alpha of its own."""
     with_alpha = any(colour is None or len(colour) == 4 for row in canvas.pixels for colour in row)
     rows = []
     for row in canvas.pixels:
@@ -116,10 +125,26 @@ def write_png(name, canvas):
                 + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
 
     header = struct.pack(">IIBBBBB", canvas.width, canvas.height, 8, colour_type, 0, 0, 0)
-    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
             + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
-    with open(os.path.join(HERE, name), "wb") as file:
-        file.write(data)
+
+
+def write_png(name, canvas):
+    write_file(name, png_bytes(canvas))
+
+
+def write_bmp(name, canvas):
+    """Writes a 24-bit bottom-up BMP, the format every GDI version loads."""
+    if any(colour is None or len(colour) == 4 for row in canvas.pixels for colour in row):
+        raise SystemExit(f"{name}: a BMP has no transparent pixels")
+    padding = b"\0" * (-3 * canvas.width % 4)
+    rows = [b"".join(bytes(reversed(colour)) for colour in row) + padding
+            for row in reversed(canvas.pixels)]
+    pixels = b"".join(rows)
+    info = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height, 1, 24, 0,
+                       len(pixels), 2835, 2835, 0, 0)
+    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
+    write_file(name, header + info + pixels)
 
 
 def diagonal_chip(size, background, half_length, half_width, pin_reach, pin_count, pin_pitch):
@@ -265,6 +290,8 @@ def main():
     for name, canvas, transparent, palette_only in pictures:
         check(name, canvas, transparent, palette_only)
         write_png(name, canvas)
+        if transparent is not None:
+            write_bmp(name.replace(".png", ".bmp"), canvas)
 
 
 if __name__ == "__main__":

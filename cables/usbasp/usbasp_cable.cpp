@@ -255,6 +255,7 @@ const CableEntry& UsbaspCable() {
       Explain,
       List,
       nullptr,
+      true,
       Caption,
   };
   return entry;

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"BadPace", {"--pace=abc"}, kExitUsageOrFileError,
                 "--pace takes a whole number of microseconds from 0 to 1000000, not 'abc'"},
         CommandLineEnd{"TwoCables", {"--simulate", "--direct-io"}, kExitUsageOrFileError,
-                "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp or --simulate"},
+                "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp, --arduino-isp or --simulate"},
         CommandLineEnd{"FaultWithoutSimulator", {"--simulate-fault=absent"}, kExitUsageOrFileError,
                 "--simulate-fault requires --simulate"},
         CommandLineEnd{"EmptyTraceDoesNotTakeTheSimulator", {"--trace=", "--simulate=sim.bin"},
@@ -112,6 +112,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "--simulate needs a value after '='"},
         CommandLineEnd{"QtOptionsLeaveTheValueMissing", {"--port", "-platform", "offscreen", "--simulate"},
                 kExitUsageOrFileError, "--port needs a value, not the option '--simulate'"}),
+    [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });
+
+// The help and the version, whatever else the line or the configuration
+// file holds.
+class ProgramShownTest : public ::testing::TestWithParam<CommandLineEnd> {
+ protected:
+  BadConfigurationFile configuration_;
+};
+
+TEST_P(ProgramShownTest, ShowsItDespiteABadValueOrConfigurationFile) {
+  ExpectCommandLineEnd(ParseProgramArguments, "kavro-upgrade", GetParam(), configuration_.Places());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HelpAndVersion, ProgramShownTest,
+    ::testing::Values(
+        CommandLineEnd{"Help", {"--help"}, kExitSuccess, "", "Usage: kavro-upgrade "},
+        CommandLineEnd{"ShortHelpAfterABadValue", {"--vcc", "9", "-h"}, kExitSuccess, "", "Usage: kavro-upgrade "},
+        CommandLineEnd{"VersionAfterABadValue", {"--pace=abc", "--version"}, kExitSuccess, "", "kavro-upgrade "},
+        CommandLineEnd{"HelpAmongQtOptionsAndTwoCables", {"-platform", "offscreen", "--simulate", "--direct-io", "--help"},
+                       kExitSuccess, "", "Usage: kavro-upgrade "}),
     [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });
 
 class ProgramValueSlipTest : public ::testing::TestWithParam<ValueOption> {};

@@ -46,7 +46,7 @@ Opening<OpenedCable> OpenDummy(const CableOptions&) {
 }
 
 const CableEntry kDummy{
-    "Dummy cables",
+    "dummy cables",
     "--dummy",
     true,
     nullptr,
@@ -83,17 +83,28 @@ Parsed Parse(const std::vector<std::string>& arguments, const CableTable& table)
   return parsed;
 }
 
+// The help's group under `heading`, up to the blank line that ends it.
+std::string HelpGroup(const std::string& help, const std::string& heading) {
+  const std::size_t start = help.find("\n" + heading + ":\n");
+  if (start == std::string::npos) {
+    return {};
+  }
+  return help.substr(start + 1, help.find("\n\n", start + 1) - start);
+}
+
 TEST(CableTableTest, ADummyRowIsInTheHelpTheChoiceAndTheListing) {
   const CableTable table = WithDummy();
   const Parsed help = Parse({}, table);
-  for (const char* text : {"--dummy ", "a cable for tests", "--dummy-line LINE",
-                           "Cable options (one of the first eight; the parallel-port driver is the default)"}) {
-    EXPECT_NE(help.help.find(text), std::string::npos) << text << "\n" << help.help;
-  }
+  const std::string cables = HelpGroup(help.help, "Cables (choose one; by default the parallel-port driver)");
+  EXPECT_NE(cables.find("\n  --dummy   "), std::string::npos) << help.help;
+  EXPECT_NE(cables.find("a cable for tests"), std::string::npos) << help.help;
+  EXPECT_NE(HelpGroup(help.help, "Cable options").find("\n  --dummy-line LINE "), std::string::npos) << help.help;
+  EXPECT_EQ(cables.find("--dummy-line"), std::string::npos) << "not a cable:\n" << help.help;
+  EXPECT_TRUE(CableNames(table).ends_with(", the simulated ATmega103 and dummy cables")) << CableNames(table);
 
   const Parsed both = Parse({"--dummy", "--simulate"}, table);
   ASSERT_TRUE(both.problem);
-  EXPECT_EQ(Sentence(*both.problem), "Choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp, --simulate or --dummy.");
+  EXPECT_EQ(Sentence(*both.problem), "Choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp, --arduino-isp, --simulate or --dummy.");
 
   const Parsed chosen = Parse({"--dummy", "--dummy-line", "7"}, table);
   ASSERT_FALSE(chosen.problem) << Sentence(*chosen.problem);
@@ -150,10 +161,10 @@ TEST(CableTableTest, TheCompletionOffersEveryOptionOfTheRowsWithWhatItsValueIs) 
   for (const char* option : {"--dummy", "--dummy-line", "--port", "--gpio", "--simulate", "--simulate=", "--trace"}) {
     EXPECT_TRUE(options.contains(option)) << option;
   }
-  EXPECT_EQ(CompletionList(table, "file-value-options"),
-            (std::set<std::string>{"--port", "--simulate=", "--spidev", "--trace"}));
+  EXPECT_EQ(CompletionList(table, "file-value-options"), (std::set<std::string>{"--simulate=", "--trace"}));
+  EXPECT_EQ(CompletionList(table, "device-value-options"), (std::set<std::string>{"--arduino-isp", "--port", "--spidev"}));
   EXPECT_EQ(CompletionList(table, "other-value-options"),
-            (std::set<std::string>{"--dummy-line", "--ftdi-mode", "--ftdi-pins", "--ftdi=", "--gpio", "--pace",
+            (std::set<std::string>{"--baud", "--dummy-line", "--ftdi-mode", "--ftdi-pins", "--ftdi=", "--gpio", "--pace",
                                    "--port-address", "--sck-hz", "--simulate-busy", "--simulate-fault",
                                    "--spi-reset", "--usbasp=", "--vcc"}));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -21,6 +22,7 @@ class CablesListingTest : public ::testing::Test {
  protected:
   CablesListingTest() {
     lookout.device_folder = folder.Path().string();
+    lookout.sysfs_folder = (folder / "sys").string();
     InstallGpioChipOpener([this](const std::string& path) -> Opening<GpioChip> {
       const auto count = line_counts.find(path);
       if (count == line_counts.end()) {
@@ -43,6 +45,19 @@ class CablesListingTest : public ::testing::Test {
     return (folder / name).string();
   }
 
+  // A serial node on a USB device with these ids, as sysfs shows it: the
+  // tty's device is the USB interface, whose parent has the ids.
+  std::string UsbSerialNode(const std::string& name, const char* vendor, const char* product) {
+    const std::filesystem::path usb = folder / "sys/devices/usb1" / name;
+    std::filesystem::create_directories(usb / "1-1:1.0");
+    std::ofstream(usb / "idVendor") << vendor << "\n";
+    std::ofstream(usb / "idProduct") << product << "\n";
+    const std::filesystem::path tty = folder / "sys/class/tty" / name;
+    std::filesystem::create_directories(tty);
+    std::filesystem::create_directory_symlink(usb / "1-1:1.0", tty / "device");
+    return Node(name);
+  }
+
   std::string List() {
     std::ostringstream out;
     ListCables(lookout, out);
@@ -63,6 +78,10 @@ TEST_F(CablesListingTest, NamesWhatEachCableFindsAndWhyAPortCannotBeOpened) {
   const std::string chip0 = Node("gpiochip0");
   const std::string chip1 = Node("gpiochip1");
   Node("ttyS0");
+  const std::string uno = UsbSerialNode("ttyACM0", "2341", "0043");
+  const std::string clone = UsbSerialNode("ttyUSB0", "1a86", "7523");
+  const std::string other = UsbSerialNode("ttyUSB1", "067b", "2303");
+  const std::string internal = Node("ttyUSB2");
   line_counts[chip0] = 54;
   ftdi.listing.devices = {{FtdiChipType::kFt232R, 0x0403, 0x6001, 0, "FT232R USB UART", "A50285BI"},
                           {FtdiChipType::kFt232H, 0x0403, 0x6014, 0, "Single RS232-HS", ""}};
@@ -96,6 +115,11 @@ TEST_F(CablesListingTest, NamesWhatEachCableFindsAndWhyAPortCannotBeOpened) {
             "LIBUSB_ERROR_ACCESS). Install the package's udev rule, which gives the user at the "
             "computer's seat the USBasp (16c0:05dc), or add your user to a group that a rule of "
             "your own gives it to (such as plugdev), then plug it in again.\n"
+            "Arduino boards running the ISP sketch (--arduino-isp):\n"
+            "  " + uno + ": an Arduino Uno (USB 2341:0043)\n"
+            "  " + clone + ": a CH340 serial chip, as on many Uno and Nano clones (USB 1a86:7523)\n"
+            "  " + other + ": a serial port (USB 067b:2303), not a board this tool knows\n"
+            "  " + internal + ": a serial port that is not on USB\n"
             "The simulated ATmega103 (--simulate):\n"
             "  always there, nothing to connect\n");
 }
@@ -143,6 +167,9 @@ TEST_F(CablesListingTest, AMachineWithNothingConnectedSaysSo) {
   EXPECT_NE(listing.find("FTDI USB cables (--ftdi):\n  none plugged in\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("USBasp USB programmers (--usbasp):\n  none plugged in\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("  always there, nothing to connect\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("  none: no " + dev + "/ttyACM* or " + dev + "/ttyUSB* (plug the board in)\n"),
+            std::string::npos)
+      << listing;
 }
 
 }  // namespace

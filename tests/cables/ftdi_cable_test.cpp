@@ -105,11 +105,11 @@ TEST_F(FtdiCableTest, AClockBelowTheSlowestIsRefused) {
     std::uint32_t sck_hz;
     std::string refusal;  // empty: opened
   } cases[] = {
-      {kRed, FtdiMode::kByChip, 900,
-       "Can't clock SCK at 900 Hz on the FTDI device FT232R \"FT232R USB UART\" (serial A50285BI) "
-       "(its slowest in bit-bang mode is 977 Hz). Give --sck-hz 977 or more: a target whose crystal "
+      {kRed, FtdiMode::kByChip, 1464,
+       "Can't clock SCK at 1464 Hz on the FTDI device FT232R \"FT232R USB UART\" (serial A50285BI) "
+       "(its slowest in bit-bang mode is 1465 Hz). Give --sck-hz 1465 or more: a target whose crystal "
        "needs a slower clock cannot be programmed through this cable."},
-      {kRed, FtdiMode::kByChip, 977, ""},
+      {kRed, FtdiMode::kByChip, 1465, ""},
       {kHigh, FtdiMode::kByChip, 1,
        "Can't clock SCK at 1 Hz on the FTDI device FT232H \"Single RS232-HS\" (serial FT9Z) (its "
        "slowest in MPSSE mode is 458 Hz). Give --sck-hz 458 or more: a target whose crystal needs a "
@@ -117,16 +117,20 @@ TEST_F(FtdiCableTest, AClockBelowTheSlowestIsRefused) {
       {kHigh, FtdiMode::kByChip, 458, ""},
       {kHigh, FtdiMode::kBitbang, 1000,
        "Can't clock SCK at 1000 Hz on the FTDI device FT232H \"Single RS232-HS\" (serial FT9Z) (its "
-       "slowest in bit-bang mode is 3907 Hz). Give --sck-hz 3907 or more: a target whose crystal "
+       "slowest in bit-bang mode is 5860 Hz). Give --sck-hz 5860 or more: a target whose crystal "
        "needs a slower clock cannot be programmed through this cable."},
+      {kHigh, FtdiMode::kBitbang, 5860, ""},
   };
   for (const auto& c : cases) {
     bus.listing.devices = {c.device};
     FtdiSettings(options).mode = c.mode;
     options.sck_hz = c.sck_hz;
     if (c.refusal.empty()) {
+      // -v says the slowest in the figure the refusal gives.
       const Opening<Cable> cable = Cable::Open(options);
-      EXPECT_FALSE(cable.error) << Sentence(*cable.error);
+      ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+      EXPECT_TRUE(DescribeCable(options).ends_with("SCK at " + std::to_string(c.sck_hz) + " Hz"))
+          << DescribeCable(options);
     } else {
       EXPECT_EQ(Refusal(), c.refusal);
     }
@@ -144,10 +148,11 @@ TEST_F(FtdiCableTest, VerboseNamesTheDeviceItsModePinsAndRealClock) {
        "4), SCK on TXD (bit 0), MOSI on RTS (bit 2), MISO on RXD (bit 1), SCK at 250000 Hz"},
       {kRed, 1500000,
        "the FTDI device FT232R \"FT232R USB UART\" (serial A50285BI) in bit-bang mode: RES on DTR (bit "
-       "4), SCK on TXD (bit 0), MOSI on RTS (bit 2), MISO on RXD (bit 1), SCK at 1488372 Hz"},
+       "4), SCK on TXD (bit 0), MOSI on RTS (bit 2), MISO on RXD (bit 1), SCK at most 1500000 Hz, "
+       "which the USB (about 1 MB/s of samples) holds near 500000 Hz"},
       {kHigh, 700000,
        "the FTDI device FT232H \"Single RS232-HS\" (serial FT9Z) in MPSSE mode: RES on ADBUS3, SCK on "
-       "ADBUS0, MOSI on ADBUS1, MISO on ADBUS2, SCK at 697674 Hz"},
+       "ADBUS0, MOSI on ADBUS1, MISO on ADBUS2, SCK at 697675 Hz"},
   };
   for (const auto& c : cases) {
     bus.listing.devices = {c.device};

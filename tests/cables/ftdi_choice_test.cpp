@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cables/ftdi_clock.h"
 
 namespace {
@@ -218,16 +220,18 @@ TEST(FtdiClockTest, RunsAtTheClockAskedOrTheNearestBelowIt) {
     std::uint32_t baud;
     std::uint32_t sck_hz;
   } bitbang[] = {
-      {FtdiChipType::kFt232R, 250000, 46875, 250000},
-      {FtdiChipType::kFt232R, 1500000, 279070, 1488372},
-      {FtdiChipType::kFt232R, 300000, 56206, 299765},
-      {FtdiChipType::kFt232R, 1, 183, 976},
-      {FtdiChipType::kFt232H, 250000, 46875, 250000},
+      {FtdiChipType::kFt232R, 250000, 31250, 250000},
+      {FtdiChipType::kFt232R, 1500000, 187500, 1500000},
+      {FtdiChipType::kFt232R, 700000, 87273, 698182},
+      {FtdiChipType::kFt232R, 1, 183, 1465},
+      {FtdiChipType::kFt232H, 250000, 31250, 250000},
   };
   for (const auto& c : bitbang) {
     const BitbangClock clock = ChooseBitbangClock(c.type, c.asked);
     EXPECT_EQ(clock.baud, c.baud) << c.asked;
-    EXPECT_EQ(clock.sck_hz, c.sck_hz) << c.asked;
+    EXPECT_EQ(SaidHz(clock.sck_hz), c.sck_hz) << c.asked;
+    EXPECT_DOUBLE_EQ(clock.bytes_per_second, 2 * clock.sck_hz) << "two bytes a bit";
+    EXPECT_LE(clock.sck_hz, std::max(c.asked, c.sck_hz)) << "never above what was asked";
   }
   const struct {
     std::uint32_t asked;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cables/cable_table.h"
 #include "cables/direct_io_cable.h"
 #include "cables/ftdi_cable.h"
 #include "cables/gpio_cable.h"
@@ -169,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                         [](CliArguments& a) {
                           SimulatorSettings(a.cable).faults.busy.page_ms = 80;
                           SimulatorSettings(a.cable).faults.busy.lock_ms = 2;
-                        })}),
+                        })},
+        ParsedCase{"HelpAfterTheEndIsAFile", {"info", "--", "-h"}, Command(CliCommand::Info, "-h")}),
     [](const ::testing::TestParamInfo<ParsedCase>& info) { return info.param.name; });
 
 class CliEndTest : public ::testing::TestWithParam<CommandLineEnd> {};
@@ -259,16 +262,26 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"PaceOnAnFtdiCable", {"--ftdi", "--pace", "5", "check"}, kExitUsageOrFileError,
                 "--pace has no meaning for --ftdi: the cable clocks whole instructions itself (set its "
                 "clock with --sck-hz)"},
+        CommandLineEnd{"NoPaceOnAnFtdiCable", {"--ftdi", "--pace", "0", "check"}, kExitUsageOrFileError,
+                "--pace has no meaning for --ftdi: the cable clocks whole instructions itself (set its "
+                "clock with --sck-hz)"},
+        CommandLineEnd{"SckOnTheSimulator", {"--simulate", "--sck-hz", "100000", "check"}, kExitUsageOrFileError,
+                "--sck-hz has no meaning for --simulate: its SCK comes from the program's port accesses, "
+                "one by one (slow them down with --pace)"},
+        CommandLineEnd{"SckOnGpioLines", {"--gpio", "gpiochip0:25,10,11,9", "--sck-hz=250000", "check"},
+                kExitUsageOrFileError,
+                "--sck-hz has no meaning for --gpio: its SCK comes from the program's port accesses, one "
+                "by one (slow them down with --pace)"},
         CommandLineEnd{"EmptySpidev", {"--spidev=", "--spi-reset", "gpiochip0:25", "check"}, kExitUsageOrFileError,
                 "--spidev needs a value after '='"},
         CommandLineEnd{"GpioAndSimulator", {"--gpio", "gpiochip0:25,10,11,9", "--simulate", "check"},
-                kExitUsageOrFileError, "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp or --simulate"},
+                kExitUsageOrFileError, "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp, --arduino-isp or --simulate"},
         CommandLineEnd{"TwoCables", {"--direct-io", "--simulate", "check"}, kExitUsageOrFileError,
-                "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp or --simulate"},
+                "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp, --arduino-isp or --simulate"},
         CommandLineEnd{"PortAndSimulator", {"--port", "/dev/parport0", "check", "--simulate"}, kExitUsageOrFileError,
-                "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp or --simulate"},
+                "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp, --arduino-isp or --simulate"},
         CommandLineEnd{"FtdiAndSimulator", {"--ftdi", "--simulate", "check"}, kExitUsageOrFileError,
-                "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp or --simulate"},
+                "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp, --arduino-isp or --simulate"},
         CommandLineEnd{"EmptyFtdiIsNoChoice", {"--ftdi=", "check"}, kExitUsageOrFileError,
                 "--ftdi needs a value after '='"},
         CommandLineEnd{"BadFtdiDevice", {"--ftdi=i:0403", "check"}, kExitUsageOrFileError,
@@ -314,7 +327,54 @@ INSTANTIATE_TEST_SUITE_P(
                 "check: unexpected argument 'blank-check'"},
         CommandLineEnd{"ReadWithoutFile", {"read"}, kExitUsageOrFileError, "read needs the file to write"},
         CommandLineEnd{"UpgradeWithTwoFiles", {"upgrade", "a.ufw", "b.ufw"}, kExitUsageOrFileError,
-                "upgrade: unexpected argument 'b.ufw'"}),
+                "upgrade: unexpected argument 'b.ufw'"},
+        CommandLineEnd{"HelpOfAnUnknownCommand", {"help", "load"}, kExitUsageOrFileError, "unknown command 'load'"}),
+    [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });
+
+// The help and the version, whatever else the line or the configuration
+// file holds: the help of the command the line names, else the program's.
+class CliShownTest : public ::testing::TestWithParam<CommandLineEnd> {
+ protected:
+  BadConfigurationFile configuration_;
+};
+
+TEST_P(CliShownTest, ShowsItDespiteABadValueOrConfigurationFile) {
+  ExpectCommandLineEnd(ParseCliArguments, "kavro-cli", GetParam(), configuration_.Places());
+}
+
+TEST_F(CliShownTest, TheConfigurationFileIsStillReadForACommand) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const CliParse parsed = ParseCliArguments({"check"}, out, err, configuration_.Places());
+  EXPECT_EQ(parsed.exit_status, kExitUsageOrFileError);
+  EXPECT_NE(err.str().find("line 1: unknown option 'bogus'"), std::string::npos) << err.str();
+}
+
+constexpr const char* kProgramHelp = "Usage: kavro-cli [CABLE OPTIONS] COMMAND [ARGUMENTS]\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    HelpAndVersion, CliShownTest,
+    ::testing::Values(
+        CommandLineEnd{"Help", {"--help"}, kExitSuccess, "", kProgramHelp},
+        CommandLineEnd{"ShortHelp", {"-h"}, kExitSuccess, "", kProgramHelp},
+        CommandLineEnd{"Version", {"--version"}, kExitSuccess, "", "kavro-cli "},
+        CommandLineEnd{"HelpCommand", {"help"}, kExitSuccess, "", kProgramHelp},
+        CommandLineEnd{"CommandHelp", {"upgrade", "--help"}, kExitSuccess, "",
+                       "Usage: kavro-cli [CABLE OPTIONS] upgrade FILE"},
+        CommandLineEnd{"HelpCommandOfACommand", {"help", "verify"}, kExitSuccess, "",
+                       "Usage: kavro-cli [CABLE OPTIONS] verify FILE\n"},
+        CommandLineEnd{"HelpAfterABadValue", {"--vcc", "9", "upgrade", "--help"}, kExitSuccess, "",
+                       "Usage: kavro-cli [CABLE OPTIONS] upgrade FILE"},
+        CommandLineEnd{"HelpCommandAfterABadValue", {"--pace=abc", "help", "read"}, kExitSuccess, "",
+                       "Usage: kavro-cli [CABLE OPTIONS] read FILE"},
+        CommandLineEnd{"HelpBeforeTheCommand", {"-h", "--sck-hz", "0", "blank-check"}, kExitSuccess, "",
+                       "Usage: kavro-cli [CABLE OPTIONS] blank-check\n"},
+        CommandLineEnd{"AValueNamesNoCommand", {"--trace", "check", "info", "-h"}, kExitSuccess, "",
+                       "Usage: kavro-cli [CABLE OPTIONS] info FILE"},
+        CommandLineEnd{"HelpWithAnUnreadableConfigurationFile", {"--config", "no/such.conf", "--help"},
+                       kExitSuccess, "", kProgramHelp},
+        CommandLineEnd{"VersionAmongTwoCables", {"--simulate", "--direct-io", "check", "--version"},
+                       kExitSuccess, "", "kavro-cli "}),
     [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });
 
 class CliValueSlipTest : public ::testing::TestWithParam<ValueOption> {};
@@ -341,6 +401,15 @@ TEST(CliHelpTest, ListsEveryCommandAndOption) {
   }
 }
 
+TEST(CliHelpTest, TheCablesCommandNamesEveryCableOfTheTable) {
+  std::ostringstream out;
+  std::ostringstream err;
+  ParseCliArguments({"help", "cables"}, out, err);
+  std::string text = out.str();
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  EXPECT_NE(text.find(": " + CableNames() + ". Needs no device."), std::string::npos) << out.str();
+}
+
 // What the bash completion asks for; the cables' own options are the cable
 // table's test.
 TEST(CliCompletionWordsTest, NameTheCommandsThoseTakingAFileAndTheirOptionsOutsideTheHelp) {
@@ -352,10 +421,10 @@ TEST(CliCompletionWordsTest, NameTheCommandsThoseTakingAFileAndTheirOptionsOutsi
   EXPECT_EQ(err.str(), "");
   for (const char* line :
        {"commands upgrade verify blank-check check info read cables help\n", "file-commands upgrade verify info read\n",
-        "file-value-options --image --config --port --spidev --simulate= --trace --report\n",
+        "file-value-options --image --config --simulate= --trace --report\n", "device-value-options --port --spidev --arduino-isp\n",
         "command-options upgrade --verify --no-verify --ignore-checksums\n", "command-options info --image --format\n", "command-options read --format\n",
         "file-extensions upgrade ufw hex\n", "file-extensions verify ufw hex\n", "file-extensions info ufw hex\n",
-        "values --format ihex bin\n",
+        "values --format ihex bin\n", "values --ftdi-mode bitbang mpsse\n",
         "values --simulate-fault absent signature= unplug-after= stuck-miso=0 stuck-miso=1\n"}) {
     EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <vector>
 
@@ -86,6 +87,11 @@ TEST_P(FtdiUpgradeTest, UpgradesExactlyAndLocksWithoutATimingViolation) {
   }
   EXPECT_EQ(target.Counters().timing_violations, 0U);
   EXPECT_EQ(bus.chip.stalls, 0) << "never more samples waiting than the chip holds";
+  EXPECT_EQ(bus.chip.second_reads, 0) << "one read in flight at a time";
+  const bool bitbang = GetParam().type == FtdiChipType::kFt232R || GetParam().mode == FtdiMode::kBitbang;
+  if (bitbang) {
+    EXPECT_GE(bus.chip.most_in_flight, 2) << "a read in flight while the chip plays the write";
+  }
   const bool mpsse = GetParam().type != FtdiChipType::kFt232R && GetParam().mode != FtdiMode::kBitbang;
   EXPECT_EQ(bus.chip.unknown_opcodes, mpsse ? std::vector<std::uint8_t>{0xAA} : std::vector<std::uint8_t>{})
       << "only the one that shows the MPSSE answers";
@@ -98,24 +104,34 @@ TEST_P(FtdiUpgradeTest, UpgradesExactlyAndLocksWithoutATimingViolation) {
   EXPECT_TRUE(bus.chip.closed);
 }
 
-// The chip sees what the parallel port shows it: the same levels of /RES,
-// SCK and MOSI, change after change.
-TEST_P(FtdiUpgradeTest, ShowsTheChipTheLevelsOfTheParallelPortInItsOrder) {
-  class Levels final : public PortBackend {
+// The chip takes from its lines what the parallel port gives it: each
+// change of /RES, and MOSI at each rising edge of SCK, in the same order.
+// Bit-bang takes two samples a bit where the port takes three writes, and
+// the MPSSE clocks its own bits, so the levels between may differ.
+TEST_P(FtdiUpgradeTest, GivesTheChipWhatTheParallelPortGivesItInItsOrder) {
+  class Latched final : public PortBackend {
    public:
-    explicit Levels(PortBackend& target) : target_(target) {}
+    explicit Latched(PortBackend& target) : target_(target) {}
     void Write(std::uint16_t address, std::uint8_t value) override {
-      const auto lines = static_cast<std::uint8_t>(value & (kResetLine | kClockLine | kMosiLine));
-      if (seen.empty() || seen.back() != lines) {
-        seen.push_back(lines);
+      const bool reset = (value & kResetLine) != 0;
+      const bool clock = (value & kClockLine) != 0;
+      if (seen.empty() || reset != reset_) {
+        seen.push_back(reset ? 'R' : 'r');
       }
+      if (clock && !clock_) {
+        seen.push_back((value & kMosiLine) != 0 ? '1' : '0');
+      }
+      reset_ = reset;
+      clock_ = clock;
       target_.Write(address, value);
     }
     std::uint8_t Read(std::uint16_t address) override { return target_.Read(address); }
-    std::vector<std::uint8_t> seen;
+    std::string seen;
 
    private:
     PortBackend& target_;
+    bool reset_ = false;
+    bool clock_ = false;
   };
   const auto check = [] {
     EnterProgramming();
@@ -125,7 +141,7 @@ TEST_P(FtdiUpgradeTest, ShowsTheChipTheLevelsOfTheParallelPortInItsOrder) {
     ReleaseTarget();
     return enabled && signature[0] == 0x1E;
   };
-  Levels through_ftdi(recorder);
+  Latched through_ftdi(recorder);
   bus.target = &through_ftdi;
   {
     const Opening<Cable> cable = Cable::Open(options);
@@ -135,12 +151,13 @@ TEST_P(FtdiUpgradeTest, ShowsTheChipTheLevelsOfTheParallelPortInItsOrder) {
   }
   VirtualClock port_clock;
   SimulatedTarget port_target{port_clock, 0};
-  Levels through_port(port_target);
+  Latched through_port(port_target);
   {
     InstalledPort installed(through_port, port_clock);
     EXPECT_TRUE(check());
   }
   EXPECT_EQ(through_ftdi.seen, through_port.seen);
+  EXPECT_EQ(recorder.last_write() & kClockLine, 0) << "SCK low at the end";
 }
 
 // Unplugged in the middle of the pages: nothing more reaches the chip, the
@@ -149,10 +166,8 @@ TEST_P(FtdiUpgradeTest, ShowsTheChipTheLevelsOfTheParallelPortInItsOrder) {
 TEST_P(FtdiUpgradeTest, ACableUnpluggedMidwayEndsTheUpgradeUnlockedWithItsFailureKept) {
   const Opening<Cable> cable = Cable::Open(options);
   ASSERT_FALSE(cable.error) << Sentence(*cable.error);
-  // Into the pages: bit-bang reads a chunk of samples at a time, the MPSSE
-  // a page in one transfer.
-  const bool bitbang = GetParam().type == FtdiChipType::kFt232R || GetParam().mode == FtdiMode::kBitbang;
-  bus.chip.failing_transfer = bus.chip.transfers + (bitbang ? 300 : 20);
+  // Into the pages: both modes send a page in few transfers.
+  bus.chip.failing_transfer = bus.chip.transfers + 20;
   const UpgradeReport report = UpgradeDevice(panel);
   EXPECT_NE(report.outcome, Upgraded);
   EXPECT_LT(report.pages_confirmed, 3);
@@ -160,7 +175,10 @@ TEST_P(FtdiUpgradeTest, ACableUnpluggedMidwayEndsTheUpgradeUnlockedWithItsFailur
   const std::optional<Error> failure = cable.opened->TakePortFailure();
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->kind, Error::Kind::Cable);
-  EXPECT_EQ(Sentence(*failure).substr(0, 48), "The cable failed: writing to the FTDI device FT2");
+  EXPECT_TRUE(Sentence(*failure).starts_with("The cable failed: writing to the FTDI device FT2") ||
+              Sentence(*failure).starts_with("The cable failed: reading from the FTDI device FT2"))
+      << Sentence(*failure);
+  EXPECT_EQ(bus.chip.second_reads, 0);
 }
 
 // SIGTERM in the wait after a page write: the command ends interrupted, the
@@ -196,6 +214,27 @@ TEST_P(FtdiUpgradeTest, AReadEndedPartWayKeepsTheChipInStep) {
   FlashImage[0x4321] = 0x00;
   EXPECT_EQ(VerifyDevice(panel), EepromMismatch);
   EXPECT_EQ(target.Counters().instructions.ignored, 0U) << "no frame out of step";
+}
+
+// A chip that stops playing mid-page (its clock gone): each transfer gives
+// up after its 5 s, the upgrade ends as the cable's failure, unlocked, and
+// nothing is left in flight.
+TEST_P(FtdiUpgradeTest, AChipThatStopsAnsweringEndsAsACableFailureNotAHang) {
+  const Opening<Cable> cable = Cable::Open(options);
+  ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+  bus.chip.freeze_at_transfer = bus.chip.transfers + 20;
+  const std::uint64_t start = clock.Microseconds();
+  const UpgradeReport report = UpgradeDevice(panel);
+  EXPECT_NE(report.outcome, Upgraded);
+  EXPECT_EQ(target.LockBits(), 0xFF);
+  const std::optional<Error> failure = cable.opened->TakePortFailure();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->error_number, ETIMEDOUT) << Sentence(*failure);
+  EXPECT_LT(clock.Microseconds() - start, 120'000'000U) << "given up, a transfer at a time";
+  EXPECT_EQ(bus.chip.second_reads, 0);
+  if (GetParam().type == FtdiChipType::kFt232R || GetParam().mode == FtdiMode::kBitbang) {
+    EXPECT_GE(bus.chip.cancelled, 1) << "the write in flight cancelled before the lines are set again";
+  }
 }
 
 TEST_P(FtdiUpgradeTest, AnAbsentTargetCannotBeFound) {

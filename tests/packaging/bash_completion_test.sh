@@ -12,7 +12,9 @@ source "$completion"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
-touch demo.ufw fw.HEX state.bin
+touch demo.ufw fw.HEX state.bin state.bin.lock
+# A character device among the files.
+ln -s /dev/null null
 
 # Prints, sorted and on one line, what completing LINE offers. The words are
 # split as readline splits them, also at "=".
@@ -44,16 +46,21 @@ check "kavro-cli bl"                       "blank-check"
 check "kavro-cli --simulate "              "blank-check cables check help info read upgrade verify"
 check "kavro-cli --trace check "           "blank-check cables check help info read upgrade verify"
 check "kavro-cli upgrade "                 "demo.ufw fw.HEX"
-check "kavro-cli info st"                  "state.bin"
-check "kavro-cli read "                    "demo.ufw fw.HEX state.bin"
+check "kavro-cli info st"                  "state.bin state.bin.lock"
+check "kavro-cli read "                    "demo.ufw fw.HEX null state.bin state.bin.lock"
 check "kavro-cli --simulate=state.bin verify d" "demo.ufw"
 check "kavro-cli check "                   ""
-check "kavro-cli --trace "                 "demo.ufw fw.HEX state.bin"
-check "kavro-cli --simulate=st"            "state.bin"
-check "kavro-cli --port=de"                "demo.ufw"
+check "kavro-cli --trace "                 "demo.ufw fw.HEX null state.bin state.bin.lock"
+check "kavro-cli --simulate=st"            "state.bin state.bin.lock"
+check "kavro-cli --port=de"                ""
+check "kavro-cli --port st"                ""
+check "kavro-cli --port n"                 "null"
+check "kavro-cli --port=/dev/nul"          "/dev/null"
+check "kavro-cli --port /de"               "/dev/"
+check "kavro-cli --spidev "                "null"
 check "kavro-cli --pace "                  ""
 check "kavro-cli --pace 10 ch"             "check"
-check "kavro-cli info demo.ufw --image "   "demo.ufw fw.HEX state.bin"
+check "kavro-cli info demo.ufw --image "   "demo.ufw fw.HEX null state.bin state.bin.lock"
 check "kavro-cli read fw.img --format "    "bin ihex"
 check "kavro-cli upgrade --v"              "--vcc --verbose --verify --version"
 check "kavro-cli verify --v"               "--vcc --verbose --version"
@@ -63,10 +70,13 @@ check "kavro-cli --simulate --simulate-fault " "absent signature= stuck-miso=0 s
 check "kavro-cli --simulate --simulate-fault stuck" "stuck-miso=0 stuck-miso=1"
 check "kavro-cli --simulate --simulate-fault=ab" "absent"
 check "kavro-cli --simulate --simulate-fault stuck-miso=" "0 1"
-# The ports and the chips this machine has; files where it has no port.
+check "kavro-cli --ftdi --ftdi-mode "      "bitbang mpsse"
+check "kavro-cli --ftdi --ftdi-mode=m"     "mpsse"
+# The ports and the chips this machine has; where it has no port, the
+# character devices alone.
 ports=$(compgen -G '/dev/parport*' | sort | paste -sd ' ')
 chips=$(compgen -G '/dev/gpiochip*' | sed 's|.*/||; s|$|:|' | sort | paste -sd ' ')
-check "kavro-cli --port "                  "${ports:-demo.ufw fw.HEX state.bin}"
+check "kavro-cli --port "                  "${ports:-null}"
 check "kavro-cli --gpio "                  "$chips"
 
 # What kavro-cli --help names: the commands at the start of its lines under

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "command_line/configuration_file.h"
 #include "commands/exit_codes.h"
+#include "tests/support/temp_folder.h"
 
 // `parse` below is the program's ParseXxxArguments(line, out, err, places), run
-// with no configuration file.
+// with no configuration file unless `places` name one.
 
 // A line the program runs with: it gives `expected` and prints nothing.
 template <typename Parse, typename Arguments>
@@ -32,19 +35,22 @@ struct CommandLineEnd {
   std::vector<std::string> line;
   int status;
   const char* problem;  // the usage error's sentence, without its full stop
+  const char* shown = "";  // after exit 0: how stdout begins
 };
 
 inline void PrintTo(const CommandLineEnd& c, std::ostream* os) { *os << c.name; }
 
 template <typename Parse>
-void ExpectCommandLineEnd(Parse parse, const std::string& program, const CommandLineEnd& c) {
+void ExpectCommandLineEnd(Parse parse, const std::string& program, const CommandLineEnd& c,
+                          const ConfigurationPlaces& places = {}) {
   std::ostringstream out;
   std::ostringstream err;
-  const auto parsed = parse(c.line, out, err, {});
+  const auto parsed = parse(c.line, out, err, places);
   EXPECT_FALSE(parsed.arguments);
   EXPECT_EQ(parsed.exit_status, c.status);
   if (c.status == kExitSuccess) {
     EXPECT_FALSE(out.str().empty());
+    EXPECT_TRUE(out.str().starts_with(c.shown)) << out.str();
     EXPECT_EQ(err.str(), "");
   } else {
     EXPECT_EQ(out.str(), "");
@@ -52,6 +58,19 @@ void ExpectCommandLineEnd(Parse parse, const std::string& program, const Command
                              " --help' for more information.\n");
   }
 }
+
+// The user's configuration file, which no run can use: an option the
+// programs lack and a value out of range.
+class BadConfigurationFile {
+ public:
+  BadConfigurationFile() { std::ofstream(places_.user_file) << "bogus = 1\nvcc = 9\n"; }
+
+  const ConfigurationPlaces& Places() const { return places_; }
+
+ private:
+  TempFolder folder_;
+  ConfigurationPlaces places_{(folder_ / "kavro.conf").string(), {}};
+};
 
 // An option that takes a value; `apart`: as the next argument too, not only
 // after '=' (--simulate takes its state only as --simulate=STATE), when the

@@ -3,8 +3,12 @@
 // (tests/support/fake_ftdi_chip.h on tests/support/fake_chip_port.h), so
 // that kavro-cli's FTDI cable runs end to end without hardware. Only the
 // exports the cable uses, declared as FTDI's D2XX Programmer's Guide
-// documents them. Calls return at once: a read or write the chip cannot
-// fill returns short, as the driver's does once its timeout has run out.
+// documents them. As the driver does, it reads the chip by itself while a
+// program writes, holding up to 4 KiB of its samples or replies until
+// FT_Read takes them, and the chip stops while that is full; FT_Read and
+// FT_Write may run on two threads at once. A call that waits for the other
+// thread waits at most the timeouts set, then returns short: only a program
+// that reads less or more than it asked the chip for ever waits so.
 //
 // Set up by KAVRO_FAKE_FTD2XX, a comma-separated list: FakeChipPort's own
 // items (state=, report=, mark=, busy-page=, absent) and
@@ -20,6 +24,8 @@
 //   pins=RES:SCK:MOSI:MISO  where the target's lines are on the chip's
 //                  first port; by default where the cable puts them for the
 //                  mode the chip is set to
+//   no-wait        no call waits for another thread: a read or write the
+//                  chip cannot fill returns short at once
 //   unplug-at=N    the device goes away at the Nth call on it: that call
 //                  and every one after it answer FT_IO_ERROR
 //   ftdi=PATH      written at the end, what the program left the FTDI chip
@@ -30,8 +36,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -59,6 +69,9 @@ constexpr DWORD kFlagOpened = 1;
 constexpr DWORD kFlagHighSpeed = 2;
 constexpr DWORD kFirstLocation = 0x11;
 
+// What the driver holds of the chip's samples and replies, unread.
+constexpr std::size_t kDriverQueueBytes = 4096;
+
 constexpr FtdiPins kBitbangWiring{.reset = 4, .clock = 0, .mosi = 2, .miso = 1};
 constexpr FtdiPins kMpsseWiring{.reset = 3, .clock = 0, .mosi = 1, .miso = 2};
 
@@ -77,6 +90,7 @@ struct Settings {
   std::vector<FakeDevice> devices;
   std::optional<FtdiPins> wiring;
   int unplug_at = 0;
+  bool waits = true;
   std::string ftdi_path;
 };
 
@@ -125,6 +139,8 @@ Settings ReadSettings() {
       std::stringstream(item.substr(5)) >> wiring.reset >> comma >> wiring.clock >> comma >>
           wiring.mosi >> comma >> wiring.miso;
       settings.wiring = wiring;
+    } else if (item == "no-wait") {
+      settings.waits = false;
     } else if (item.starts_with("unplug-at=")) {
       settings.unplug_at = std::stoi(item.substr(10));
     } else if (item.starts_with("ftdi=")) {
@@ -162,10 +178,29 @@ struct Fake {
   std::unique_ptr<FakePortTarget> target;
   FakeFtdiChip::Record record;
   std::unique_ptr<FakeFtdiChip> chip;
+  // Every call below is made with it held; FT_Read and FT_Write wait on
+  // `moved` for each other.
+  std::mutex mutex;
+  std::condition_variable moved;
+  std::deque<std::uint8_t> driver_queue;
+  std::chrono::milliseconds read_timeout{5000};
+  std::chrono::milliseconds write_timeout{5000};
+  int calls = 0;
+  bool gone = false;
 
   Fake(const Fake&) = delete;
   Fake& operator=(const Fake&) = delete;
-  Fake() { record.failing_transfer = settings.unplug_at; }
+  Fake() = default;
+
+  // A call on the open device; from the unplug-at'th on, it is gone.
+  bool Answers() {
+    ++calls;
+    if (settings.unplug_at != 0 && calls >= settings.unplug_at && !gone) {
+      gone = true;
+      moved.notify_all();
+    }
+    return !gone;
+  }
   ~Fake() {
     if (port == nullptr || settings.ftdi_path.empty()) {
       return;
@@ -212,6 +247,7 @@ struct Fake {
                           : device.chip_type == FtdiChipType::kFt232H ? 1024
                                                                       : 4096;
     chip = std::make_unique<FakeFtdiChip>(record, target.get(), nullptr);
+    driver_queue.clear();
   }
 };
 
@@ -252,6 +288,7 @@ void CopyString(const std::string& text, void* to, std::size_t size) {
 extern "C" {
 
 __declspec(dllexport) FtStatus WINAPI FT_CreateDeviceInfoList(DWORD* count) {
+  const std::lock_guard lock(TheFake().mutex);
   *count = static_cast<DWORD>(TheFake().settings.devices.size());
   return kFtOk;
 }
@@ -260,6 +297,7 @@ __declspec(dllexport) FtStatus WINAPI FT_GetDeviceInfoDetail(DWORD index, DWORD*
                                                              DWORD* type, DWORD* id,
                                                              DWORD* location, void* serial,
                                                              void* description, FtHandle* handle) {
+  const std::lock_guard lock(TheFake().mutex);
   const std::vector<FakeDevice>& devices = TheFake().settings.devices;
   if (index >= devices.size()) {
     return kFtDeviceNotFound;
@@ -278,6 +316,7 @@ __declspec(dllexport) FtStatus WINAPI FT_GetDeviceInfoDetail(DWORD index, DWORD*
 
 __declspec(dllexport) FtStatus WINAPI FT_OpenEx(void* what, DWORD how, FtHandle* handle) {
   Fake& the_fake = TheFake();
+  const std::lock_guard lock(the_fake.mutex);
   std::vector<FakeDevice>& devices = the_fake.settings.devices;
   for (std::size_t index = 0; index < devices.size(); ++index) {
     FakeDevice& device = devices[index];
@@ -299,6 +338,7 @@ __declspec(dllexport) FtStatus WINAPI FT_OpenEx(void* what, DWORD how, FtHandle*
 }
 
 __declspec(dllexport) FtStatus WINAPI FT_Close(FtHandle handle) {
+  const std::lock_guard lock(TheFake().mutex);
   FakeDevice* const device = DeviceOf(handle);
   if (device == nullptr) {
     return kFtInvalidHandle;
@@ -309,13 +349,17 @@ __declspec(dllexport) FtStatus WINAPI FT_Close(FtHandle handle) {
 }
 
 __declspec(dllexport) FtStatus WINAPI FT_SetBitMode(FtHandle handle, UCHAR mask, UCHAR mode) {
+  Fake& the_fake = TheFake();
+  const std::lock_guard lock(the_fake.mutex);
   if (DeviceOf(handle) == nullptr) {
     return kFtInvalidHandle;
   }
   if (mode != 0x00 && mode != 0x02 && mode != 0x04) {
     return kFtInvalidParameter;
   }
-  Fake& the_fake = TheFake();
+  if (!the_fake.Answers()) {
+    return kFtIoError;
+  }
   const bool mpsse = mode == 0x02;
   the_fake.record.wiring = the_fake.settings.wiring.value_or(mpsse ? kMpsseWiring : kBitbangWiring);
   return StatusOf(the_fake.chip->SetBitMode(mask, mode == 0x04 ? FtdiBitMode::kSyncBitbang
@@ -324,65 +368,126 @@ __declspec(dllexport) FtStatus WINAPI FT_SetBitMode(FtHandle handle, UCHAR mask,
 }
 
 __declspec(dllexport) FtStatus WINAPI FT_SetBaudRate(FtHandle handle, ULONG baud) {
+  const std::lock_guard lock(TheFake().mutex);
   if (DeviceOf(handle) == nullptr) {
     return kFtInvalidHandle;
+  }
+  if (!TheFake().Answers()) {
+    return kFtIoError;
   }
   return StatusOf(TheFake().chip->SetBaudRate(baud));
 }
 
 __declspec(dllexport) FtStatus WINAPI FT_SetLatencyTimer(FtHandle handle, UCHAR milliseconds) {
+  const std::lock_guard lock(TheFake().mutex);
   if (DeviceOf(handle) == nullptr) {
     return kFtInvalidHandle;
+  }
+  if (!TheFake().Answers()) {
+    return kFtIoError;
   }
   return StatusOf(TheFake().chip->SetLatencyTimer(milliseconds));
 }
 
-// The stand-in answers at once, whatever the timeouts.
-__declspec(dllexport) FtStatus WINAPI FT_SetTimeouts(FtHandle handle, ULONG /*read_ms*/,
-                                                     ULONG /*write_ms*/) {
-  return DeviceOf(handle) == nullptr ? kFtInvalidHandle : kFtOk;
+// How long a read or write waits for the other thread.
+__declspec(dllexport) FtStatus WINAPI FT_SetTimeouts(FtHandle handle, ULONG read_ms, ULONG write_ms) {
+  Fake& the_fake = TheFake();
+  const std::lock_guard lock(the_fake.mutex);
+  if (DeviceOf(handle) == nullptr) {
+    return kFtInvalidHandle;
+  }
+  const bool waits = the_fake.settings.waits;
+  the_fake.read_timeout = std::chrono::milliseconds(waits ? read_ms : 0);
+  the_fake.write_timeout = std::chrono::milliseconds(waits ? write_ms : 0);
+  return kFtOk;
 }
 
 // Both directions at once, as the cable asks.
 __declspec(dllexport) FtStatus WINAPI FT_Purge(FtHandle handle, ULONG mask) {
+  Fake& the_fake = TheFake();
+  const std::lock_guard lock(the_fake.mutex);
   if (DeviceOf(handle) == nullptr) {
     return kFtInvalidHandle;
   }
   if ((mask & kPurgeRx) == 0) {
     return kFtInvalidParameter;
   }
-  return StatusOf(TheFake().chip->Purge());
+  if (!the_fake.Answers()) {
+    return kFtIoError;
+  }
+  the_fake.driver_queue.clear();
+  return StatusOf(the_fake.chip->Purge());
 }
 
-// A write that overruns the chip's buffer towards the host stalls it: it
-// takes nothing more, as when the driver's write timeout runs out.
+// Returns once the chip has played it all, the driver reading the chip
+// meanwhile; while the driver's queue is full, the chip waits for FT_Read,
+// and a chip that waits for longer than the write timeout has taken
+// nothing more (written short).
 __declspec(dllexport) FtStatus WINAPI FT_Write(FtHandle handle, void* bytes, DWORD count,
                                                DWORD* written) {
   *written = 0;
+  Fake& the_fake = TheFake();
+  std::unique_lock lock(the_fake.mutex);
   if (DeviceOf(handle) == nullptr) {
     return kFtInvalidHandle;
   }
-  const std::optional<Error> error =
-      TheFake().chip->Write({static_cast<const std::uint8_t*>(bytes), count});
-  if (!error) {
+  if (!the_fake.Answers()) {
+    return kFtIoError;
+  }
+  FakeFtdiChip& chip = *the_fake.chip;
+  if (const std::optional<Error> error = chip.SubmitWrite({static_cast<const std::uint8_t*>(bytes), count})) {
+    return StatusOf(error);
+  }
+  for (;;) {
+    chip.Deliver(the_fake.driver_queue, kDriverQueueBytes);
+    the_fake.moved.notify_all();
+    if (!chip.Playing() || the_fake.gone ||
+        the_fake.moved.wait_for(lock, the_fake.write_timeout) == std::cv_status::timeout) {
+      break;
+    }
+  }
+  if (the_fake.gone) {
+    chip.CancelTransfers();
+    return kFtIoError;
+  }
+  if (!chip.FinishWrite()) {
     *written = count;
   }
-  return StatusOf(error);
+  return kFtOk;
 }
 
-// All of `count`, or nothing when the chip has not sent that much.
+// What the driver holds, and what the chip sends meanwhile, until `count`
+// or the read timeout: returns short when it runs out.
 __declspec(dllexport) FtStatus WINAPI FT_Read(FtHandle handle, void* bytes, DWORD count,
                                               DWORD* read) {
   *read = 0;
+  Fake& the_fake = TheFake();
+  std::unique_lock lock(the_fake.mutex);
   if (DeviceOf(handle) == nullptr) {
     return kFtInvalidHandle;
   }
-  const std::optional<Error> error =
-      TheFake().chip->Read({static_cast<std::uint8_t*>(bytes), count});
-  if (!error) {
-    *read = count;
+  if (!the_fake.Answers()) {
+    return kFtIoError;
   }
-  return StatusOf(error);
+  auto* const to = static_cast<std::uint8_t*>(bytes);
+  std::deque<std::uint8_t>& queue = the_fake.driver_queue;
+  for (;;) {
+    the_fake.chip->Deliver(queue, kDriverQueueBytes);
+    const auto taken = static_cast<DWORD>(std::min<std::size_t>(queue.size(), count - *read));
+    std::copy_n(queue.begin(), taken, to + *read);
+    queue.erase(queue.begin(), queue.begin() + taken);
+    *read += taken;
+    the_fake.moved.notify_all();
+    // What it took made room for more of what the chip holds.
+    if (taken > 0 && *read < count) {
+      continue;
+    }
+    if (*read == count || the_fake.gone ||
+        the_fake.moved.wait_for(lock, the_fake.read_timeout) == std::cv_status::timeout) {
+      break;
+    }
+  }
+  return the_fake.gone ? kFtIoError : kFtOk;
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {

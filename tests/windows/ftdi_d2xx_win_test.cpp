@@ -116,6 +116,28 @@ TEST_F(D2xxBusTest, OpensBySerialAndBitBangsThePins) {
   }
 }
 
+// A read in flight on its own thread takes the samples of a write larger
+// than the driver holds, which could not end without it.
+TEST_F(D2xxBusTest, AReadInFlightDrainsTheChipWhileItPlaysAWrite) {
+  const Opening<FtdiChip> opened = bus_->Open(Device(*bus_, "A50285BI"));
+  ASSERT_FALSE(opened.error) << Sentence(*opened.error);
+  FtdiChip& chip = *opened.opened;
+  ASSERT_FALSE(chip.SetBitMode(0x15, FtdiBitMode::kSyncBitbang));
+  ASSERT_FALSE(chip.SetBaudRate(31250));
+  std::vector<std::uint8_t> levels(10000);
+  for (std::size_t index = 0; index < levels.size(); ++index) {
+    levels[index] = static_cast<std::uint8_t>(index % 3 == 0 ? 0x15 : 0x04);
+  }
+  std::vector<std::uint8_t> samples(levels.size());
+  ASSERT_FALSE(chip.SubmitRead(samples));
+  ASSERT_FALSE(chip.SubmitWrite(levels));
+  EXPECT_FALSE(chip.FinishRead());
+  EXPECT_FALSE(chip.FinishWrite());
+  for (std::size_t index = 1; index < levels.size(); ++index) {
+    ASSERT_EQ(samples[index] & 0x15, levels[index - 1]) << index;
+  }
+}
+
 // The chip of two ports is opened by its first, as the driver names it.
 TEST_F(D2xxBusTest, OpensTheFirstPortOfAChipWithTwoAndRunsTheMpsse) {
   Plug("device=2232H:FT9:Dual RS232-HS");
@@ -192,6 +214,7 @@ TEST_F(D2xxBusTest, AnUnpluggedChipFailsAsGone) {
 }
 
 TEST_F(D2xxBusTest, AReadThatTheChipDoesNotFillFails) {
+  Plug("no-wait");
   const Opening<FtdiChip> opened = bus_->Open(Device(*bus_, "A50285BI"));
   ASSERT_FALSE(opened.error) << Sentence(*opened.error);
   FtdiChip& chip = *opened.opened;
@@ -202,7 +225,7 @@ TEST_F(D2xxBusTest, AReadThatTheChipDoesNotFillFails) {
   const std::optional<Error> read = chip.Read(samples);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->error_number, EIO);
-  EXPECT_EQ(read->reason, "the chip sent 0 of 4 bytes in 5 s");
+  EXPECT_EQ(read->reason, "the chip sent 1 of 4 bytes in 5 s");
 }
 
 TEST_F(D2xxBusTest, AMissingDllIsNamedWithWhereItWasLookedFor) {

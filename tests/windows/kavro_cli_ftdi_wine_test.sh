@@ -81,7 +81,7 @@ several, none chosen|device=232R:A1:FT232R USB UART,device=232H:FTX:C232HM|--ftd
 one not plugged in|device=232R:A1:FT232R USB UART|--ftdi=B7 check|No FTDI device plugged in is --ftdi=B7 (found FT232R "FT232R USB UART" (serial A1))
 held by another program|held=A50285BI|--ftdi check|Can't open the FTDI device FT232R (no serial number) (ftd2xx.dll lists it as open in another program). Another program holds it (a serial terminal on its COM port, another programmer)
 taken since it was listed|refuse=A50285BI|--ftdi check|(FT_OpenEx answered FT_DEVICE_NOT_OPENED). Another program holds it
-unplugged during the upgrade|unplug-at=200|--ftdi upgrade fw.ufw|kavro-cli: the cable failed: reading from the FTDI device FT232R "FT232R USB UART" (serial A50285BI) (FT_Read answered FT_IO_ERROR). Check that it is still plugged in (the Device Manager shows it as a USB Serial Converter)
+unplugged during the upgrade|unplug-at=22|--ftdi upgrade fw.ufw|kavro-cli: the cable failed: reading from the FTDI device FT232R "FT232R USB UART" (serial A50285BI) (FT_Read answered FT_IO_ERROR). Check that it is still plugged in (the Device Manager shows it as a USB Serial Converter)
 EOF
 # What the chip seemed to answer after the failure is not said.
 [ ! -s out ] || fail "unplugged during the upgrade: printed $(cat out)"
