@@ -62,9 +62,9 @@ CLI::Option* AddOptions(const CableSetup& setup) {
                             ->option_text("[=DEVICE]")
                             ->check(Takes(DeviceProblem))
                             ->group(setup.group);
-  setup.checks.push_back([&options, &entry = setup.entry] {
+  setup.checks.push_back([&app = setup.app, &options, &entry = setup.entry] {
     if (options.entry == &entry) {
-      RefusePaceFor("--usbasp", options.pace_microseconds);
+      RefusePaceFor("--usbasp", app);
     }
   });
   return usbasp;

@@ -87,9 +87,9 @@ TEST_F(CablesListingTest, NamesWhatEachCableFindsAndWhyAPortCannotBeOpened) {
                           {FtdiChipType::kFt232H, 0x0403, 0x6014, 0, "Single RS232-HS", ""}};
   FakeLibusb::Device shut = FakeLibusb::UsbaspAt(3, 2);
   shut.open_error = kLibusbErrorAccess;
-  FakeLibusb::Device other = FakeLibusb::UsbaspAt(3, 4);
-  other.product_name = "another V-USB device";
-  usb.devices = {FakeLibusb::UsbaspAt(1, 5, "0042"), FakeLibusb::UsbaspAt(2, 7, "", 0x0102), shut, other};
+  FakeLibusb::Device not_usbasp = FakeLibusb::UsbaspAt(3, 4);
+  not_usbasp.product_name = "another V-USB device";
+  usb.devices = {FakeLibusb::UsbaspAt(1, 5, "0042"), FakeLibusb::UsbaspAt(2, 7, "", 0x0102), shut, not_usbasp};
   EXPECT_EQ(List(),
             "Parallel ports through the kernel's driver (--port):\n"
             "  " + parport + ": cannot be opened: Can't open the parallel port " + parport +
