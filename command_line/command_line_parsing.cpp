@@ -12,10 +12,12 @@
 
 namespace {
 
-// CLI11 words a bad value "NAME: PROBLEM"; ours read "NAME PROBLEM".
+// CLI11 words a bad value "NAME: PROBLEM"; ours read "NAME PROBLEM". A
+// sentence of ours that starts with no name keeps its text whole, ": "
+// in a quoted line of the file included.
 std::string OptionProblem(const std::string& what) {
   const std::size_t colon = what.find(": ");
-  if (colon == std::string::npos) {
+  if (colon == std::string::npos || what.find_first_of(" '") < colon) {
     return what;
   }
   return what.substr(0, colon) + " " + what.substr(colon + 2);
