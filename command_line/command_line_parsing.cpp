@@ -62,25 +62,39 @@ std::string ValueGivenApart(const CLI::Option& option, const std::string& name, 
   return name + " takes its " + what + " after '=': " + name + "=" + value;
 }
 
-// A value that CLI11 left over because it came apart from an option that
-// takes it only after '=', in place of "unexpected argument". Only once a
-// command has been chosen (or where there are none): before one, the
-// argument may as well be a command mistyped.
+// A value that came apart from an option that takes it only after '=', in
+// place of "unexpected argument": the argument left over, or else one
+// that the command took as its own (`upgrade --simulate chip.bin fw.ufw`
+// gives chip.bin to upgrade and leaves fw.ufw over). Only once a command
+// has been chosen (or where there are none): before one, the argument may
+// as well be a command mistyped.
 std::optional<std::string> ValueApart(const CLI::App& app, const std::vector<std::string>& arguments,
                                       const std::string& left) {
   if (app.get_subcommands().empty() && !app.get_subcommands({}).empty()) {
     return std::nullopt;
   }
   const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
-  for (auto argument = arguments.begin(); argument != options_end; ++argument) {
-    if (*argument != left || argument == arguments.begin()) {
-      continue;
+  const auto apart = [&](const auto& is_value) -> std::optional<std::string> {
+    for (auto argument = arguments.begin(); argument != options_end; ++argument) {
+      if (argument == arguments.begin() || !is_value(*argument)) {
+        continue;
+      }
+      if (const CLI::Option* option = BareValueAfterEquals(app, *std::prev(argument))) {
+        return ValueGivenApart(*option, *std::prev(argument), *argument);
+      }
     }
-    if (const CLI::Option* option = BareValueAfterEquals(app, *std::prev(argument))) {
-      return ValueGivenApart(*option, *std::prev(argument), left);
-    }
+    return std::nullopt;
+  };
+  if (const std::optional<std::string> value = apart([&left](const std::string& each) { return each == left; })) {
+    return value;
   }
-  return std::nullopt;
+  const std::vector<const CLI::App*> commands = app.get_subcommands({});
+  return apart([&commands](const std::string& each) {
+    return !each.starts_with("-") &&
+           std::none_of(commands.begin(), commands.end(), [&each](const CLI::App* command) {
+             return command->check_name(each);
+           });
+  });
 }
 
 // What is left over after the parse: an option nobody defined, or one of
