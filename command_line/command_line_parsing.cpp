@@ -127,6 +127,30 @@ std::optional<std::string> Leftover(const CLI::App& app, const std::vector<std::
   return prefix + "unexpected argument '" + first + "'";
 }
 
+// CLI11 ends a command at `--` once the command's arguments are filled,
+// and gives what follows to the program's options (`check -- --simulate`
+// would simulate). After `--` nothing is an option: each argument there
+// must be one that the command took as its own.
+std::optional<std::string> OptionAfterTheEnd(const CLI::App& app, const std::vector<std::string>& arguments) {
+  const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  if (options_end == arguments.end() || chosen.empty()) {
+    return std::nullopt;
+  }
+  std::vector<std::string> taken;
+  for (const CLI::Option* argument :
+       chosen.front()->get_options([](const CLI::Option* option) { return option->get_positional(); })) {
+    taken.insert(taken.end(), argument->results().begin(), argument->results().end());
+  }
+  for (auto argument = std::next(options_end); argument != arguments.end(); ++argument) {
+    const auto found = std::find(taken.begin(), taken.end(), *argument);
+    if (found == taken.end()) {
+      return chosen.front()->get_name() + ": unexpected argument '" + *argument + "'";
+    }
+    taken.erase(found);
+  }
+  return std::nullopt;
+}
 
 // CLI11 reads --NAME= as --NAME, and gives an option that takes a value the
 // next argument whatever it is: a slip would name a file after the option
@@ -250,6 +274,9 @@ ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>
   }
   if (const std::optional<std::string> leftover = Leftover(app, arguments)) {
     return {false, Error::Usage(*leftover)};
+  }
+  if (const std::optional<std::string> option = OptionAfterTheEnd(app, arguments)) {
+    return {false, Error::Usage(*option)};
   }
   return {false, std::nullopt, ConfigurationFileRead(app)};
 }
