@@ -152,6 +152,17 @@ std::optional<std::string> OptionAfterTheEnd(const CLI::App& app, const std::vec
   return std::nullopt;
 }
 
+bool FlagValue(const std::string& value) {
+  try {
+    CLI::detail::to_flag_value(value);
+    return true;
+  } catch (const std::out_of_range&) {
+    return true;  // a number too large, true all the same
+  } catch (const std::invalid_argument&) {
+    return false;
+  }
+}
+
 // CLI11 reads --NAME= as --NAME, and gives an option that takes a value the
 // next argument whatever it is: a slip would name a file after the option
 // meant to follow and run without it. Before `--`, an option of ours given
@@ -161,6 +172,11 @@ std::optional<std::string> OptionAfterTheEnd(const CLI::App& app, const std::vec
 std::optional<std::string> MissingValue(const CLI::App& app, const std::vector<std::string>& arguments) {
   const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
   for (auto argument = arguments.begin(); argument != options_end; ++argument) {
+    // -q=1: CLI11 would take -q and leave "-=1" over.
+    if (argument->size() > 2 && (*argument)[0] == '-' && (*argument)[2] == '=' &&
+        OurOption(app, argument->substr(0, 2)) != nullptr) {
+      return argument->substr(0, 2) + " takes no value, not '" + argument->substr(3) + "'";
+    }
     const CLI::Option* option = OurOption(app, *argument);
     if (option == nullptr) {
       continue;
@@ -169,6 +185,13 @@ std::optional<std::string> MissingValue(const CLI::App& app, const std::vector<s
     if (equals != std::string::npos) {
       if (equals + 1 == argument->size()) {
         return argument->substr(0, equals) + " needs a value after '='";
+      }
+      // A flag's value is a word CLI11 takes as true or false, not
+      // "could not convert"; --simulate[=STATE] takes any.
+      const std::string value = argument->substr(equals + 1);
+      if (option->get_items_expected_max() == 0 && !option->get_option_text().starts_with("[=") &&
+          !FlagValue(value)) {
+        return argument->substr(0, equals) + " takes true or false, not '" + value + "'";
       }
       continue;
     }

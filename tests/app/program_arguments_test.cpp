@@ -112,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "--simulate needs a value after '='"},
         CommandLineEnd{"AnEmptyConfigurationFileName", {"--config", ""}, kExitUsageOrFileError,
                 "--config needs a value"},
+        CommandLineEnd{"AFlagWithAValueThatIsNoWord", {"--simulate", "--wait=maybe"}, kExitUsageOrFileError,
+                "--wait takes true or false, not 'maybe'"},
         CommandLineEnd{"QtOptionsLeaveTheValueMissing", {"--port", "-platform", "offscreen", "--simulate"},
                 kExitUsageOrFileError, "--port needs a value, not the option '--simulate'"}),
     [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });
