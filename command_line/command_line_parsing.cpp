@@ -152,6 +152,7 @@ std::optional<std::string> OptionAfterTheEnd(const CLI::App& app, const std::vec
   return std::nullopt;
 }
 
+// A word CLI11 takes as a flag's true or false: true, off, 1, ...
 bool FlagValue(const std::string& value) {
   try {
     CLI::detail::to_flag_value(value);
