@@ -1,15 +1,13 @@
-#include <QFile>
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/message_boxes.h"
-#include "app/open_dialog.h"
 #include "commands/command_guard.h"
 #include "device/memory_images.h"
 #include "device/upgrade_file_reader.h"
+#include "window_model/window_model.h"
 
 namespace {
 
@@ -17,7 +15,7 @@ namespace {
 // opened leaves the image as it was: the earlier load stays usable. Until
 // the read reaches the file's end the image counts as incomplete: a bad
 // record's exception, on its way to the report, leaves it so.
-bool ReadIntoClearedFlashImage(const QString& file_name, LoadedImage& loaded) {
+bool ReadIntoClearedFlashImage(const std::string& path, LoadedImage& loaded) {
   const std::vector<std::uint8_t> before(FlashImage, FlashImage + FlashSize);
   const LoadedImage loaded_before = loaded;
   ClearFlashImage();
@@ -26,7 +24,7 @@ bool ReadIntoClearedFlashImage(const QString& file_name, LoadedImage& loaded) {
   // uninitialised.
   loaded.complete = false;
   loaded.notes = ReadNotes();
-  loaded.path = QFile::encodeName(file_name).toStdString();
+  loaded.path = path;
   ReadNotes notes;
   if (!ReadUpgradeFile(loaded.path, notes)) {
     loaded.complete = true;
@@ -40,23 +38,24 @@ bool ReadIntoClearedFlashImage(const QString& file_name, LoadedImage& loaded) {
 
 }  // namespace
 
-void Tglavna::SpeedButton1Click() {
+void WindowModel::Load() {
   CommandGuard guard;
   if (!guard.Entered()) {
     return;
   }
-  CGauge1->SetMaxValue(100);
+  view_.SetGaugeMaxValue(100);
   SetFileLoadLamp(Panel::Lamp::Busy);
-  if (OpenDialog1->Execute() && ReadIntoClearedFlashImage(OpenDialog1->FileName(), loaded_image_)) {
-    CGauge1->SetProgress(100);
+  const std::optional<std::string> chosen = view_.ChooseUpgradeFile();
+  if (chosen && ReadIntoClearedFlashImage(*chosen, loaded_image_)) {
+    view_.SetGaugeProgress(100);
     if (loaded_image_.notes.checksum_faults > 0) {
-      ShowMessage(QString::fromStdString(
-          loaded_image_.ChecksumFaultLine() +
-          ". The file was loaded as it stands: check it before programming."));
+      view_.ShowBox(BoxKind::Message,
+                    loaded_image_.ChecksumFaultLine() +
+                        ". The file was loaded as it stands: check it before programming.");
     }
   } else {
-    CGauge1->SetProgress(0);
-    ShowMessage(QStringLiteral("Can't open file!"));
+    view_.SetGaugeProgress(0);
+    view_.ShowBox(BoxKind::Message, "Can't open file!");
   }
   SetFileLoadLamp(Panel::Lamp::Idle);
 }

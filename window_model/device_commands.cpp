@@ -2,9 +2,6 @@
 #include <functional>
 #include <optional>
 
-#include "app/main_window.h"
-#include "app/message_boxes.h"
-#include "app/window_panel.h"
 #include "commands/cable_watching_panel.h"
 #include "commands/command_guard.h"
 #include "commands/exit_codes.h"
@@ -14,6 +11,8 @@
 #include "commands/upgrade_command.h"
 #include "platform/files_in_use.h"
 #include "platform/interruption.h"
+#include "window_model/view_panel.h"
+#include "window_model/window_model.h"
 
 namespace {
 
@@ -27,20 +26,20 @@ int ExitStatusOf(CommandOutcome outcome) {
 }
 
 // A command that only reads the chip: it writes no page.
-Tglavna::DeviceCommand Reading(CommandOutcome (*command)(Panel& panel)) {
-  return [command](Panel& panel) { return Tglavna::Ending{command(panel)}; };
+WindowModel::DeviceCommand Reading(CommandOutcome (*command)(Panel& panel)) {
+  return [command](Panel& panel) { return WindowModel::Ending{command(panel)}; };
 }
 
 }  // namespace
 
 // A device command runs only when no other command is running: the checks
-// process pending events, and a click that arrives then must not start a
+// process pending messages, and a click that arrives then must not start a
 // second command on the port or the images. On a cable that could not be
 // opened it says so instead of touching the port. A port that failed on
 // the way is shown in the error box: after the command's own box where the
 // outcome came before the failure, in its place otherwise; a report that
 // cannot be written, after that.
-void Tglavna::RunDeviceCommand(const char* name, const DeviceCommand& command) {
+void WindowModel::RunDeviceCommand(const char* name, const DeviceCommand& command) {
   CommandGuard guard;
   if (!guard.Entered() || ReportRefused()) {
     return;
@@ -52,16 +51,18 @@ void Tglavna::RunDeviceCommand(const char* name, const DeviceCommand& command) {
   if (!loaded_image_.path.empty()) {
     NoteUpgradeFile(record, loaded_image_.path, loaded_image_.complete);
   }
-  if (const std::optional<Error>& error = CableError()) {
+  if (cable_error_) {
     record.outcome = CommandOutcome::CableUnusable;
-    record.message = CableUnusableMessage(*error);
+    record.message = CableUnusableMessage(*cable_error_);
     record.exit_status = Describe(CommandOutcome::CableUnusable).exit_code;
-    ShowCableUnusable(*error);
+    ShowCableUnusable(*cable_error_);
     AppendToReport(record);
     return;
   }
-  WindowPanel shown(*this);
-  CableWatchingPanel panel(shown, [this] { return TakeCableFailure(); });
+  ViewPanel shown(view_);
+  CableWatchingPanel panel(shown, [this] {
+    return cable_failures_ ? cable_failures_() : std::nullopt;
+  });
   const std::optional<Ending> ending = command(panel);
   if (!ending) {
     return;
@@ -80,12 +81,12 @@ void Tglavna::RunDeviceCommand(const char* name, const DeviceCommand& command) {
   }
   if (failure) {
     record.exit_status = kExitUsageOrFileError;
-    ShowCableFailed(*failure);
+    view_.ShowBox(BoxKind::Error, Sentence(*failure));
   }
   AppendToReport(record);
 }
 
-bool Tglavna::ReportRefused() const {
+bool WindowModel::ReportRefused() {
   if (report_path_.empty() || loaded_image_.path.empty()) {
     return false;
   }
@@ -94,29 +95,29 @@ bool Tglavna::ReportRefused() const {
                        Error::Kind::OpenUpgradeFile};
   const std::optional<Error> refused = RefuseOutputs({ReportInUse(report_path_), file});
   if (refused) {
-    ShowErrorBox(QString::fromStdString(Sentence(*refused)));
+    view_.ShowBox(BoxKind::Error, Sentence(*refused));
   }
   return refused.has_value();
 }
 
-void Tglavna::AppendToReport(const RunRecord& record) const {
+void WindowModel::AppendToReport(const RunRecord& record) {
   if (report_path_.empty()) {
     return;
   }
   if (const std::optional<Error> not_written = AppendRunRecord(report_path_, record)) {
-    ShowErrorBox(QString::fromStdString(Sentence(*not_written)));
+    view_.ShowBox(BoxKind::Error, Sentence(*not_written));
   }
 }
 
-void Tglavna::SpeedButton3Click() {
+void WindowModel::Programm() {
   RunDeviceCommand("upgrade", [this](Panel& panel) -> std::optional<Ending> {
     if (!loaded_image_.complete) {
       panel.ShowOutcome(CommandOutcome::NothingToProgram, {});
       return Ending{CommandOutcome::NothingToProgram};
     }
     if (loaded_image_.notes.checksum_faults > 0 && ImageHasDataToProgram() &&
-        !AskQuestion(QString::fromStdString(loaded_image_.ChecksumFaultLine() +
-                                            ". Program the device with the file as it stands?"))) {
+        !view_.AskQuestion(loaded_image_.ChecksumFaultLine() +
+                           ". Program the device with the file as it stands?")) {
       return std::nullopt;
     }
     const UpgradeReport report = UpgradeDevice(panel);
@@ -124,27 +125,23 @@ void Tglavna::SpeedButton3Click() {
   });
 }
 
-void Tglavna::CheckDevice1Click() { RunDeviceCommand("check", Reading(CheckDevice)); }
+void WindowModel::CheckDevice() { RunDeviceCommand("check", Reading(::CheckDevice)); }
 
-void Tglavna::SpeedButton2Click() { CheckDevice1Click(); }
+void WindowModel::BlankCheck() { RunDeviceCommand("blank-check", Reading(::BlankCheck)); }
 
-void Tglavna::SpeedButton5Click() { RunDeviceCommand("blank-check", Reading(BlankCheck)); }
+void WindowModel::Verify() { RunDeviceCommand("verify", Reading(VerifyDevice)); }
 
-void Tglavna::Verify1Click() { RunDeviceCommand("verify", Reading(VerifyDevice)); }
-
-void Tglavna::SpeedButton4Click() { Verify1Click(); }
-
-bool Tglavna::RPMC(const std::uint8_t* image, std::uint32_t size) {
-  WindowPanel panel(*this);
+bool WindowModel::RPMC(const std::uint8_t* image, std::uint32_t size) {
+  ViewPanel panel(view_);
   return ::RPMC(panel, image, size);
 }
 
-bool Tglavna::RPMBC(std::uint32_t size) {
-  WindowPanel panel(*this);
+bool WindowModel::RPMBC(std::uint32_t size) {
+  ViewPanel panel(view_);
   return ::RPMBC(panel, size);
 }
 
-bool Tglavna::REMC(const std::uint8_t* image, std::uint32_t size) {
-  WindowPanel panel(*this);
+bool WindowModel::REMC(const std::uint8_t* image, std::uint32_t size) {
+  ViewPanel panel(view_);
   return ::REMC(panel, image, size);
 }
