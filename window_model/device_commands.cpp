@@ -1,9 +1,9 @@
 #include <chrono>
-#include <functional>
 #include <optional>
 
 #include "commands/cable_watching_panel.h"
 #include "commands/command_guard.h"
+#include "commands/device_run.h"
 #include "commands/exit_codes.h"
 #include "commands/read_back.h"
 #include "commands/read_back_commands.h"
@@ -16,18 +16,9 @@
 
 namespace {
 
-// The status kavro-cli exits with for the same ending: a command that a
-// signal stopped, the signal's, which the window too then dies of.
-int ExitStatusOf(CommandOutcome outcome) {
-  if (outcome == CommandOutcome::Interrupted && InterruptingSignal() != 0) {
-    return ExitStatusOfSignal(InterruptingSignal());
-  }
-  return Describe(outcome).exit_code;
-}
-
 // A command that only reads the chip: it writes no page.
-WindowModel::DeviceCommand Reading(CommandOutcome (*command)(Panel& panel)) {
-  return [command](Panel& panel) { return WindowModel::Ending{command(panel)}; };
+WorkOnCable Reading(CommandOutcome (*command)(Panel& panel)) {
+  return [command](CableWatchingPanel& panel, RunRecord&) { return command(panel); };
 }
 
 }  // namespace
@@ -39,7 +30,7 @@ WindowModel::DeviceCommand Reading(CommandOutcome (*command)(Panel& panel)) {
 // the way is shown in the error box: after the command's own box where the
 // outcome came before the failure, in its place otherwise; a report that
 // cannot be written, after that.
-void WindowModel::RunDeviceCommand(const char* name, const DeviceCommand& command) {
+void WindowModel::RunDeviceCommand(const char* name, const WorkOnCable& work) {
   CommandGuard guard;
   if (!guard.Entered() || ReportRefused()) {
     return;
@@ -51,37 +42,32 @@ void WindowModel::RunDeviceCommand(const char* name, const DeviceCommand& comman
   if (!loaded_image_.path.empty()) {
     NoteUpgradeFile(record, loaded_image_.path, loaded_image_.complete);
   }
-  if (cable_error_) {
-    record.outcome = CommandOutcome::CableUnusable;
-    record.message = CableUnusableMessage(*cable_error_);
-    record.exit_status = Describe(CommandOutcome::CableUnusable).exit_code;
-    ShowCableUnusable(*cable_error_);
+  const RunCable cable{.open = [this] { return cable_error_; },
+                       .describe = [this] { return report_cable_; },
+                       .take_failure = cable_failures_};
+  ViewPanel shown(view_);
+  const DeviceRunEnd end = RunOnCable(cable, shown, work, record);
+  if (!end.started) {
+    return;
+  }
+  record.exit_status = end.Status();
+  if (end.unusable) {
+    ShowCableUnusable(*end.unusable);
     AppendToReport(record);
     return;
   }
-  ViewPanel shown(view_);
-  CableWatchingPanel panel(shown, [this] {
-    return cable_failures_ ? cable_failures_() : std::nullopt;
-  });
-  const std::optional<Ending> ending = command(panel);
-  if (!ending) {
-    return;
-  }
   shown.Phases().End();
-  record.outcome = EndingOf(panel, ending->outcome);
-  record.pages_written = ending->pages_written;
-  record.exit_status = ExitStatusOf(*record.outcome);
   record.phase_microseconds = shown.Phases().Ended();
-  const std::optional<Error> failure = panel.Failure();
-  if (record.outcome == CommandOutcome::CableFailed) {
-    record.message = Sentence(*failure);
-  } else {
-    record.signature = SignatureReadHex();
-    record.message = shown.Shown().empty() ? Describe(ending->outcome).text : shown.Shown();
+  // A command that a signal stopped ends as kavro-cli's would: with the
+  // signal's status, which the window too then dies of.
+  if (!end.port_failure && record.outcome == CommandOutcome::Interrupted && InterruptingSignal() != 0) {
+    record.exit_status = ExitStatusOfSignal(InterruptingSignal());
   }
-  if (failure) {
-    record.exit_status = kExitUsageOrFileError;
-    view_.ShowBox(BoxKind::Error, Sentence(*failure));
+  if (record.outcome != CommandOutcome::CableFailed) {
+    record.message = shown.Shown().empty() ? Describe(*record.outcome).text : shown.Shown();
+  }
+  if (end.port_failure) {
+    view_.ShowBox(BoxKind::Error, Sentence(*end.port_failure));
   }
   AppendToReport(record);
 }
@@ -110,19 +96,21 @@ void WindowModel::AppendToReport(const RunRecord& record) {
 }
 
 void WindowModel::Programm() {
-  RunDeviceCommand("upgrade", [this](Panel& panel) -> std::optional<Ending> {
-    if (!loaded_image_.complete) {
-      panel.ShowOutcome(CommandOutcome::NothingToProgram, {});
-      return Ending{CommandOutcome::NothingToProgram};
-    }
-    if (loaded_image_.notes.checksum_faults > 0 && ImageHasDataToProgram() &&
-        !view_.AskQuestion(loaded_image_.ChecksumFaultLine() +
-                           ". Program the device with the file as it stands?")) {
-      return std::nullopt;
-    }
-    const UpgradeReport report = UpgradeDevice(panel);
-    return Ending{report.outcome, report.pages_written};
-  });
+  RunDeviceCommand("upgrade",
+                   [this](CableWatchingPanel& panel, RunRecord& record) -> std::optional<CommandOutcome> {
+                     if (!loaded_image_.complete) {
+                       panel.ShowOutcome(CommandOutcome::NothingToProgram, {});
+                       return CommandOutcome::NothingToProgram;
+                     }
+                     if (loaded_image_.notes.checksum_faults > 0 && ImageHasDataToProgram() &&
+                         !view_.AskQuestion(loaded_image_.ChecksumFaultLine() +
+                                            ". Program the device with the file as it stands?")) {
+                       return std::nullopt;
+                     }
+                     const UpgradeReport report = UpgradeDevice(panel);
+                     record.pages_written = report.pages_written;
+                     return report.outcome;
+                   });
 }
 
 void WindowModel::CheckDevice() { RunDeviceCommand("check", Reading(::CheckDevice)); }

@@ -1,24 +1,19 @@
-#include <algorithm>
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "commands/command_guard.h"
-#include "device/memory_images.h"
+#include "commands/upgrade_file_load.h"
 #include "device/upgrade_file_reader.h"
 #include "window_model/window_model.h"
 
 namespace {
 
-// Clears FlashImage and reads the file into it. A file that cannot be
-// opened leaves the image as it was: the earlier load stays usable. Until
-// the read reaches the file's end the image counts as incomplete: a bad
-// record's exception, on its way to the report, leaves it so.
+// Reads the file into the cleared FlashImage. A file that cannot be opened
+// leaves the image as it was: the earlier load stays usable. Until the read
+// reaches the file's end the image counts as incomplete: a bad record's
+// exception, on its way to the report, leaves it so.
 bool ReadIntoClearedFlashImage(const std::string& path, LoadedImage& loaded) {
-  const std::vector<std::uint8_t> before(FlashImage, FlashImage + FlashSize);
   const LoadedImage loaded_before = loaded;
-  ClearFlashImage();
   // Field by field: a whole LoadedImage made only to be assigned is a
   // temporary whose strings GCC, with Debian's flags, takes for
   // uninitialised.
@@ -26,12 +21,11 @@ bool ReadIntoClearedFlashImage(const std::string& path, LoadedImage& loaded) {
   loaded.notes = ReadNotes();
   loaded.path = path;
   ReadNotes notes;
-  if (!ReadUpgradeFile(loaded.path, notes)) {
+  if (!ReadIntoFlashImage(loaded.path, notes, OnOpenFailure::RollBack)) {
     loaded.complete = true;
     loaded.notes = notes;
     return true;
   }
-  std::copy(before.begin(), before.end(), FlashImage);
   loaded = loaded_before;
   return false;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "commands/device_run.h"
 #include "commands/panel.h"
 #include "commands/run_record.h"
 #include "platform/error.h"
@@ -71,17 +72,8 @@ class WindowModel {
   // used, when it cannot.
   void ShowStartUpBox();
 
-  // How a device command ended, for the report.
-  struct Ending {
-    CommandOutcome outcome;
-    int pages_written = 0;
-  };
-  // Nothing when it did not start: the user declined to program a file
-  // with checksum faults.
-  using DeviceCommand = std::function<std::optional<Ending>(Panel& panel)>;
-
  private:
-  void RunDeviceCommand(const char* name, const DeviceCommand& command);
+  void RunDeviceCommand(const char* name, const WorkOnCable& work);
   // Refuses a report that is the loaded upgrade file, before the command.
   bool ReportRefused();
   void AppendToReport(const RunRecord& record);
