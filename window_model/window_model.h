@@ -35,7 +35,8 @@ class WindowModel {
   // nothing and leaves the port alone.
   void Exit();
   // Load: reads the chosen upgrade file into FlashImage. A file that cannot
-  // be read whole leaves the image that was loaded before.
+  // be opened leaves the image that was loaded before; a bad record throws
+  // the reader's Exception and leaves an image that Programm refuses.
   void Load();
   // Programm Device: refuses an image that a failed Load left part-way,
   // and asks before it programs one whose file has checksum faults.
