@@ -13,9 +13,12 @@
 #include "app/program_arguments.h"
 #include "app/window_platform.h"
 #include "command_line/configuration_file.h"
+#include "command_line/error_line.h"
 #include "commands/exit_codes.h"
 #include "device/exception.h"
 #include "kavro_version.h"
+#include "platform/descriptor_output.h"
+#include "platform/file_descriptor.h"
 #include "platform/interruption.h"
 #include "platform/standard_streams.h"
 #include "window_model/window_session.h"
@@ -23,10 +26,17 @@
 int main(int argc, char* argv[]) {
   HoldClosedStandardStreams();
   // The help, the version and a wrong argument need no display, so the
-  // command line is read before the application object exists.
-  const ProgramParse parse = ParseProgramArguments({argv + std::min(argc, 1), argv + argc}, std::cout,
-                                                  std::cerr, ConfigurationPlacesHere());
+  // command line is read before the application object exists. A help
+  // that standard output did not take is no success.
+  DescriptorOutput standard_output(kStandardOutput);
+  std::ostream out(&standard_output);
+  const ProgramParse parse = ParseProgramArguments({argv + std::min(argc, 1), argv + argc}, out, std::cerr,
+                                                  ConfigurationPlacesHere());
   if (!parse.arguments) {
+    if (const std::optional<Error> failed = standard_output.Finish()) {
+      std::cerr << ErrorLine("kavro-upgrade", AfterPrefix(Sentence(*failed)));
+      return kExitUsageOrFileError;
+    }
     return parse.exit_status;
   }
   const ProgramArguments& arguments = *parse.arguments;
@@ -36,7 +46,7 @@ int main(int argc, char* argv[]) {
   }
   if (const std::optional<Error> refused =
           WindowSession::RefuseOutputs(arguments.cable, arguments.report, read)) {
-    std::cerr << Sentence(*refused) << '\n';
+    std::cerr << ErrorLine("kavro-upgrade", AfterPrefix(Sentence(*refused)));
     return kExitUsageOrFileError;
   }
   // Without a display Qt would abort the program: say so instead.
