@@ -1,4 +1,4 @@
-#include "app/cable_release.h"
+#include "window_model/cable_release.h"
 
 #include <optional>
 
