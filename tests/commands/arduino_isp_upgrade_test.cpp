@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 
 #include "cables/arduino_isp/arduino_isp_cable.h"
 #include "cables/cable.h"
@@ -17,13 +16,13 @@
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
 #include "device/memory_images.h"
-#include "platform/interruption.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_isp_sketch.h"
 #include "tests/support/fake_serial_port.h"
 #include "tests/support/outcome_printer.h"
 #include "tests/support/pty_board.h"
 #include "tests/support/recording_panel.h"
+#include "tests/support/stopping_panel.h"
 
 namespace {
 
@@ -131,24 +130,7 @@ TEST_F(ArduinoIspUpgradeTest, APortThatHangsUpMidRunIsTheCablesFailure) {
 }
 
 TEST_F(ArduinoIspUpgradeTest, SigtermAmongThePagesReleasesTheTargetNeverWhileItIsBusy) {
-  class SignallingPanel final : public Panel {
-   public:
-    ~SignallingPanel() override { RequestInterruption(0); }
-    void SetGaugeMaxValue(int) override {}
-    void SetGaugeProgress(int) override {
-      if (++steps_ == 3) {
-        RequestInterruption(SIGTERM);
-      }
-    }
-    void SetProgrammingLamp(Lamp) override {}
-    void SetPhase(Phase) override {}
-    void CountPages(int, int) override {}
-    void ShowOutcome(CommandOutcome, const std::string&) override {}
-    void ProcessMessages() override {}
-
-   private:
-    int steps_ = 0;
-  } signalling;
+  StoppingPanel signalling(3);
   FillPages(10);
   const Opening<Cable> cable = Cable::Open(options);
   ASSERT_FALSE(cable.error) << Sentence(*cable.error);

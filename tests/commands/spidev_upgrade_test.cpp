@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -16,13 +15,13 @@
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
 #include "device/memory_images.h"
-#include "platform/interruption.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_gpio_chip.h"
 #include "tests/support/fake_spi_bus.h"
 #include "tests/support/outcome_printer.h"
 #include "tests/support/recording_panel.h"
+#include "tests/support/stopping_panel.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -128,25 +127,7 @@ TEST_F(SpidevUpgradeTest, TheTraceOfACheckShowsWhatTheChipAnswered) {
 // unlocked, never releasing /RES while the chip is busy, and leaves /RES
 // released.
 TEST_F(SpidevUpgradeTest, SigtermEndsTheUpgradeWithResReleased) {
-  class SignallingPanel final : public Panel {
-   public:
-    ~SignallingPanel() override { RequestInterruption(0); }
-    void SetGaugeMaxValue(int) override {}
-    void SetGaugeProgress(int) override {
-      if (++steps_ == 3) {
-        RequestInterruption(SIGTERM);
-      }
-    }
-    void SetProgrammingLamp(Lamp) override {}
-    void SetPhase(Phase phase) override { phases.push_back(phase); }
-    void CountPages(int, int) override {}
-    void ShowOutcome(CommandOutcome, const std::string&) override {}
-    void ProcessMessages() override {}
-    std::vector<Phase> phases;
-
-   private:
-    int steps_ = 0;
-  } signalling;
+  StoppingPanel signalling(3);
   FillPages(40);
   {
     const Opening<Cable> cable = Cable::Open(options);
