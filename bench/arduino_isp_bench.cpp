@@ -21,11 +21,11 @@
 #include "device/waits.h"
 #include "limit_counters.h"
 #include "platform/virtual_clock.h"
-#include "published_maximums.h"
 #include "quiet_panel.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_isp_sketch.h"
 #include "tests/support/fake_serial_port.h"
+#include "tests/support/published_maximums.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "device/installation.h"
 #include "limit_counters.h"
 #include "platform/virtual_clock.h"
-#include "published_maximums.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_ftdi_chip.h"
+#include "tests/support/published_maximums.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "device/installation.h"
 #include "limit_counters.h"
 #include "platform/virtual_clock.h"
-#include "published_maximums.h"
 #include "quiet_panel.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_gpio_chip.h"
 #include "tests/support/fake_spi_bus.h"
+#include "tests/support/published_maximums.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "device/link.h"
 #include "limit_counters.h"
 #include "platform/virtual_clock.h"
-#include "published_maximums.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_libusb.h"
+#include "tests/support/published_maximums.h"
 
 namespace {
 

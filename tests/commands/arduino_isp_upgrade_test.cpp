@@ -8,8 +8,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "cables/arduino_isp/arduino_isp_cable.h"
 #include "cables/cable.h"
 #include "commands/read_back_commands.h"
@@ -19,8 +17,10 @@
 #include "sim/simulated_target.h"
 #include "tests/support/fake_isp_sketch.h"
 #include "tests/support/fake_serial_port.h"
+#include "tests/support/locked_with_the_image.h"
 #include "tests/support/outcome_printer.h"
 #include "tests/support/pty_board.h"
+#include "tests/support/published_maximums.h"
 #include "tests/support/recording_panel.h"
 #include "tests/support/stopping_panel.h"
 
@@ -34,7 +34,7 @@ class ArduinoIspUpgradeTest : public ::testing::Test {
     ASSERT_FALSE(board.Path().empty()) << "no pseudo-terminal";
     ASSERT_TRUE(AllocImages());
     ClearImages();
-    target.SetBusyTimes({.erase_ms = 112, .flash_ms = 56, .eeprom_ms = 9, .lock_ms = 9});
+    target.SetBusyTimes(kPublishedMaximums);
     InstallClock(&servicing);
     // Opening the port raises DTR, which resets the board.
     InstallSerialPortOpener([this](const std::string& name, std::uint32_t baud, bool wait) {
@@ -83,9 +83,7 @@ TEST_F(ArduinoIspUpgradeTest, UpgradesExactlyLocksWithoutATimingViolationAndLeav
   EXPECT_EQ(target.Counters().timing_violations, 0U);
   EXPECT_EQ(target.Counters().releases_while_busy, 0U);
   EXPECT_EQ(target.Counters().instructions.page_writes, 3U) << "one commit a page";
-  EXPECT_EQ(target.LockBits() & 0x06, 0);
-  target.SetLockBits(0xFF);
-  EXPECT_TRUE(std::equal(FlashImage, FlashImage + FlashSize, target.Flash().begin()));
+  ExpectLockedWithTheImage(target);
   EXPECT_FALSE(sketch.programming) << "the target runs";
 }
 

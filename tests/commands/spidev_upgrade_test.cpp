@@ -19,7 +19,9 @@
 #include "sim/simulated_target.h"
 #include "tests/support/fake_gpio_chip.h"
 #include "tests/support/fake_spi_bus.h"
+#include "tests/support/locked_with_the_image.h"
 #include "tests/support/outcome_printer.h"
+#include "tests/support/published_maximums.h"
 #include "tests/support/recording_panel.h"
 #include "tests/support/stopping_panel.h"
 #include "tests/support/temp_folder.h"
@@ -31,7 +33,7 @@ class SpidevUpgradeTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(AllocImages());
     ClearImages();
-    target.SetBusyTimes({.erase_ms = 112, .flash_ms = 56, .eeprom_ms = 9, .lock_ms = 9});
+    target.SetBusyTimes(kPublishedMaximums);
     InstallClock(&clock);
     InstallGpioChipOpener(FakeGpioOpener(reset, &target));
     InstallSpiBusOpener(FakeSpiOpener(bus, &target, &clock, &reset));
@@ -74,9 +76,7 @@ TEST_F(SpidevUpgradeTest, UpgradesExactlyLocksWithoutATimingViolationAndLeavesTh
   }
   EXPECT_EQ(target.Counters().timing_violations, 0U);
   EXPECT_EQ(target.Counters().releases_while_busy, 0U);
-  EXPECT_EQ(target.LockBits() & 0x06, 0);
-  target.SetLockBits(0xFF);
-  EXPECT_TRUE(std::equal(FlashImage, FlashImage + FlashSize, target.Flash().begin()));
+  ExpectLockedWithTheImage(target);
   EXPECT_EQ(reset.levels[0], 1) << "the target runs";
   EXPECT_TRUE(reset.closed);
   EXPECT_TRUE(bus.closed);
