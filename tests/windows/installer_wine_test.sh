@@ -25,11 +25,8 @@ mkdir -p "$WINEPREFIX"
 trap '"$wineserver" -k 2>/dev/null; rm -rf "$scratch"' EXIT
 "$wine" wineboot --init </dev/null >/dev/null 2>&1
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=wine_test_basics.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_test_basics.sh"
 
 # Runs a Windows program; its status in $status, its output, without Wine's
 # CRs, in $out. A run that Wine itself fails (wine_test_runner.sh says how)
@@ -40,8 +37,8 @@ run() {
     "$wine" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null
     status=$?
     out=$(tr -d '\r' <"$scratch/out")
-    grep -qE '^(Inconsistency detected by ld\.so|wine client error)' "$scratch/err" || return 0
-    [ "$attempt" -eq 1 ] && echo "(Wine failed on its own, status $status: the run is tried again)" >&2
+    wine_fault_in "$scratch/err" || return 0
+    note_retry "$attempt" "$status"
   done
 }
 
