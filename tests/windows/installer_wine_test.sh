@@ -46,11 +46,17 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KAVRO Upgrading To
 drive_c=$WINEPREFIX/drive_c
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/KAVRO Upgrading Tool.lnk"
 
-# The value NAME of the Uninstall key in $value, its type in $type.
+# The value NAME of the Uninstall key in $value, its type in $type. Under
+# load Wine's reg has once given no such line though it ends well: a query
+# without it is asked once more (a value really missing stays missing).
 read_value() {
-  run reg query "$key" /v "$1"
-  local line
-  line=$(grep -E "^ +$1 +REG_" <<<"$out")
+  local line attempt
+  for attempt in 1 2; do
+    run reg query "$key" /v "$1"
+    line=$(grep -E "^ +$1 +REG_" <<<"$out")
+    [ -n "$line" ] && break
+  done
+  [ -n "$line" ] || echo "reg query $1: status $status, '$out'" >&2
   type=$(awk '{ print $2 }' <<<"$line")
   value=$(sed -E 's/^ +[^ ]+ +REG_[A-Z_]+ +//' <<<"$line")
 }
