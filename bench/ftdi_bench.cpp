@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "cables/cable.h"
-#include "cables/ftdi_cable.h"
+#include "cables/ftdi/ftdi_cable.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
 #include "device/memory_images.h"

@@ -12,7 +12,7 @@
 
 #include "cables/cable.h"
 #include "cables/cable_command_line.h"
-#include "cables/simulator_cable.h"
+#include "cables/simulator/simulator_cable.h"
 #include "command_line/command_line_parsing.h"
 #include "command_line/completion_words.h"
 #include "device/installation.h"

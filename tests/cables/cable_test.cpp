@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cables/ppdev_cable.h"
-#include "cables/simulator_cable.h"
+#include "cables/parallel/ppdev_cable.h"
+#include "cables/simulator/simulator_cable.h"
 #include "device/installation.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"

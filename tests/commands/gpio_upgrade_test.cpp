@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "cables/gpio_backend.h"
+#include "cables/gpio/gpio_backend.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"

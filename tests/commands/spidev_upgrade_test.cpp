@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "cables/cable.h"
-#include "cables/gpio_cable.h"
-#include "cables/spidev_cable.h"
+#include "cables/gpio/gpio_cable.h"
+#include "cables/spidev/spidev_cable.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cables/cable.h"
-#include "cables/simulator_cable.h"
+#include "cables/simulator/simulator_cable.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
 #include "device/memory_images.h"
