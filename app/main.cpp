@@ -20,6 +20,7 @@
 #include "commands/exit_codes.h"
 #include "commands/run_record.h"
 #include "device/exception.h"
+#include "device/waits.h"
 #include "kavro_version.h"
 #include "platform/interruption.h"
 #include "platform/standard_streams.h"
@@ -76,6 +77,7 @@ int main(int argc, char* argv[]) {
   // The port is in place before the main window's creation releases the
   // target lines.
   Opening<Cable> cable = Cable::Open(arguments.cable);
+  const InstalledSupply supply(arguments.cable.supply_volts);
   const InterruptionWatch watch;
   try {
     CreateForms();

@@ -8,6 +8,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cables/cable.h"
 #include "cables/cable_command_line.h"
@@ -25,6 +27,7 @@
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
 #include "device/memory_images.h"
+#include "device/waits.h"
 #include "platform/console.h"
 #include "platform/printable.h"
 
@@ -149,6 +152,7 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
     ReportOurSentence(err, record.message);
     return ExitStatus(CommandOutcome::CableUnusable);
   }
+  const InstalledSupply supply(options.supply_volts);
   // Opened, a cable can say what it found (an FTDI device's serial, the
   // clock a bus gives).
   record.cable = DescribeCable(arguments.cable);
@@ -182,8 +186,11 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
   int status = ExitStatus(*record.outcome);
   const std::optional<Error> not_kept =
       keep && status == kExitSuccess && !port_failure ? keep(out) : std::nullopt;
-  for (const std::optional<Error>& error :
-       {port_failure, not_kept, cable.opened->SaveState(), cable.opened->CloseTrace()}) {
+  std::vector<std::optional<Error>> errors{port_failure, not_kept};
+  for (Error& finished : cable.opened->Finish()) {
+    errors.emplace_back(std::move(finished));
+  }
+  for (const std::optional<Error>& error : errors) {
     if (error) {
       ReportError(err, *error);
       status = kExitUsageOrFileError;

@@ -1,6 +1,8 @@
 #include "cables/simulator/simulator_cable.h"
 
 #include <CLI/CLI.hpp>
+#include <memory>
+#include <utility>
 
 #include "cables/simulator/simulator_faults.h"
 #include "command_line/completion_words.h"
@@ -83,11 +85,31 @@ std::unique_ptr<SimulatedTarget> MakeSimulator(Clock& clock) {
   return std::make_unique<SimulatedTarget>(clock);
 }
 
+// The chip and its state file, for the cable's last step.
+struct StateFile {
+  SimulatedTarget* chip = nullptr;  // the cable's port
+  std::string path;
+  bool existed = false;
+  FileDescriptor lock;  // the state file's own
+};
+
+// Keeps the chip's memories in its state file: a new file, or one whose
+// chip has changed. A chip that was only read leaves its file as it was.
+// The state file's own lock is given up first: the save puts a new file in
+// the name's place, and Windows replaces no file that is held open.
+std::optional<Error> SaveState(StateFile& state) {
+  if (state.existed && !state.chip->Changed()) {
+    return std::nullopt;
+  }
+  state.lock.Close();
+  return state.chip->SaveStateFile(state.path);
+}
+
 // The chip's two locks: the lock file, which every link to the state file
 // shares, and the state file itself, which its hard links share. Where the
 // lock file cannot be made (a read-only folder), a command that only reads
 // runs with the second alone.
-std::optional<Error> LockState(const CableOptions& options, OpenedCable& opened) {
+std::optional<Error> LockState(const CableOptions& options, OpenedCable& opened, StateFile& state) {
   const std::string& path = SimulatorSettings(options).state_path;
   Opening<FileDescriptor> beside = LockBeside(path, options.wait_for_cable);
   if (beside.error && (options.writes_chip || beside.error->kind == Error::Kind::ChipInUse)) {
@@ -106,7 +128,7 @@ std::optional<Error> LockState(const CableOptions& options, OpenedCable& opened)
     opened.lock = std::move(*beside.opened);
   }
   if (itself.opened) {
-    opened.state_lock = std::move(*itself.opened);
+    state.lock = std::move(*itself.opened);
   }
   return std::nullopt;
 }
@@ -114,16 +136,19 @@ std::optional<Error> LockState(const CableOptions& options, OpenedCable& opened)
 Opening<OpenedCable> Open(const CableOptions& options) {
   auto opened = std::make_unique<OpenedCable>();
   std::unique_ptr<SimulatedTarget> simulator = MakeSimulator(InstalledClock());
-  opened->simulator = simulator.get();
-  opened->state_path = SimulatorSettings(options).state_path;
   if (!SimulatorSettings(options).state_path.empty()) {
-    if (std::optional<Error> error = LockState(options, *opened)) {
+    // Shared: the cable's finish step is copied, its lock is not.
+    auto state = std::make_shared<StateFile>();
+    state->chip = simulator.get();
+    state->path = SimulatorSettings(options).state_path;
+    if (std::optional<Error> error = LockState(options, *opened, *state)) {
       return {nullptr, std::move(error)};
     }
-    opened->state_file_existed = PathExists(SimulatorSettings(options).state_path);
-    if (std::optional<Error> error = simulator->LoadStateFile(SimulatorSettings(options).state_path)) {
+    state->existed = PathExists(state->path);
+    if (std::optional<Error> error = simulator->LoadStateFile(state->path)) {
       return {nullptr, std::move(error)};
     }
+    opened->finish = [state] { return SaveState(*state); };
   }
   ApplySimulatorFaults(SimulatorSettings(options).faults, *simulator);
   opened->port = std::move(simulator);

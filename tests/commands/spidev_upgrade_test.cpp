@@ -110,7 +110,7 @@ TEST_F(SpidevUpgradeTest, TheTraceOfACheckShowsWhatTheChipAnswered) {
     const Opening<Cable> cable = Cable::Open(options);
     ASSERT_FALSE(cable.error) << Sentence(*cable.error);
     EXPECT_EQ(CheckDevice(panel), CommandOutcome::FoundMega103);
-    EXPECT_FALSE(cable.opened->CloseTrace());
+    EXPECT_TRUE(cable.opened->Finish().empty());
   }
   std::ifstream file(options.trace_path);
   std::stringstream trace;

@@ -14,6 +14,7 @@
 #include "device/serial_instructions.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_target.h"
+#include "tests/support/installed_simulator.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(SimulatorFaultsTest, BusyTimesGivenReplaceOnlyTheirOwn) {
   WritePage(0, 0);
   EXPECT_EQ(ReadProgramMemory(0, false), 0xFF) << "56 ms are too short for a page that takes 70";
   ReleaseTarget();
-  EXPECT_EQ(cable.opened->Simulator()->Counters().timing_violations, 1U);
+  EXPECT_EQ(InstalledSimulator().Counters().timing_violations, 1U);
 }
 
 TEST(DescribeCableTest, NamesTheCableForTheOperator) {

@@ -264,7 +264,7 @@ TEST_F(SpidevCableTest, TheTraceRecordsLineStatesInstructionsAndReplies) {
     link.Exchange(reads, [](std::size_t, const Reply&) { return false; });
     link.SetLines(LineState::kResetReleased);
     link.SetLines(LineState::kReleased);
-    EXPECT_FALSE(cable.opened->CloseTrace());
+    EXPECT_TRUE(cable.opened->Finish().empty());
   }
   std::ifstream trace(options.trace_path);
   std::stringstream text;
