@@ -51,7 +51,8 @@ struct CableLookout {
 };
 
 // One cable: a row of the cable table (cable_table.h). Adding a cable is an
-// entry in files of its own and a row in the table.
+// entry in a folder of its own and a row in the table. Rows name each field
+// (`.has_clock = false`), so that a reader sees what each value means.
 struct CableEntry {
   // As a sentence names it ("parallel ports through the kernel's driver",
   // "GPIO chips"); the listing heads it with a capital.

@@ -243,18 +243,18 @@ void InstallFtdiBusOpener(FtdiBusOpener open) {
 
 const CableEntry& FtdiCable() {
   static const CableEntry entry{
-      "FTDI USB cables",
-      "--ftdi",
-      true,
-      nullptr,
-      AddOptions,
-      Open,
-      Describe,
-      Explain,
-      List,
-      nullptr,
-      true,
-      Caption,
+      .name = "FTDI USB cables",
+      .chooser = "--ftdi",
+      .offered = true,
+      .as_default = nullptr,
+      .add_options = AddOptions,
+      .open = Open,
+      .describe = Describe,
+      .explain = Explain,
+      .list = List,
+      .add_files = nullptr,
+      .has_clock = true,
+      .caption = Caption,
   };
   return entry;
 }

@@ -100,18 +100,18 @@ Opening<GpioChip> OpenInstalledGpioChip(const std::string& name) {
 
 const CableEntry& GpioCable() {
   static const CableEntry entry{
-      "GPIO chips",
-      "--gpio",
-      true,
-      nullptr,
-      AddOptions,
-      Open,
-      Describe,
-      Explain,
-      List,
-      nullptr,
-      false,
-      [](const CableOptions& options) { return "GPIO " + GpioSettings(options).chip; },
+      .name = "GPIO chips",
+      .chooser = "--gpio",
+      .offered = true,
+      .as_default = nullptr,
+      .add_options = AddOptions,
+      .open = Open,
+      .describe = Describe,
+      .explain = Explain,
+      .list = List,
+      .add_files = nullptr,
+      .has_clock = false,
+      .caption = [](const CableOptions& options) { return "GPIO " + GpioSettings(options).chip; },
   };
   return entry;
 }

@@ -78,19 +78,19 @@ std::string DirectIoHint(int error_number, bool as_root) {
 
 const CableEntry& DirectIoCable() {
   static const CableEntry entry{
-      "parallel-port registers by direct I/O",
-      "--direct-io",
-      SystemHasDirectIo(),
-      nullptr,
-      AddOptions,
-      Open,
-      Describe,
-      Explain,
-      [](const CableLookout&, std::ostream& out) {
+      .name = "parallel-port registers by direct I/O",
+      .chooser = "--direct-io",
+      .offered = SystemHasDirectIo(),
+      .as_default = nullptr,
+      .add_options = AddOptions,
+      .open = Open,
+      .describe = Describe,
+      .explain = Explain,
+      .list = [](const CableLookout&, std::ostream& out) {
         out << "  the registers at --port-address, not probed: reaching them needs root\n";
       },
-      nullptr,
-      false,
+      .add_files = nullptr,
+      .has_clock = false,
   };
   return entry;
 }

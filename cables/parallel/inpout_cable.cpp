@@ -43,19 +43,19 @@ void Explain(Error& error) {
 
 const CableEntry& InpOutCable() {
   static const CableEntry entry{
-      "parallel-port registers through inpoutx64.dll",
-      nullptr,
-      SystemHasInpOut(),
-      "the InpOut driver, inpoutx64.dll",
-      AddOptions,
-      Open,
-      Describe,
-      Explain,
-      [](const CableLookout&, std::ostream& out) {
+      .name = "parallel-port registers through inpoutx64.dll",
+      .chooser = nullptr,
+      .offered = SystemHasInpOut(),
+      .as_default = "the InpOut driver, inpoutx64.dll",
+      .add_options = AddOptions,
+      .open = Open,
+      .describe = Describe,
+      .explain = Explain,
+      .list = [](const CableLookout&, std::ostream& out) {
         out << "  the registers at --port-address, not probed: the driver reaches any address\n";
       },
-      nullptr,
-      false,
+      .add_files = nullptr,
+      .has_clock = false,
   };
   return entry;
 }

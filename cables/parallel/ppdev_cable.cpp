@@ -88,17 +88,17 @@ void List(const CableLookout& lookout, std::ostream& out) {
 
 const CableEntry& PpdevCable() {
   static const CableEntry entry{
-      "parallel ports through the kernel's driver",
-      "--port",
-      SystemHasPpdev(),
-      "the parallel-port driver",
-      AddOptions,
-      Open,
-      Describe,
-      Explain,
-      List,
-      nullptr,
-      false,
+      .name = "parallel ports through the kernel's driver",
+      .chooser = "--port",
+      .offered = SystemHasPpdev(),
+      .as_default = "the parallel-port driver",
+      .add_options = AddOptions,
+      .open = Open,
+      .describe = Describe,
+      .explain = Explain,
+      .list = List,
+      .add_files = nullptr,
+      .has_clock = false,
   };
   return entry;
 }

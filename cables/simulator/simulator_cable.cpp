@@ -187,19 +187,19 @@ void AddFiles(const CableOptions& options, std::vector<FileInUse>& files) {
 
 const CableEntry& SimulatorCable() {
   static const CableEntry entry{
-      "the simulated ATmega103",
-      "--simulate",
-      true,
-      nullptr,
-      AddOptions,
-      Open,
-      Describe,
+      .name = "the simulated ATmega103",
+      .chooser = "--simulate",
+      .offered = true,
+      .as_default = nullptr,
+      .add_options = AddOptions,
+      .open = Open,
+      .describe = Describe,
       // Its failures are of files, never of Kind::Cable.
-      [](Error&) {},
-      [](const CableLookout&, std::ostream& out) { out << "  always there, nothing to connect\n"; },
-      AddFiles,
-      false,
-      Caption,
+      .explain = [](Error&) {},
+      .list = [](const CableLookout&, std::ostream& out) { out << "  always there, nothing to connect\n"; },
+      .add_files = AddFiles,
+      .has_clock = false,
+      .caption = Caption,
   };
   return entry;
 }

@@ -221,22 +221,22 @@ void InstallSpiBusOpener(SpiBusOpener open) {
 
 const CableEntry& SpidevCable() {
   static const CableEntry entry{
-      "SPI buses through the kernel's spidev",
-      "--spidev",
+      .name = "SPI buses through the kernel's spidev",
+      .chooser = "--spidev",
 #ifdef __linux__
-      true,
+      .offered = true,
 #else
-      false,
+      .offered = false,
 #endif
-      nullptr,
-      AddOptions,
-      Open,
-      Describe,
-      Explain,
-      List,
-      nullptr,
-      true,
-      [](const CableOptions& options) { return "SPI " + SpidevSettingsOf(options).node; },
+      .as_default = nullptr,
+      .add_options = AddOptions,
+      .open = Open,
+      .describe = Describe,
+      .explain = Explain,
+      .list = List,
+      .add_files = nullptr,
+      .has_clock = true,
+      .caption = [](const CableOptions& options) { return "SPI " + SpidevSettingsOf(options).node; },
   };
   return entry;
 }
