@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "cables/parallel/hardware_port.h"
-#include "cables/parallel/port_registers.h"
 #include "platform/file_lock.h"
 
 std::string PortLockPath(const std::string& folder, std::uint16_t address) {
@@ -14,7 +13,7 @@ std::optional<Error> LockPortNode(const FileDescriptor& node, const std::string&
   return LockExclusively(node, wait, "the parallel port " + path);
 }
 
-Opening<FileDescriptor> LockPortRegisters(const CableOptions& options) {
-  return LockFile(PortLockPath(options.lock_folder, PortAddressSettings(options).address), options.wait_for_cable,
-                  "the parallel port at " + PortAddressText(PortAddressSettings(options).address));
+Opening<FileDescriptor> LockPortRegisters(const CableOptions& options, std::uint16_t address) {
+  return LockFile(PortLockPath(options.lock_folder, address), options.wait_for_cable,
+                  "the parallel port at " + PortAddressText(address));
 }

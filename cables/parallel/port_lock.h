@@ -20,7 +20,8 @@ std::string PortLockPath(const std::string& folder, std::uint16_t address);
 // as the options say; `node` is the --port or, for a look, another.
 std::optional<Error> LockPortNode(const FileDescriptor& node, const std::string& path, bool wait);
 
-// The lock of a port reached by its registers (direct I/O, InpOut): its
-// lock file in the options' lock folder, refused at once when another of
-// our programs holds it, or with --wait waited for until Ctrl+C.
-Opening<FileDescriptor> LockPortRegisters(const CableOptions& options);
+// The lock of a port reached by its registers (direct I/O, InpOut), its
+// data register at `address`: its lock file in the options' lock folder,
+// refused at once when another of our programs holds it, or with --wait
+// waited for until Ctrl+C.
+Opening<FileDescriptor> LockPortRegisters(const CableOptions& options, std::uint16_t address);

@@ -58,7 +58,7 @@ Opening<OpenedCable> OpenPortRegisters(const CableEntry& entry, const CableOptio
   if (cable.error) {
     return cable;
   }
-  Opening<FileDescriptor> lock = LockPortRegisters(options);
+  Opening<FileDescriptor> lock = LockPortRegisters(options, PortAddressSettings(options).address);
   if (lock.error) {
     return {nullptr, std::move(lock.error)};
   }
