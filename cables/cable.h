@@ -18,8 +18,10 @@ class TraceLink;
 // The port the programs drive, opened from their options once, before any
 // command, by the chosen row of the cable table, and installed as the
 // adapter's backend (a cable that sends whole instructions: its link, traced
-// when asked) for as long as the object lives. A cable that cannot be opened is an Error and installs nothing: the adapter stays on a port
-// with nothing on it.
+// when asked) for as long as the object lives. A cable that cannot be
+// opened is an Error and installs nothing: the adapter stays on a port with
+// nothing on it. The waits for the board's supply are the device's
+// (InstalledSupply), not the cable's.
 //
 // The cable is one program's at a time, locked against our other programs
 // for as long as the object lives: the parallel-port driver's through its
@@ -39,9 +41,9 @@ class Cable {
   Cable& operator=(const Cable&) = delete;
   ~Cable();
 
-  // Once the commands are done: runs the cable's own last step (the
-  // simulated chip kept in its state file), then writes the rest of the
-  // trace and closes it; what failed, in that order.
+  // Once the commands are done: runs the cable's own last step, where its
+  // opening gave one (the simulator keeps its chip in its state file), then
+  // writes the rest of the trace and closes it; what failed, in that order.
   std::vector<Error> Finish();
   // The first access that the port itself failed since the last call (a
   // device node gone, a write the driver refused), or nothing. The
