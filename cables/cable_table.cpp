@@ -11,11 +11,12 @@
 #include "cables/parallel/ppdev_cable.h"
 #include "cables/simulator/simulator_cable.h"
 #include "cables/spidev/spidev_cable.h"
+#include "cables/usbasp/usbasp_cable.h"
 
 const CableTable& Cables() {
   static const CableTable table{
       &PpdevCable(), &DirectIoCable(), &InpOutCable(), &GpioCable(), &SpidevCable(), &FtdiCable(),
-      &ArduinoIspCable(), &SimulatorCable(),
+      &UsbaspCable(), &ArduinoIspCable(), &SimulatorCable(),
   };
   return table;
 }

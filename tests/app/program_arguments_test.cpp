@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineEnd{"BadPace", {"--pace=abc"}, kExitUsageOrFileError,
                 "--pace takes a whole number of microseconds from 0 to 1000000, not 'abc'"},
         CommandLineEnd{"TwoCables", {"--simulate", "--direct-io"}, kExitUsageOrFileError,
-                "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --arduino-isp or --simulate"},
+                "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp, --arduino-isp or --simulate"},
         CommandLineEnd{"FaultWithoutSimulator", {"--simulate-fault=absent"}, kExitUsageOrFileError,
                 "--simulate-fault requires --simulate"},
         CommandLineEnd{"EmptyTraceDoesNotTakeTheSimulator", {"--trace=", "--simulate=sim.bin"},

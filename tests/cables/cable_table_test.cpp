@@ -104,7 +104,7 @@ TEST(CableTableTest, ADummyRowIsInTheHelpTheChoiceAndTheListing) {
 
   const Parsed both = Parse({"--dummy", "--simulate"}, table);
   ASSERT_TRUE(both.problem);
-  EXPECT_EQ(Sentence(*both.problem), "Choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --arduino-isp, --simulate or --dummy.");
+  EXPECT_EQ(Sentence(*both.problem), "Choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp, --arduino-isp, --simulate or --dummy.");
 
   const Parsed chosen = Parse({"--dummy", "--dummy-line", "7"}, table);
   ASSERT_FALSE(chosen.problem) << Sentence(*chosen.problem);
@@ -166,7 +166,7 @@ TEST(CableTableTest, TheCompletionOffersEveryOptionOfTheRowsWithWhatItsValueIs) 
   EXPECT_EQ(CompletionList(table, "other-value-options"),
             (std::set<std::string>{"--baud", "--dummy-line", "--ftdi-mode", "--ftdi-pins", "--ftdi=", "--gpio", "--pace",
                                    "--port-address", "--sck-hz", "--simulate-busy", "--simulate-fault",
-                                   "--spi-reset", "--vcc"}));
+                                   "--spi-reset", "--usbasp=", "--vcc"}));
 }
 
 TEST(CableTableTest, TheCompletionLeavesOutARowThisSystemLacks) {

@@ -13,6 +13,7 @@
 #include "cables/gpio/gpio_cable.h"
 #include "tests/support/fake_ftdi_chip.h"
 #include "tests/support/fake_gpio_chip.h"
+#include "tests/support/fake_libusb.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -68,6 +69,8 @@ class CablesListingTest : public ::testing::Test {
   FakeGpioChip::Record chip;
   std::map<std::string, unsigned> line_counts;
   FakeFtdiBus::Record ftdi;
+  FakeLibusb::Record usb{{}};
+  FakeLibusb libusb{usb};
 };
 
 TEST_F(CablesListingTest, NamesWhatEachCableFindsAndWhyAPortCannotBeOpened) {
@@ -82,6 +85,11 @@ TEST_F(CablesListingTest, NamesWhatEachCableFindsAndWhyAPortCannotBeOpened) {
   line_counts[chip0] = 54;
   ftdi.listing.devices = {{FtdiChipType::kFt232R, 0x0403, 0x6001, 0, "FT232R USB UART", "A50285BI"},
                           {FtdiChipType::kFt232H, 0x0403, 0x6014, 0, "Single RS232-HS", ""}};
+  FakeLibusb::Device shut = FakeLibusb::UsbaspAt(3, 2);
+  shut.open_error = kLibusbErrorAccess;
+  FakeLibusb::Device not_usbasp = FakeLibusb::UsbaspAt(3, 4);
+  not_usbasp.product_name = "another V-USB device";
+  usb.devices = {FakeLibusb::UsbaspAt(1, 5, "0042"), FakeLibusb::UsbaspAt(2, 7, "", 0x0102), shut, not_usbasp};
   EXPECT_EQ(List(),
             "Parallel ports through the kernel's driver (--port):\n"
             "  " + parport + ": cannot be opened: Can't open the parallel port " + parport +
@@ -100,6 +108,13 @@ TEST_F(CablesListingTest, NamesWhatEachCableFindsAndWhyAPortCannotBeOpened) {
             "FTDI USB cables (--ftdi):\n"
             "  FT232R \"FT232R USB UART\" (serial A50285BI): --ftdi=A50285BI\n"
             "  FT232H \"Single RS232-HS\" (no serial number): --ftdi=i:0403:6014\n"
+            "USBasp USB programmers (--usbasp):\n"
+            "  1:5 (serial 0042), firmware 1.04: --usbasp=0042\n"
+            "  2:7, firmware 1.02: --usbasp=2:7\n"
+            "  3:2: cannot be opened: Can't open the USBasp 3:2 (libusb_open answered "
+            "LIBUSB_ERROR_ACCESS). Install the package's udev rule, which gives the user at the "
+            "computer's seat the USBasp (16c0:05dc), or add your user to a group that a rule of "
+            "your own gives it to (such as plugdev), then plug it in again.\n"
             "Arduino boards running the ISP sketch (--arduino-isp):\n"
             "  " + uno + ": an Arduino Uno (USB 2341:0043)\n"
             "  " + clone + ": a CH340 serial chip, as on many Uno and Nano clones (USB 1a86:7523)\n"
@@ -150,6 +165,7 @@ TEST_F(CablesListingTest, AMachineWithNothingConnectedSaysSo) {
       << listing;
   EXPECT_NE(listing.find("  none: no " + dev + "/gpiochip*\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("FTDI USB cables (--ftdi):\n  none plugged in\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("USBasp USB programmers (--usbasp):\n  none plugged in\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("  always there, nothing to connect\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("  none: no " + dev + "/ttyACM* or " + dev + "/ttyUSB* (plug the board in)\n"),
             std::string::npos)

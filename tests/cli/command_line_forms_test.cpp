@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
 
         // One form for every error: usage, file, cable, the system's own.
         FormCase{"UsageError", {"--direct-io", "--simulate", "check"}, kExitUsageOrFileError, {}, {},
-                 std::string("kavro-cli: choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --arduino-isp or --simulate.\n") +
+                 std::string("kavro-cli: choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp, --arduino-isp or --simulate.\n") +
                      kTryHelp},
         FormCase{"MissingFile", {"--simulate", "verify", "{missing}"}, kExitUsageOrFileError, {}, {},
                  "kavro-cli: can't open the upgrade file {missing} (No such file or directory). Check the path "

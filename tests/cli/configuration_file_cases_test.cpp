@@ -142,7 +142,7 @@ TEST_P(ConfigurationFileCasesTest, EndsAsItShould) {
   }
 }
 
-const std::string kClash = "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --arduino-isp or --simulate.";
+const std::string kClash = "choose one cable: --port, --direct-io, --gpio, --spidev, --ftdi, --usbasp, --arduino-isp or --simulate.";
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ConfigurationFileCasesTest,

@@ -32,6 +32,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"cables/gpio", {"cables/gpio", "cables", "device", "command_line", "platform"}},
     {"cables/spidev", {"cables/spidev", "cables/gpio", "cables", "device", "command_line", "platform"}},
     {"cables/ftdi", {"cables/ftdi", "cables", "device", "command_line", "platform"}},
+    {"cables/usbasp", {"cables/usbasp", "cables", "device", "command_line", "platform"}},
     {"cables/arduino_isp", {"cables/arduino_isp", "cables", "device", "command_line", "platform"}},
     {"cables/simulator", {"cables/simulator", "cables", "sim", "device", "command_line", "platform"}},
     {"commands", {"commands", "device", "platform"}},
@@ -44,7 +45,8 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
 // cable, so it alone of the cables' own files includes the families.
 const std::map<std::string, std::set<std::string>> kAlsoAllowed = {
     {"cables/cable_table.cpp",
-     {"cables/parallel", "cables/gpio", "cables/spidev", "cables/ftdi", "cables/arduino_isp", "cables/simulator"}},
+     {"cables/parallel", "cables/gpio", "cables/spidev", "cables/ftdi", "cables/usbasp", "cables/arduino_isp",
+      "cables/simulator"}},
 };
 
 const std::set<std::string> kProjectFolders = {
