@@ -41,13 +41,9 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"fuzz", {"device", "platform"}},
 };
 
-// Files that may include more than their folder: the table names every
-// cable, so it alone of the cables' own files includes the families.
-const std::map<std::string, std::set<std::string>> kAlsoAllowed = {
-    {"cables/cable_table.cpp",
-     {"cables/parallel", "cables/gpio", "cables/spidev", "cables/ftdi", "cables/usbasp", "cables/arduino_isp",
-      "cables/simulator"}},
-};
+// The table names every cable, so it alone of the cables' own files
+// includes the families (the folders under cables/).
+constexpr std::string_view kCableTable = "cables/cable_table.cpp";
 
 const std::set<std::string> kProjectFolders = {
     "platform", "device", "sim", "command_line", "cables", "commands", "cli", "app",
@@ -71,9 +67,8 @@ std::string FolderOf(const std::string& included) {
 }
 
 bool Allows(const std::string& source, const std::string& layer, const std::string& included) {
-  const auto also = kAlsoAllowed.find(source);
-  return kAllowed.at(layer).contains(FolderOf(included)) ||
-         (also != kAlsoAllowed.end() && also->second.contains(FolderOf(included)));
+  const std::string folder = FolderOf(included);
+  return kAllowed.at(layer).contains(folder) || (source == kCableTable && folder.starts_with("cables/"));
 }
 
 void SkipBlanks(std::string_view& text) {
