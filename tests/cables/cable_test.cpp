@@ -81,6 +81,21 @@ TEST_F(CableTest, StateFileIsLoadedAndSaved) {
   EXPECT_EQ(InstalledSimulator().Flash()[5], 0x42);
 }
 
+// The simulator's last step is the cable's: Finish gives what it failed.
+TEST_F(CableTest, FinishGivesTheStateFileThatCouldNotBeSaved) {
+  fs::create_directory(dir_ / "gone");
+  CableOptions options;
+  options.entry = &SimulatorCable();
+  SimulatorSettings(options).state_path = Path("gone/chip.bin");
+  const Opening<Cable> cable = Cable::Open(options);
+  ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+  fs::remove_all(dir_ / "gone");
+  const std::vector<Error> errors = cable.opened->Finish();
+  ASSERT_EQ(errors.size(), 1U);
+  EXPECT_EQ(errors[0].kind, Error::Kind::SaveStateFile);
+  EXPECT_EQ(errors[0].object, SimulatorSettings(options).state_path);
+}
+
 TEST_F(CableTest, StateFileOfTheWrongSizeMakesTheCableUnusable) {
   std::ofstream(Path("short.bin")) << "too short";
   CableOptions options;
