@@ -17,21 +17,31 @@
 #include "cables/cable.h"
 #include "cables/cable_command_line.h"
 #include "command_line/configuration_file.h"
+#include "command_line/error_line.h"
 #include "commands/exit_codes.h"
 #include "commands/run_record.h"
 #include "device/exception.h"
 #include "device/waits.h"
 #include "kavro_version.h"
+#include "platform/descriptor_output.h"
+#include "platform/file_descriptor.h"
 #include "platform/interruption.h"
 #include "platform/standard_streams.h"
 
 int main(int argc, char* argv[]) {
   HoldClosedStandardStreams();
   // The help, the version and a wrong argument need no display, so the
-  // command line is read before the application object exists.
-  const ProgramParse parse = ParseProgramArguments({argv + std::min(argc, 1), argv + argc}, std::cout,
-                                                  std::cerr, ConfigurationPlacesHere());
+  // command line is read before the application object exists. A help
+  // that standard output did not take is no success.
+  DescriptorOutput standard_output(kStandardOutput);
+  std::ostream out(&standard_output);
+  const ProgramParse parse = ParseProgramArguments({argv + std::min(argc, 1), argv + argc}, out, std::cerr,
+                                                  ConfigurationPlacesHere());
   if (!parse.arguments) {
+    if (const std::optional<Error> failed = standard_output.Finish()) {
+      std::cerr << ErrorLine("kavro-upgrade", AfterPrefix(Sentence(*failed)));
+      return kExitUsageOrFileError;
+    }
     return parse.exit_status;
   }
   const ProgramArguments& arguments = *parse.arguments;
@@ -46,7 +56,7 @@ int main(int argc, char* argv[]) {
     files.push_back(ConfigurationFileInUse(arguments.configuration_file));
   }
   if (const std::optional<Error> refused = RefuseOutputs(files)) {
-    std::cerr << Sentence(*refused) << '\n';
+    std::cerr << ErrorLine("kavro-upgrade", AfterPrefix(Sentence(*refused)));
     return kExitUsageOrFileError;
   }
   // Without a display Qt would abort the program: say so instead.

@@ -10,6 +10,7 @@
 #include "cli/image_summary.h"
 #include "command_line/configuration_file.h"
 #include "commands/exit_codes.h"
+#include "commands/run_record.h"
 #include "device/memory_images.h"
 
 namespace {
@@ -42,6 +43,13 @@ int RunInfoCommand(const CliArguments& parsed, std::ostream& out, std::ostream& 
   }
   if (!parsed.configuration_file.empty()) {
     files.push_back(ConfigurationFileInUse(parsed.configuration_file));
+  }
+  // info writes no report line, but the image may not replace the report
+  // that the other commands keep.
+  if (!parsed.report.empty()) {
+    FileInUse report = ReportInUse(parsed.report);
+    report.use = FileInUse::Use::Held;
+    files.push_back(std::move(report));
   }
   if (const std::optional<Error> refused = RefuseCommandOutputs(files, parsed.cable, false)) {
     ReportError(err, *refused);

@@ -14,10 +14,12 @@ namespace {
 
 constexpr const char* kHelpCommand = "help";
 
-// CLI11 words a bad value "NAME: PROBLEM"; ours read "NAME PROBLEM".
+// CLI11 words a bad value "NAME: PROBLEM"; ours read "NAME PROBLEM". A
+// sentence of ours that starts with no name keeps its text whole, ": "
+// in a quoted line of the file included.
 std::string OptionProblem(const std::string& what) {
   const std::size_t colon = what.find(": ");
-  if (colon == std::string::npos) {
+  if (colon == std::string::npos || what.find_first_of(" '") < colon) {
     return what;
   }
   return what.substr(0, colon) + " " + what.substr(colon + 2);
@@ -62,25 +64,39 @@ std::string ValueGivenApart(const CLI::Option& option, const std::string& name, 
   return name + " takes its " + what + " after '=': " + name + "=" + value;
 }
 
-// A value that CLI11 left over because it came apart from an option that
-// takes it only after '=', in place of "unexpected argument". Only once a
-// command has been chosen (or where there are none): before one, the
-// argument may as well be a command mistyped.
+// A value that came apart from an option that takes it only after '=', in
+// place of "unexpected argument": the argument left over, or else one
+// that the command took as its own (`upgrade --simulate chip.bin fw.ufw`
+// gives chip.bin to upgrade and leaves fw.ufw over). Only once a command
+// has been chosen (or where there are none): before one, the argument may
+// as well be a command mistyped.
 std::optional<std::string> ValueApart(const CLI::App& app, const std::vector<std::string>& arguments,
                                       const std::string& left) {
   if (app.get_subcommands().empty() && !app.get_subcommands({}).empty()) {
     return std::nullopt;
   }
   const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
-  for (auto argument = arguments.begin(); argument != options_end; ++argument) {
-    if (*argument != left || argument == arguments.begin()) {
-      continue;
+  const auto apart = [&](const auto& is_value) -> std::optional<std::string> {
+    for (auto argument = arguments.begin(); argument != options_end; ++argument) {
+      if (argument == arguments.begin() || !is_value(*argument)) {
+        continue;
+      }
+      if (const CLI::Option* option = BareValueAfterEquals(app, *std::prev(argument))) {
+        return ValueGivenApart(*option, *std::prev(argument), *argument);
+      }
     }
-    if (const CLI::Option* option = BareValueAfterEquals(app, *std::prev(argument))) {
-      return ValueGivenApart(*option, *std::prev(argument), left);
-    }
+    return std::nullopt;
+  };
+  if (const std::optional<std::string> value = apart([&left](const std::string& each) { return each == left; })) {
+    return value;
   }
-  return std::nullopt;
+  const std::vector<const CLI::App*> commands = app.get_subcommands({});
+  return apart([&commands](const std::string& each) {
+    return !each.starts_with("-") &&
+           std::none_of(commands.begin(), commands.end(), [&each](const CLI::App* command) {
+             return command->check_name(each);
+           });
+  });
 }
 
 // What is left over after the parse: an option nobody defined, or one of
@@ -117,6 +133,43 @@ bool TakesValue(const CLI::Option* option) {
   return std::min(option->get_type_size_min(), option->get_items_expected_min()) > 0;
 }
 
+// CLI11 ends a command at `--` once the command's arguments are filled,
+// and gives what follows to the program's options (`check -- --simulate`
+// would simulate). After `--` nothing is an option: each argument there
+// must be one that the command took as its own.
+std::optional<std::string> OptionAfterTheEnd(const CLI::App& app, const std::vector<std::string>& arguments) {
+  const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  if (options_end == arguments.end() || chosen.empty()) {
+    return std::nullopt;
+  }
+  std::vector<std::string> taken;
+  for (const CLI::Option* argument :
+       chosen.front()->get_options([](const CLI::Option* option) { return option->get_positional(); })) {
+    taken.insert(taken.end(), argument->results().begin(), argument->results().end());
+  }
+  for (auto argument = std::next(options_end); argument != arguments.end(); ++argument) {
+    const auto found = std::find(taken.begin(), taken.end(), *argument);
+    if (found == taken.end()) {
+      return chosen.front()->get_name() + ": unexpected argument '" + *argument + "'";
+    }
+    taken.erase(found);
+  }
+  return std::nullopt;
+}
+
+// A word CLI11 takes as a flag's true or false: true, off, 1, ...
+bool FlagValue(const std::string& value) {
+  try {
+    CLI::detail::to_flag_value(value);
+    return true;
+  } catch (const std::out_of_range&) {
+    return true;  // a number too large, true all the same
+  } catch (const std::invalid_argument&) {
+    return false;
+  }
+}
+
 // CLI11 reads --NAME= as --NAME, and gives an option that takes a value the
 // next argument whatever it is: a slip would name a file after the option
 // meant to follow and run without it. Before `--`, an option of ours given
@@ -126,6 +179,11 @@ bool TakesValue(const CLI::Option* option) {
 std::optional<std::string> MissingValue(const CLI::App& app, const std::vector<std::string>& arguments) {
   const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
   for (auto argument = arguments.begin(); argument != options_end; ++argument) {
+    // -q=1: CLI11 would take -q and leave "-=1" over.
+    if (argument->size() > 2 && (*argument)[0] == '-' && (*argument)[2] == '=' &&
+        OurOption(app, argument->substr(0, 2)) != nullptr) {
+      return argument->substr(0, 2) + " takes no value, not '" + argument->substr(3) + "'";
+    }
     const CLI::Option* option = OurOption(app, *argument);
     if (option == nullptr) {
       continue;
@@ -134,6 +192,13 @@ std::optional<std::string> MissingValue(const CLI::App& app, const std::vector<s
     if (equals != std::string::npos) {
       if (equals + 1 == argument->size()) {
         return argument->substr(0, equals) + " needs a value after '='";
+      }
+      // A flag's value is a word CLI11 takes as true or false, not
+      // "could not convert"; --simulate[=STATE] takes any.
+      const std::string value = argument->substr(equals + 1);
+      if (option->get_items_expected_max() == 0 && !option->get_option_text().starts_with("[=") &&
+          !FlagValue(value)) {
+        return argument->substr(0, equals) + " takes true or false, not '" + value + "'";
       }
       continue;
     }
@@ -292,6 +357,9 @@ ParsedCommandLine ParseCommandLine(CLI::App& app, const std::vector<std::string>
   }
   if (const std::optional<std::string> leftover = Leftover(app, arguments)) {
     return {false, Error::Usage(*leftover)};
+  }
+  if (const std::optional<std::string> option = OptionAfterTheEnd(app, arguments)) {
+    return {false, Error::Usage(*option)};
   }
   return {false, std::nullopt, ConfigurationFileRead(app)};
 }

@@ -390,6 +390,10 @@ void AddConfigurationFile(CLI::App& app, const ConfigurationPlaces& places,
   // CLI11 no name to open.
   config->transform(CLI::Validator(
       [reader = reader.get(), config](std::string& path) {
+        // Only a --config "" given comes here empty: a default is a path.
+        if (path.empty()) {
+          return std::string("needs a value");
+        }
         if (config->results().empty() || config->results().back() == path) {
           reader->Take(path);
         }

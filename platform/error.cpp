@@ -126,6 +126,11 @@ std::string FileHint(Error::Kind kind, int error_number) {
     case EPIPE:
       return "The program reading it ended first: give it to one that reads everything, or "
              "write to a file.";
+    case EINTR:
+      // Only a write that a stopped reader left waiting after a signal.
+      return writing ? "The program reading it took nothing more after the signal: give it to one that "
+                       "reads everything, or write to a file."
+                     : FileKindHint(kind);
     case EINVAL:
       return "That name cannot be a file's: give another one.";
     default:

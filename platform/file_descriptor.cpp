@@ -1,23 +1,53 @@
 #include "platform/file_descriptor.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <utility>
+
+#include "platform/interruption.h"
 
 bool FileDescriptor::Close() {
   const int fd = std::exchange(fd_, -1);
   return fd < 0 || ::close(fd) == 0;
 }
 
+namespace {
+
+// After a signal, a reader that has taken nothing for this long (a FIFO
+// nobody reads, a pager left waiting) is taken to have stopped: the
+// command the signal ended must still end.
+constexpr int kReaderAfterSignalMs = 2000;
+
+// Whether `fd` takes PIPE_BUF bytes without blocking within that time; a
+// further signal ends the wait at once.
+bool TakesMore(int fd) {
+  pollfd watched{fd, POLLOUT, 0};
+  return ::poll(&watched, 1, kReaderAfterSignalMs) > 0;
+}
+
+}  // namespace
+
 int WriteFully(int fd, const void* data, std::size_t size) {
   const char* pending = static_cast<const char*>(data);
   const char* const end = pending + size;
   while (pending < end) {
-    const ssize_t written = ::write(fd, pending, static_cast<std::size_t>(end - pending));
+    // Once a signal has asked to stop, no write may block for ever: each
+    // piece is one that a pipe with room takes whole.
+    std::size_t piece = static_cast<std::size_t>(end - pending);
+    if (InterruptRequested()) {
+      if (!TakesMore(fd)) {
+        return EINTR;
+      }
+      piece = std::min<std::size_t>(piece, PIPE_BUF);
+    }
+    const ssize_t written = ::write(fd, pending, piece);
     if (written > 0) {
       pending += written;
     } else if (written == 0) {

@@ -41,7 +41,10 @@ inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
 
 // Writes all `size` bytes, going on after an interruption: 0, or the errno
-// of the first failure (ENOSPC when the file takes no more).
+// of the first failure (ENOSPC when the file takes no more). Once a signal
+// has asked to stop, a pipe or terminal that takes nothing for two seconds
+// fails it with EINTR, so that no write waits for ever on a reader that
+// has stopped reading.
 int WriteFully(int fd, const void* data, std::size_t size);
 
 // Reads exactly `size` bytes, going on after an interruption. False when it

@@ -110,6 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "--report needs a value after '='"},
         CommandLineEnd{"EmptySimulateIsNoFreshChip", {"--simulate="}, kExitUsageOrFileError,
                 "--simulate needs a value after '='"},
+        CommandLineEnd{"AnEmptyConfigurationFileName", {"--config", ""}, kExitUsageOrFileError,
+                "--config needs a value"},
+        CommandLineEnd{"AFlagWithAValueThatIsNoWord", {"--simulate", "--wait=maybe"}, kExitUsageOrFileError,
+                "--wait takes true or false, not 'maybe'"},
         CommandLineEnd{"QtOptionsLeaveTheValueMissing", {"--port", "-platform", "offscreen", "--simulate"},
                 kExitUsageOrFileError, "--port needs a value, not the option '--simulate'"}),
     [](const ::testing::TestParamInfo<CommandLineEnd>& info) { return info.param.name; });

@@ -252,6 +252,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Bench& b) { b.Write(b.System(), "simulate\nreport = bench.jsonl\ntrace = bench.trace\n"); },
                  {"check"}, kExitSuccess, "Signature read from the chip", {"etc/bench.jsonl", "etc/bench.trace"},
                  {"./bench.jsonl", "./bench.trace"}},
+        FileCase{"AReportBesideTheFileALinkLeadsTo",
+                 [](Bench& b) {
+                   b.Write(b.System(), "simulate\nreport = bench.jsonl\n");
+                   b.Link(b.User(), "../../etc/kavro.conf");
+                 },
+                 {"check"}, kExitSuccess, "Signature read from the chip", {"etc/bench.jsonl"},
+                 {"user/kavro-upgrade/bench.jsonl", "./bench.jsonl"}},
         FileCase{"AnAbsolutePathAsItStands", [](Bench& b) { b.Write(b.User(), "simulate\nreport = " + b.In("r.jsonl") + "\n"); },
                  {"check"}, kExitSuccess, "Signature read from the chip", {"r.jsonl"}},
         // Cables.

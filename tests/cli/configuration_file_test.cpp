@@ -243,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"ACommand", "upgrade\n", {}, "line 1: unknown option 'upgrade'"},
         BadFileCase{"APositional", "FILE = fw.ufw\n", {}, "line 1: unknown option 'FILE'"},
         BadFileCase{"AShortName", "v = true\n", {}, "line 1: unknown option 'v'"},
+        BadFileCase{"AColonInPlaceOfTheEquals", "trace: run1\n", {}, "line 1: unknown option 'trace: run1'"},
         BadFileCase{"ASection", "vcc = 5\n[upgrade]\nverify = false\n", {},
                     "line 2: the file takes the program's options alone, not '[upgrade]'"},
         BadFileCase{"ACommandsOptionByItsPath", "upgrade.verify = false\n", {},

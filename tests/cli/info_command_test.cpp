@@ -107,12 +107,15 @@ TEST_F(InfoCommandTest, ImageThatCannotBeWrittenFails) {
 }
 
 // The image may replace neither the upgrade file nor the simulated chip's
-// files that the options name, by whatever path; nothing is written then.
+// files nor the report that the options name, by whatever path; nothing is
+// written then.
 TEST_F(InfoCommandTest, TheImageMayBeNoOtherFileOfTheCommand) {
   const std::string text = ":0100050033C7\n";
   const std::string file = WriteUpgradeFile(text);
   const std::string state = Scratch(".state");
   std::ofstream(state) << "chip";
+  const std::string report = Scratch(".jsonl");
+  std::ofstream(report) << "{}\n";
   const std::string link = Scratch(".out");
   std::filesystem::create_symlink(file, link);
   const std::string dotted = ::testing::TempDir() + "./" + file.substr(::testing::TempDir().size());
@@ -125,9 +128,11 @@ TEST_F(InfoCommandTest, TheImageMayBeNoOtherFileOfTheCommand) {
       {dotted, "the upgrade file " + file},
       {state, "the simulator state file " + state},
       {state + ".lock", "the lock file " + state + ".lock"},
+      {report, "the report " + report},
   };
   for (const auto& c : cases) {
-    const CliRun run = RunKavroCli({"--simulate=" + state, "info", file, "--image", c.image, "--format", "bin"});
+    const CliRun run = RunKavroCli(
+        {"--simulate=" + state, "--report", report, "info", file, "--image", c.image, "--format", "bin"});
     EXPECT_EQ(run.status, kExitUsageOrFileError) << c.image;
     EXPECT_EQ(run.out, "") << c.image;
     EXPECT_EQ(run.err, "kavro-cli: can't write the image to " + c.image + " (it is " + c.other +
@@ -135,6 +140,7 @@ TEST_F(InfoCommandTest, TheImageMayBeNoOtherFileOfTheCommand) {
   }
   EXPECT_EQ(Contents(file), text);
   EXPECT_EQ(Contents(state), "chip");
+  EXPECT_EQ(Contents(report), "{}\n");
   EXPECT_FALSE(std::filesystem::exists(state + ".lock"));
 }
 

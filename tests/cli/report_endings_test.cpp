@@ -223,6 +223,48 @@ TEST_F(ReportEndingsTest, ASignalEndsTheWaitForTheReportsLock) {
   EXPECT_EQ(ReadAll(Report()), "");
 }
 
+// A trace and a report that are FIFOs whose reader has stopped reading
+// (full before the run): the signal that stops the command also ends its
+// writes to them, so the process dies of it with the target released and
+// the chip saved, instead of waiting for ever to write the rest.
+TEST_F(ReportEndingsTest, ASignalEndsWritesThatAStoppedReaderLeftWaiting) {
+  const std::string trace = Path("t.fifo");
+  const std::string report = Path("r.fifo");
+  std::vector<FileDescriptor> readers;
+  for (const std::string& fifo : {trace, report}) {
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    readers.emplace_back(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor writer(open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(readers.back().IsOpen() && writer.IsOpen());
+    const std::string block(4096, 'x');
+    while (write(writer.Get(), block.data(), block.size()) > 0) {
+    }
+  }
+  const std::string simulate = "--simulate=" + State();
+  const std::string upgrade = Upgrade();
+  // Stopped at its first check, in the middle of nothing: the trace's and
+  // the report's writes come after the signal.
+  sigset_t child_ended;
+  sigemptyset(&child_ended);
+  sigaddset(&child_ended, SIGCHLD);
+  ASSERT_EQ(sigprocmask(SIG_BLOCK, &child_ended, nullptr), 0);
+  const pid_t child = StartWithPendingSignal(
+      SIGTERM, KAVRO_CLI_PATH,
+      {simulate.c_str(), "--trace", trace.c_str(), "--report", report.c_str(), "upgrade", upgrade.c_str()});
+  ASSERT_GT(child, 0);
+  const timespec bound{60, 0};
+  const bool ended = sigtimedwait(&child_ended, nullptr, &bound) == SIGCHLD;
+  sigprocmask(SIG_UNBLOCK, &child_ended, nullptr);
+  if (!ended) {
+    kill(child, SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(ended) << "a write waited for ever on a reader that had stopped";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(std::filesystem::file_size(State()), kStateFileSize) << "the chip was saved";
+}
+
 // In virtual time: a lock that another program keeps past the bound.
 class ReportLockBoundTest : public SimulatedCliTest {
  protected:

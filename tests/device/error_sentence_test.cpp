@@ -78,6 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "Can't write the result to standard output",
                      "The program reading it ended first: give it to one that reads everything, "
                      "or write to a file."},
+        SentenceCase{"TraceToAReaderThatStoppedAfterTheSignal", File(Error::Kind::WriteTrace, "t.fifo", EINTR),
+                     "Can't write the trace file t.fifo",
+                     "The program reading it took nothing more after the signal: give it to one that reads "
+                     "everything, or write to a file."},
         SentenceCase{"LockFileIsAFolder", File(Error::Kind::CreateLockFile, "chip.bin.lock", EISDIR),
                      "Can't create the lock file chip.bin.lock",
                      "That is a folder: give the path of a file."},
