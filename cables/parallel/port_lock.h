@@ -8,8 +8,9 @@
 #include "platform/file_descriptor.h"
 #include "platform/opening.h"
 
-// Every real cable is locked here, and Ctrl+C ends a wait on every system
-// (file_lock.h); GPIO lines are their own lock (gpio_cable.h).
+// The parallel port's locks, whose waits Ctrl+C ends on every system
+// (file_lock.h); the other families lock their own devices (GPIO lines are
+// their own lock, gpio_cable.h).
 
 // "kavro-port-0x378.lock" in `folder`: the lock file of the parallel port
 // whose data register is at `address`, the same for every program and user.
