@@ -6,27 +6,22 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/cable_release.h"
 #include "app/exception_report.h"
 #include "app/forms.h"
 #include "app/interruption_watch.h"
 #include "app/main_window.h"
-#include "app/message_boxes.h"
 #include "app/program_arguments.h"
 #include "app/window_platform.h"
-#include "cables/cable.h"
-#include "cables/cable_command_line.h"
 #include "command_line/configuration_file.h"
 #include "command_line/error_line.h"
 #include "commands/exit_codes.h"
-#include "commands/run_record.h"
 #include "device/exception.h"
-#include "device/waits.h"
 #include "kavro_version.h"
 #include "platform/descriptor_output.h"
 #include "platform/file_descriptor.h"
 #include "platform/interruption.h"
 #include "platform/standard_streams.h"
+#include "window_model/window_session.h"
 
 int main(int argc, char* argv[]) {
   HoldClosedStandardStreams();
@@ -45,17 +40,12 @@ int main(int argc, char* argv[]) {
     return parse.exit_status;
   }
   const ProgramArguments& arguments = *parse.arguments;
-  // No output may be another of the program's files: the report none of
-  // the cable's (which the cable checks among themselves), and none of them
-  // the configuration file read.
-  std::vector<FileInUse> files = CableFiles(arguments.cable);
-  if (!arguments.report.empty()) {
-    files.insert(files.begin(), ReportInUse(arguments.report));
-  }
+  std::vector<FileInUse> read;
   if (!arguments.configuration_file.empty()) {
-    files.push_back(ConfigurationFileInUse(arguments.configuration_file));
+    read.push_back(ConfigurationFileInUse(arguments.configuration_file));
   }
-  if (const std::optional<Error> refused = RefuseOutputs(files)) {
+  if (const std::optional<Error> refused =
+          WindowSession::RefuseOutputs(arguments.cable, arguments.report, read)) {
     std::cerr << ErrorLine("kavro-upgrade", AfterPrefix(Sentence(*refused)));
     return kExitUsageOrFileError;
   }
@@ -84,32 +74,18 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(QString::fromUtf8(kKavroVersion));
   const std::string program_name = std::filesystem::path(qt_arguments.front()).filename().string();
 
-  // The port is in place before the main window's creation releases the
-  // target lines.
-  Opening<Cable> cable = Cable::Open(arguments.cable);
-  const InstalledSupply supply(arguments.cable.supply_volts);
+  WindowSession session(arguments.cable, arguments.report);
   const InterruptionWatch watch;
   try {
     CreateForms();
-    glavna->SetCableError(cable.error);
-    glavna->SetReport(arguments.report, DescribeCable(arguments.cable));
-    glavna->ShowCableInCaption(CableCaption(arguments.cable));
-    if (cable.opened) {
-      glavna->SetCableFailures([&cable] { return cable.opened->TakePortFailure(); });
-    }
+    session.Attach(glavna->Model());
     glavna->show();
-    if (cable.error) {
-      ShowCableUnusable(*cable.error);
-    }
+    glavna->Model().ShowStartUpBox();
     Application::exec();
   } catch (const Exception& error) {
     ShowException(error);
   }
   DestroyForms();
-
-  GiveBackCable(cable.opened, program_name, std::cerr);
-  if (const int signal_number = InterruptingSignal()) {
-    DieOfInterruption(signal_number);
-  }
+  session.End(program_name, std::cerr);
   return 0;
 }

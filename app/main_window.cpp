@@ -1,17 +1,12 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 
 #include "app/about_window.h"
 #include "app/event_binding.h"
 #include "app/open_dialog.h"
-#include "app/pending_events.h"
 #include "app/scheme_window.h"
 #include "app/window_placement.h"
-#include "device/exception.h"
-#include "device/memory_images.h"
-#include "device/port_adapter.h"
 
 Tglavna* glavna = nullptr;
 
@@ -46,21 +41,7 @@ Tglavna::Tglavna(QWidget* parent) : QMainWindow(parent) {
 }
 
 Tglavna::~Tglavna() { FormDestroy(); }
-
-void Tglavna::FormCreate() {
-  SpeedButton11->SetGlyph(SpeedButton8->Glyph());
-  SpeedButton9->SetGlyph(SpeedButton8->Glyph());
-  ProcessMessages();
-  ReleaseTarget();
-  if (!AllocImages()) {
-    throw Exception("There is not enough memory for the flash and EEPROM images");
-  }
-  ClearImages();
-}
-
-void Tglavna::FormDestroy() { FreeImages(); }
-
-void Tglavna::BitBtn1Click() { QCoreApplication::exit(0); }
+void Tglavna::FormCreate() { model_.Create(); }
 
 void Tglavna::Help1Click() { Form1->setVisible(true); }
 
@@ -70,18 +51,7 @@ void Tglavna::ShowLamp(GlyphButton* lamp, Panel::Lamp state) {
   lamp->SetGlyph(state == Panel::Lamp::Busy ? SpeedButton6->Glyph() : SpeedButton8->Glyph());
 }
 
-void Tglavna::SetFileLoadLamp(Panel::Lamp lamp) {
-  ShowLamp(SpeedButton11, lamp);
-  ProcessMessages();
-}
-
 // Closing the main window ends the program, whatever else is open.
-void Tglavna::ShowCableInCaption(const std::string& cable) {
-  if (!cable.empty()) {
-    setWindowTitle(windowTitle() + " - " + QString::fromStdString(cable));
-  }
-}
-
 void Tglavna::closeEvent(QCloseEvent* event) {
   event->accept();
   BitBtn1Click();

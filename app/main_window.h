@@ -2,22 +2,37 @@
 
 #include <QMainWindow>
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 
-#include "app/loaded_image.h"
+#include "app/qt_window_view.h"
 #include "commands/panel.h"
-#include "commands/run_record.h"
 #include "platform/error.h"
 #include "ui_main_window.h"
+#include "window_model/window_model.h"
 
 class OpenDialog;
 class QCloseEvent;
 
-// The main window: Load and Programm Device buttons, the file-load and
-// programming lamps with the gauge between them, Exit, and the menu. The
-// controls are those of its layout, members under their layout names.
+// The main window, a view of the window model: each handler under the
+// layout's name forwards to the model, which draws through this window's
+// QtWindowView. Its controls are those of its layout, members under their
+// layout names:
+//   SpeedButton1   Load ("Load UFW")          SpeedButton1Click
+//   SpeedButton3   Programm Device            SpeedButton3Click
+//   BitBtn1        Exit                       BitBtn1Click
+//   CGauge1        the gauge between the lamps
+//   SpeedButton11  the file-load lamp ("File Load Status")
+//   SpeedButton9   the programming lamp ("Device Programming Status")
+//   SpeedButton8, SpeedButton6  hidden lamp holders: the green (idle) and
+//                  red (busy) pictures a lamp shows;
+//   SpeedButton7, SpeedButton10  hidden lamp holders never shown (yellow,
+//                  dark red)
+//   Label1, Image4 the status label and the decorative picture
+//   MainMenu1      Sch (Sch1Click), &About (Help1Click), and the hidden
+//                  Program1 with CheckDevice1 and Verify1
+//   OpenDialog1    the Load command's file dialog, filter *.ufw
 class Tglavna : public QMainWindow, public Ui::Tglavna {
   Q_OBJECT
 
@@ -27,84 +42,48 @@ class Tglavna : public QMainWindow, public Ui::Tglavna {
 
   OpenDialog* OpenDialog1 = nullptr;
 
-  // Exit: ends the program once the running handler has returned; asks
-  // nothing and leaves the port alone.
-  void BitBtn1Click();
-  // Lamps idle, target lines released, images allocated and cleared.
+  WindowModel& Model() { return model_; }
+
+  // The handlers of the window model under their own names.
+  void BitBtn1Click() { model_.Exit(); }
   void FormCreate();
-  // Load: reads the chosen upgrade file into FlashImage.
-  void SpeedButton1Click();
-  // Frees the images.
-  void FormDestroy();
+  void SpeedButton1Click() { model_.Load(); }
+  void FormDestroy() { model_.Destroy(); }
   // Show the About and the connection-scheme window, modeless.
   void Help1Click();
   void Sch1Click();
 
-  // Device commands, run on the cable the program was started with.
-  // Programm Device refuses an image that a failed Load left part-way, and
-  // asks before it programs one whose file has checksum faults.
-  void SpeedButton3Click();
-  void CheckDevice1Click();
-  void SpeedButton2Click();
-  void SpeedButton5Click();
-  void Verify1Click();
-  void SpeedButton4Click();
-  // The read-back routines the checks are made of, on this window's gauge.
-  bool RPMC(const std::uint8_t* image, std::uint32_t size);
-  bool RPMBC(std::uint32_t size);
-  bool REMC(const std::uint8_t* image, std::uint32_t size);
+  void SpeedButton3Click() { model_.Programm(); }
+  void CheckDevice1Click() { model_.CheckDevice(); }
+  void SpeedButton2Click() { CheckDevice1Click(); }
+  void SpeedButton5Click() { model_.BlankCheck(); }
+  void Verify1Click() { model_.Verify(); }
+  void SpeedButton4Click() { Verify1Click(); }
+  bool RPMC(const std::uint8_t* image, std::uint32_t size) { return model_.RPMC(image, size); }
+  bool RPMBC(std::uint32_t size) { return model_.RPMBC(size); }
+  bool REMC(const std::uint8_t* image, std::uint32_t size) { return model_.REMC(image, size); }
 
   // A lamp shows the green picture of SpeedButton8 when idle and the red
   // one of SpeedButton6 when busy.
   void ShowLamp(GlyphButton* lamp, Panel::Lamp state);
-  // The file-load lamp, then pending events, so the lamp is painted before
-  // the work that follows.
-  void SetFileLoadLamp(Panel::Lamp lamp);
+  void SetFileLoadLamp(Panel::Lamp lamp) { model_.SetFileLoadLamp(lamp); }
 
-  // Why the cable could not be opened, or nothing when it could. Set once
-  // the cable is known; a device command shows it instead of using the port.
-  const std::optional<Error>& CableError() const { return cable_error_; }
-  void SetCableError(std::optional<Error> error) { cable_error_ = std::move(error); }
-  // Where a device command asks, once it has ended, what the cable's port
-  // failed at since the last time it asked; nothing when it is not set.
-  using CableFailures = std::function<std::optional<Error>()>;
-  void SetCableFailures(CableFailures failures) { cable_failures_ = std::move(failures); }
-  std::optional<Error> TakeCableFailure() const {
-    return cable_failures_ ? cable_failures_() : std::nullopt;
+  // The model's settings of the cable and the report, as WindowModel says.
+  void SetCableError(std::optional<Error> error) { model_.SetCableError(std::move(error)); }
+  void SetCableFailures(WindowModel::CableFailures failures) {
+    model_.SetCableFailures(std::move(failures));
   }
-  // The cable in a few words after the system's caption (CableCaption);
-  // empty: the system's caption alone.
-  void ShowCableInCaption(const std::string& cable);
-  // Where each device command appends its record (none when `path` is
-  // empty), and the cable as the record names it.
+  void ShowCableInCaption(const std::string& cable) { model_.ShowCableInCaption(cable); }
   void SetReport(std::string path, std::string cable) {
-    report_path_ = std::move(path);
-    report_cable_ = std::move(cable);
+    model_.SetReport(std::move(path), std::move(cable));
   }
-
-  // How a device command ended, for the report.
-  struct Ending {
-    CommandOutcome outcome;
-    int pages_written = 0;
-  };
-  // Nothing when it did not start: the user declined to program a file
-  // with checksum faults.
-  using DeviceCommand = std::function<std::optional<Ending>(Panel& panel)>;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  std::optional<Error> cable_error_;
-  CableFailures cable_failures_;
-  LoadedImage loaded_image_;
-  std::string report_path_;
-  std::string report_cable_;
-
-  void RunDeviceCommand(const char* name, const DeviceCommand& command);
-  // Refuses a report that is the loaded upgrade file, before the command.
-  bool ReportRefused() const;
-  void AppendToReport(const RunRecord& record) const;
+  QtWindowView view_{*this};
+  WindowModel model_{view_};
 };
 
 // The main window, from its creation at start-up to the end of the program.

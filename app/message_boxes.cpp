@@ -42,17 +42,6 @@ bool AskQuestion(const QString& text) {
   return box.exec() == QMessageBox::Yes;
 }
 
-void ShowCableUnusable(const Error& error) {
-  ShowBox(Describe(CommandOutcome::CableUnusable).box,
-          QString::fromStdString(CableUnusableMessage(error)));
-}
-
-void ShowCableFailed(const Error& error) {
-  ShowBox(BoxKind::Error, QString::fromStdString(Sentence(error)));
-}
-
-void ShowMessage(const QString& text) { ShowBox(BoxKind::Message, text); }
-
 void ShowErrorBox(const QString& text) { ShowBox(BoxKind::Error, text); }
 
 ModalBoxes ReplaceModalBoxes(ModalBoxes boxes) {

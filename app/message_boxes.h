@@ -4,25 +4,17 @@
 #include <functional>
 
 #include "commands/command_outcome.h"
-#include "platform/error.h"
 
 // The program's modal boxes, captioned with the application's name: the
-// message box of the commands (ShowMessage) and the error box of the
-// exception report, each with a fixed text and one OK button, and the
-// question box. They return once the user has closed the box.
-void ShowMessage(const QString& text);
+// message box of the commands and the error box (of the exception report
+// too), each with a fixed text and one OK button, and the question box.
+// They return once the user has closed the box.
 void ShowErrorBox(const QString& text);
 // The box of that kind; BoxKind::None shows nothing.
 void ShowBox(BoxKind kind, const QString& text);
 // A question with Yes and No buttons, No the default: true once the user
 // has chosen Yes.
 bool AskQuestion(const QString& text);
-// What a device command shows instead of touching a cable that could not be
-// opened, and what start-up shows once: the reason and what to do.
-void ShowCableUnusable(const Error& error);
-// What a device command shows after its own box when the cable failed on
-// the way: the error box with the reason and what to do.
-void ShowCableFailed(const Error& error);
 
 using ModalBoxes = std::function<void(BoxKind kind, const QString& text)>;
 

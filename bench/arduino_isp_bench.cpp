@@ -12,24 +12,24 @@
 
 #include <cstdint>
 
+#include "bench_firmware.h"
 #include "cables/arduino_isp/arduino_isp_cable.h"
 #include "cables/arduino_isp/arduino_isp_link.h"
 #include "cables/cable.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
-#include "device/memory_images.h"
 #include "device/waits.h"
+#include "limit_counters.h"
 #include "platform/virtual_clock.h"
 #include "quiet_panel.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_isp_sketch.h"
 #include "tests/support/fake_serial_port.h"
+#include "tests/support/published_maximums.h"
 
 namespace {
 
-constexpr std::uint32_t kFirmwareBytes = 98 * 1024;
 constexpr std::uint32_t kBootMs = 1500;
-constexpr BusyTimes kPublishedMaximums{.erase_ms = 112, .flash_ms = 56, .eeprom_ms = 9, .lock_ms = 9};
 // An upgrade enables the chip twice: at the start and after the erase.
 constexpr std::uint32_t kEnters = 2;
 
@@ -79,13 +79,9 @@ Run Upgrade(std::uint32_t baud) {
 }
 
 void BM_ArduinoIspUpgrade(benchmark::State& state) {
-  if (!AllocImages()) {
-    state.SkipWithError("no memory for the images");
+  const BenchFirmware images(state, kFirmwareBytes);
+  if (!images) {
     return;
-  }
-  ClearImages();
-  for (std::uint32_t i = 0; i < kFirmwareBytes; ++i) {
-    FlashImage[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 11);
   }
   const auto baud = static_cast<std::uint32_t>(state.range(0));
   Run run;
@@ -96,15 +92,12 @@ void BM_ArduinoIspUpgrade(benchmark::State& state) {
       break;
     }
   }
-  state.counters["simulated_s"] = run.simulated_s;
-  state.counters["limit_s"] = run.limit_s;
-  state.counters["ratio"] = run.simulated_s / run.limit_s;
+  ReportAgainstLimit(state, run.simulated_s, run.limit_s);
   state.counters["commands"] = static_cast<double>(run.commands);
   state.counters["violations"] = static_cast<double>(run.violations);
   if (run.violations != 0) {
     state.SkipWithError("instructions reached a busy chip");
   }
-  FreeImages();
 }
 BENCHMARK(BM_ArduinoIspUpgrade)->Arg(19200)->Arg(115200)->ArgNames({"baud"})->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -16,19 +16,20 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "bench_firmware.h"
 #include "cables/cable.h"
 #include "cables/ftdi/ftdi_cable.h"
-#include "commands/upgrade_command.h"
+#include "commands/command_outcome.h"
+#include "counting_link.h"
 #include "device/installation.h"
-#include "device/memory_images.h"
+#include "limit_counters.h"
 #include "platform/virtual_clock.h"
-#include "quiet_panel.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_ftdi_chip.h"
+#include "tests/support/published_maximums.h"
 
 namespace {
 
-constexpr std::uint32_t kFirmwareBytes = 98 * 1024;
 constexpr std::uint32_t kTwoPages = 2 * 256;
 // Bit-bang's samples: two a bit, one to close each batch, one for each
 // level of /RES set.
@@ -42,48 +43,23 @@ struct Model {
 };
 
 // What each batch and line state needs at least, in transfers.
-class CountingLink final : public Link {
+class TransferCountingLink final : public CountingLink {
  public:
-  CountingLink(Link& link, VirtualClock& clock, const Model& model) : link_(link), clock_(clock), model_(model) {}
+  TransferCountingLink(Link& link, VirtualClock& clock, const Model& model) : CountingLink(link, clock), model_(model) {}
 
-  void SetLines(LineState state) override {
-    Inside([&] { link_.SetLines(state); });
-    ++fewest_transfers;  // one write; the bit-bang samples go with the next read
-    samples += state == LineState::kReleased ? 2 : 1;
-  }
-  void Send(std::span<const Instruction> instructions) override {
-    Inside([&] { link_.Send(instructions); });
-    Batch(instructions.size(), false);
-  }
-  void Exchange(std::span<const Instruction> instructions, const ReplyTaker& take) override {
-    std::size_t replied = 0;
-    Inside([&] {
-      link_.Exchange(instructions, [&](std::size_t index, const Reply& reply) {
-        replied = index + 1;
-        return take(index, reply);
-      });
-    });
-    Batch(replied, true);
-  }
-  std::optional<Error> TakeFailure() override { return link_.TakeFailure(); }
-
-  std::uint64_t inside_us = 0;
-  std::uint64_t instructions = 0;
   std::uint64_t samples = 0;
   std::uint64_t fewest_transfers = 0;
 
  private:
-  template <typename Call>
-  void Inside(Call call) {
-    const std::uint64_t start = clock_.Microseconds();
-    call();
-    inside_us += clock_.Microseconds() - start;
+  void CountLines(LineState state) override {
+    ++fewest_transfers;  // one write; the bit-bang samples go with the next read
+    samples += state == LineState::kReleased ? 2 : 1;
   }
 
   static std::uint64_t Chunks(std::uint64_t bytes, std::uint64_t buffer) { return (bytes + buffer - 1) / buffer; }
 
-  void Batch(std::uint64_t count, bool replies) {
-    instructions += count;
+  void CountBatch(std::span<const Instruction> batch, bool replies) override {
+    const std::uint64_t count = batch.size();
     samples += count * kSamplesPerInstruction + 1;
     if (replies) {
       const std::uint64_t buffer = model_.type == FtdiChipType::kFt232H ? 1024 : 4096;
@@ -93,28 +69,18 @@ class CountingLink final : public Link {
     }
   }
 
-  Link& link_;
-  VirtualClock& clock_;
   Model model_;
 };
 
-void FillFirmware(std::uint32_t bytes) {
-  ClearImages();
-  for (std::uint32_t i = 0; i < bytes; ++i) {
-    FlashImage[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 11);
-  }
-}
-
 void BM_FtdiUpgrade(benchmark::State& state, const Model& model) {
-  if (!AllocImages()) {
-    state.SkipWithError("no memory for the images");
+  const BenchFirmware images(state, model.firmware_bytes);
+  if (!images) {
     return;
   }
-  FillFirmware(model.firmware_bytes);
   for (auto _ : state) {
     VirtualClock clock;
     SimulatedTarget target(clock, 0);
-    target.SetBusyTimes({.erase_ms = 112, .flash_ms = 56, .lock_ms = 9});
+    target.SetBusyTimes(kPublishedMaximums);
     FakeFtdiBus::Record bus;
     bus.listing.devices = {{model.type, 0x0403, 0x6001, 0, "bench", "B1"}};
     bus.chip.wiring = model.mode == FtdiMode::kMpsse ? FtdiPins{.reset = 3, .clock = 0, .mosi = 1, .miso = 2}
@@ -133,20 +99,15 @@ void BM_FtdiUpgrade(benchmark::State& state, const Model& model) {
         state.SkipWithError(Sentence(*cable.error).c_str());
         break;
       }
-      CountingLink counting(InstalledLink(), clock, model);
-      Link& ftdi = InstalledLink();
-      InstallLink(&counting);
-      const std::uint64_t start_us = clock.Microseconds();
       const int start_transfers = bus.chip.transfers;
-      QuietPanel panel;
-      const UpgradeReport report = UpgradeDevice(panel);
-      InstallLink(&ftdi);
-      if (report.outcome != CommandOutcome::Upgraded) {
-        state.SkipWithError(Describe(report.outcome).text);
+      TransferCountingLink counting(InstalledLink(), clock, model);
+      const CountedUpgrade upgrade = counting.Upgrade();
+      if (upgrade.report.outcome != CommandOutcome::Upgraded) {
+        state.SkipWithError(Describe(upgrade.report.outcome).text);
         break;
       }
-      const double run_s = static_cast<double>(clock.Microseconds() - start_us) / 1e6;
-      const double waits_s = run_s - static_cast<double>(counting.inside_us) / 1e6;
+      const double run_s = upgrade.run_s;
+      const double waits_s = upgrade.waits_s;
       const bool bitbang = model.mode == FtdiMode::kBitbang;
       const double transfer_s = model.type == FtdiChipType::kFt232R ? 1e-3 : 125e-6;
       double limit_s = waits_s;
@@ -163,9 +124,7 @@ void BM_FtdiUpgrade(benchmark::State& state, const Model& model) {
         state.counters["sck_hz"] = sck_hz;
         state.counters["fewest_transfers"] = static_cast<double>(counting.fewest_transfers);
       }
-      state.counters["simulated_s"] = run_s;
-      state.counters["limit_s"] = limit_s;
-      state.counters["ratio"] = run_s / limit_s;
+      ReportAgainstLimit(state, run_s, limit_s);
       state.counters["waits_s"] = waits_s;
       state.counters["busy_ratio"] = run_s / waits_s;
       state.counters["transfers"] = bus.chip.transfers - start_transfers;
@@ -175,7 +134,6 @@ void BM_FtdiUpgrade(benchmark::State& state, const Model& model) {
     InstallFtdiBusOpener({});
     InstallClock(nullptr);
   }
-  FreeImages();
 }
 
 BENCHMARK_CAPTURE(BM_FtdiUpgrade, ft232r_bitbang_default,

@@ -10,19 +10,16 @@
 #include <chrono>
 #include <ctime>
 
+#include "bench_firmware.h"
 #include "cables/paced_backend.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
-#include "device/memory_images.h"
 #include "platform/steady_clock.h"
 #include "quiet_panel.h"
 #include "sim/simulated_target.h"
 
 namespace {
-
-constexpr std::uint32_t kFirmwareBytes = 98 * 1024;
-
 
 double ProcessCpuSeconds() {
   timespec now{};
@@ -31,13 +28,9 @@ double ProcessCpuSeconds() {
 }
 
 void BM_RealWaitUpgrade(benchmark::State& state) {
-  if (!AllocImages()) {
-    state.SkipWithError("no memory for the images");
+  const BenchFirmware images(state, kFirmwareBytes);
+  if (!images) {
     return;
-  }
-  ClearImages();
-  for (std::uint32_t i = 0; i < kFirmwareBytes; ++i) {
-    FlashImage[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 11);
   }
   for (auto _ : state) {
     SteadyClock clock;
@@ -57,13 +50,12 @@ void BM_RealWaitUpgrade(benchmark::State& state) {
     state.counters["cpu_s"] = cpu;
     state.counters["cpu_share_percent"] = 100.0 * cpu / wall.count();
   }
-  FreeImages();
 }
 BENCHMARK(BM_RealWaitUpgrade)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 void BM_RealWaitPacedCheck(benchmark::State& state) {
-  if (!AllocImages()) {
-    state.SkipWithError("no memory for the images");
+  const BenchFirmware images(state, 0);
+  if (!images) {
     return;
   }
   const auto pace = static_cast<std::uint32_t>(state.range(0));
@@ -86,7 +78,6 @@ void BM_RealWaitPacedCheck(benchmark::State& state) {
     state.counters["cpu_s"] = cpu;
     state.counters["cpu_share_percent"] = 100.0 * cpu / wall.count();
   }
-  FreeImages();
 }
 BENCHMARK(BM_RealWaitPacedCheck)
     ->Arg(100)

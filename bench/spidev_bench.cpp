@@ -11,24 +11,24 @@
 
 #include <cstdint>
 
+#include "bench_firmware.h"
 #include "cables/cable.h"
 #include "cables/gpio/gpio_cable.h"
 #include "cables/spidev/spidev_cable.h"
 #include "cables/spidev/spidev_link.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
-#include "device/memory_images.h"
+#include "limit_counters.h"
 #include "platform/virtual_clock.h"
 #include "quiet_panel.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_gpio_chip.h"
 #include "tests/support/fake_spi_bus.h"
+#include "tests/support/published_maximums.h"
 
 namespace {
 
-constexpr std::uint32_t kFirmwareBytes = 98 * 1024;
 constexpr std::uint64_t kIoctlMicroseconds = 20;
-constexpr BusyTimes kPublishedMaximums{.erase_ms = 112, .flash_ms = 56, .eeprom_ms = 9, .lock_ms = 9};
 
 // The virtual clock, with the milliseconds that the waits sleep added up.
 class SleepCountingClock final : public Clock {
@@ -94,13 +94,9 @@ Run Upgrade(std::uint32_t sck_hz, std::size_t buffer_bytes) {
 }
 
 void BM_SpidevUpgrade(benchmark::State& state) {
-  if (!AllocImages()) {
-    state.SkipWithError("no memory for the images");
+  const BenchFirmware images(state, kFirmwareBytes);
+  if (!images) {
     return;
-  }
-  ClearImages();
-  for (std::uint32_t i = 0; i < kFirmwareBytes; ++i) {
-    FlashImage[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 11);
   }
   const auto sck_hz = static_cast<std::uint32_t>(state.range(0));
   const auto buffer_bytes = static_cast<std::size_t>(state.range(1));
@@ -121,10 +117,8 @@ void BM_SpidevUpgrade(benchmark::State& state) {
                          static_cast<double>(run.bits) / sck_hz +
                          static_cast<double>(fewest_messages * kIoctlMicroseconds) / 1e6;
   const double simulated_s = static_cast<double>(run.microseconds) / 1e6;
-  state.counters["simulated_s"] = simulated_s;
+  ReportAgainstLimit(state, simulated_s, limit_s);
   state.counters["waits_s"] = waits_s;
-  state.counters["limit_s"] = limit_s;
-  state.counters["ratio"] = simulated_s / limit_s;
   state.counters["waits_ratio"] = limit_s / waits_s;
   state.counters["ioctls"] = static_cast<double>(run.messages);
   state.counters["fewest_ioctls"] = static_cast<double>(fewest_messages);
@@ -132,7 +126,6 @@ void BM_SpidevUpgrade(benchmark::State& state) {
   if (run.violations != 0) {
     state.SkipWithError("instructions reached a busy chip");
   }
-  FreeImages();
 }
 BENCHMARK(BM_SpidevUpgrade)
     ->ArgsProduct({{250'000, 1'000'000, 1'500'000}, {4096}})

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "bench_firmware.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
-#include "device/memory_images.h"
 #include "device/port_adapter.h"
 #include "platform/virtual_clock.h"
 #include "quiet_panel.h"
@@ -50,14 +50,6 @@ std::uint64_t VerifyAccesses() {
 }
 
 
-// Fills the first `pages` pages of FlashImage with data; the rest stay blank.
-void FillPages(std::int64_t pages) {
-  ClearImages();
-  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(pages) * 256; ++i) {
-    FlashImage[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 11);
-  }
-}
-
 struct Bench {
   VirtualClock clock;
   SimulatedTarget target{clock};
@@ -90,11 +82,10 @@ void Report(benchmark::State& state, const Bench::Figures& figures, std::uint64_
 // 0 without it. The simulated time at 1 us an access is what the hardware
 // would take, so the two rows of a size show what the pass costs there.
 void BM_Upgrade(benchmark::State& state) {
-  if (!AllocImages()) {
-    state.SkipWithError("no memory for the images");
+  const BenchFirmware images(state, static_cast<std::uint32_t>(state.range(0)) * 256);
+  if (!images) {
     return;
   }
-  FillPages(state.range(0));
   const bool read_back = state.range(1) != 0;
   Bench::Figures figures;
   for (auto _ : state) {
@@ -107,7 +98,6 @@ void BM_Upgrade(benchmark::State& state) {
     figures = bench.Taken();
   }
   Report(state, figures, UpgradeAccesses(static_cast<std::uint64_t>(state.range(0)), read_back));
-  FreeImages();
 }
 BENCHMARK(BM_Upgrade)
     ->ArgsProduct({{1, 64, 256, 512}, {0, 1}})
@@ -115,11 +105,10 @@ BENCHMARK(BM_Upgrade)
     ->Unit(benchmark::kMillisecond);
 
 void BM_Verify(benchmark::State& state) {
-  if (!AllocImages()) {
-    state.SkipWithError("no memory for the images");
+  const BenchFirmware images(state, 0);
+  if (!images) {
     return;
   }
-  ClearImages();
   Bench::Figures figures;
   for (auto _ : state) {
     Bench bench;
@@ -131,7 +120,6 @@ void BM_Verify(benchmark::State& state) {
     figures = bench.Taken();
   }
   Report(state, figures, VerifyAccesses());
-  FreeImages();
 }
 BENCHMARK(BM_Verify)->Unit(benchmark::kMillisecond);
 

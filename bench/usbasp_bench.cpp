@@ -13,21 +13,21 @@
 
 #include <cstdint>
 
+#include "bench_firmware.h"
 #include "cables/cable.h"
 #include "cables/usbasp/usbasp_cable.h"
 #include "commands/command_outcome.h"
-#include "commands/upgrade_command.h"
+#include "counting_link.h"
 #include "device/installation.h"
 #include "device/link.h"
-#include "device/memory_images.h"
+#include "limit_counters.h"
 #include "platform/virtual_clock.h"
-#include "quiet_panel.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_libusb.h"
+#include "tests/support/published_maximums.h"
 
 namespace {
 
-constexpr std::uint32_t kFirmwareBytes = 98 * 1024;
 constexpr std::uint64_t kLargestBlock = 255;
 
 // Where a page load or a read puts or takes its byte: the memory (0 flash,
@@ -55,48 +55,22 @@ Place PlaceOf(const Instruction& instruction) {
 }
 
 // What each batch and line state needs at least, in frames.
-class CountingLink final : public Link {
+class FrameCountingLink final : public CountingLink {
  public:
-  CountingLink(Link& link, VirtualClock& clock) : link_(link), clock_(clock) {}
+  using CountingLink::CountingLink;
 
-  void SetLines(LineState state) override {
-    Inside([&] { link_.SetLines(state); });
+  std::uint64_t fewest_frames = 0;
+
+ private:
+  void CountLines(LineState state) override {
     const bool held = state == LineState::kAllLow || state == LineState::kHeld;
     if (held != held_) {
       fewest_frames += FakeUsbasp::FramesOf(0);
       held_ = held;
     }
   }
-  void Send(std::span<const Instruction> instructions) override {
-    Inside([&] { link_.Send(instructions); });
-    Batch(instructions);
-  }
-  void Exchange(std::span<const Instruction> instructions, const ReplyTaker& take) override {
-    std::size_t replied = 0;
-    Inside([&] {
-      link_.Exchange(instructions, [&](std::size_t index, const Reply& reply) {
-        replied = index + 1;
-        return take(index, reply);
-      });
-    });
-    Batch(instructions.first(replied));
-  }
-  std::optional<Error> TakeFailure() override { return link_.TakeFailure(); }
 
-  std::uint64_t inside_us = 0;
-  std::uint64_t instructions = 0;
-  std::uint64_t fewest_frames = 0;
-
- private:
-  template <typename Call>
-  void Inside(Call call) {
-    const std::uint64_t start = clock_.Microseconds();
-    call();
-    inside_us += clock_.Microseconds() - start;
-  }
-
-  void Batch(std::span<const Instruction> batch) {
-    instructions += batch.size();
+  void CountBatch(std::span<const Instruction> batch, bool) override {
     std::uint64_t run = 0;
     const auto end_run = [&] {
       if (run > 0) {
@@ -122,25 +96,19 @@ class CountingLink final : public Link {
     end_run();
   }
 
-  Link& link_;
-  VirtualClock& clock_;
   bool held_ = false;
 };
 
 void BM_UsbaspUpgrade(benchmark::State& state) {
-  if (!AllocImages()) {
-    state.SkipWithError("no memory for the images");
+  const BenchFirmware images(state, kFirmwareBytes);
+  if (!images) {
     return;
-  }
-  ClearImages();
-  for (std::uint32_t i = 0; i < kFirmwareBytes; ++i) {
-    FlashImage[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 11);
   }
   const auto sck_hz = static_cast<std::uint32_t>(state.range(0));
   for (auto _ : state) {
     VirtualClock clock;
     SimulatedTarget target(clock, 0);
-    target.SetBusyTimes({.erase_ms = 112, .flash_ms = 56, .eeprom_ms = 9, .lock_ms = 9});
+    target.SetBusyTimes(kPublishedMaximums);
     FakeLibusb::Record usb;
     usb.target = &target;
     usb.clock = &clock;
@@ -155,27 +123,19 @@ void BM_UsbaspUpgrade(benchmark::State& state) {
         state.SkipWithError(Sentence(*cable.error).c_str());
         break;
       }
-      CountingLink counting(InstalledLink(), clock);
-      Link& usbasp = InstalledLink();
-      InstallLink(&counting);
-      const std::uint64_t start_us = clock.Microseconds();
       const int start_transfers = usb.devices.front().firmware.transfers;
-      QuietPanel panel;
-      const UpgradeReport report = UpgradeDevice(panel);
-      InstallLink(&usbasp);
-      if (report.outcome != CommandOutcome::Upgraded) {
-        state.SkipWithError(Describe(report.outcome).text);
+      FrameCountingLink counting(InstalledLink(), clock);
+      const CountedUpgrade upgrade = counting.Upgrade();
+      if (upgrade.report.outcome != CommandOutcome::Upgraded) {
+        state.SkipWithError(Describe(upgrade.report.outcome).text);
         break;
       }
       const FakeUsbasp::Record& firmware = usb.devices.front().firmware;
-      const double run_s = static_cast<double>(clock.Microseconds() - start_us) / 1e6;
-      const double waits_s = run_s - static_cast<double>(counting.inside_us) / 1e6;
+      const double waits_s = upgrade.waits_s;
       const double bits_s = static_cast<double>(counting.instructions) * 32 / firmware.fastest_sck_hz;
       const double frames_s = static_cast<double>(counting.fewest_frames * FakeUsbasp::kFrameUs) / 1e6;
       const double limit_s = waits_s + bits_s + frames_s;
-      state.counters["simulated_s"] = run_s;
-      state.counters["limit_s"] = limit_s;
-      state.counters["ratio"] = run_s / limit_s;
+      ReportAgainstLimit(state, upgrade.run_s, limit_s);
       state.counters["waits_s"] = waits_s;
       state.counters["bits_s"] = bits_s;
       state.counters["requests"] = firmware.transfers - start_transfers;
@@ -189,7 +149,6 @@ void BM_UsbaspUpgrade(benchmark::State& state) {
     }
     InstallClock(nullptr);
   }
-  FreeImages();
 }
 BENCHMARK(BM_UsbaspUpgrade)
     ->Arg(250'000)

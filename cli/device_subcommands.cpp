@@ -8,7 +8,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "cables/cable.h"
@@ -21,6 +20,7 @@
 #include "cli/terminal_panel.h"
 #include "command_line/configuration_file.h"
 #include "commands/cable_watching_panel.h"
+#include "commands/device_run.h"
 #include "commands/exit_codes.h"
 #include "commands/read_back_commands.h"
 #include "commands/run_record.h"
@@ -145,56 +145,58 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
   }
   CableOptions options = arguments.cable;
   options.writes_chip = shape.file == FileUse::Upgrade;
-  const Opening<Cable> cable = Cable::Open(options);
-  if (cable.error) {
-    record.outcome = CommandOutcome::CableUnusable;
-    record.message = CableUnusableMessage(*cable.error);
-    ReportOurSentence(err, record.message);
-    return ExitStatus(CommandOutcome::CableUnusable);
-  }
+  Opening<Cable> cable;
   const InstalledSupply supply(options.supply_volts);
-  // Opened, a cable can say what it found (an FTDI device's serial, the
-  // clock a bus gives).
-  record.cable = DescribeCable(arguments.cable);
-  std::optional<Error> port_failure;
+  const RunCable run_cable{
+      .open = [&] {
+        cable = Cable::Open(options);
+        return cable.error;
+      },
+      .describe = [&] { return DescribeCable(arguments.cable); },
+      .take_failure = [&] { return cable.opened->TakePortFailure(); },
+      .finish = [&] {
+        const std::vector<Error> errors = cable.opened->Finish();
+        return std::vector<std::optional<Error>>(errors.begin(), errors.end());
+      }};
+  DeviceRunEnd end;
   {
     TerminalPanel terminal(out, err, arguments.verbosity,
                            ChooseProgressForm(arguments.verbosity, ErrorStreamIsTerminal(), ErrorTerminalRedraws()),
                            InstalledClock());
-    CableWatchingPanel panel(terminal, [&cable] { return cable.opened->TakePortFailure(); });
-    terminal.Note("Cable: " + record.cable);
     std::ostringstream result;
-    const CommandOutcome outcome = work(panel, terminal, result, record);
-    terminal.Finish();
-    record.outcome = EndingOf(panel, outcome);
-    port_failure = panel.Failure();
+    end = RunOnCable(run_cable, terminal,
+                     [&](CableWatchingPanel& panel, RunRecord& run_record) -> std::optional<CommandOutcome> {
+                       terminal.Note("Cable: " + run_record.cable);
+                       const CommandOutcome outcome = work(panel, terminal, result, run_record);
+                       terminal.Finish();
+                       return outcome;
+                     },
+                     record);
+    if (end.unusable) {
+      ReportOurSentence(err, record.message);
+      return end.Status();
+    }
     if (record.outcome != CommandOutcome::CableFailed) {
       out << result.str();
       if (!shape.prints_signature && SignatureRead()) {
         terminal.Note(SignatureLine());
       }
-      record.signature = SignatureReadHex();
-    } else {
-      record.message = Sentence(*port_failure);
     }
     record.phase_microseconds = terminal.Phases().Ended();
   }
-  // The command has ended and released the target: what it left is kept
-  // and reported even when the trace or the state file cannot be written.
   // A port that failed on the way is the cause, whatever the outcome: even
   // a success may have left the lines where the failed access did.
-  int status = ExitStatus(*record.outcome);
   const std::optional<Error> not_kept =
-      keep && status == kExitSuccess && !port_failure ? keep(out) : std::nullopt;
-  std::vector<std::optional<Error>> errors{port_failure, not_kept};
-  for (Error& finished : cable.opened->Finish()) {
-    errors.emplace_back(std::move(finished));
-  }
-  for (const std::optional<Error>& error : errors) {
+      keep && end.outcome_status == kExitSuccess && !end.port_failure ? keep(out) : std::nullopt;
+  int status = end.Status();
+  for (const std::optional<Error>& error : {end.port_failure, not_kept}) {
     if (error) {
       ReportError(err, *error);
       status = kExitUsageOrFileError;
     }
+  }
+  for (const Error& error : end.not_kept) {
+    ReportError(err, error);
   }
   return status;
 }

@@ -3,9 +3,9 @@
 #include "cli/command_files.h"
 #include "cli/error_report.h"
 #include "command_line/error_line.h"
+#include "commands/upgrade_file_load.h"
 #include "device/exception.h"
 #include "device/memory_images.h"
-#include "device/upgrade_file_reader.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/printable.h"
@@ -17,7 +17,6 @@ FlashImageSession::FlashImageSession() : allocated_(AllocImages()) {
 FlashImageSession::~FlashImageSession() { FreeImages(); }
 
 LoadResult LoadUpgradeFile(const std::string& path, ReadNotes& notes, std::ostream& err) {
-  ClearFlashImage();
   const bool standard_input = path == kStandardStream;
   // A terminal would wait for the user to type the file.
   if (standard_input && InputStreamIsTerminal()) {
@@ -36,7 +35,8 @@ LoadResult LoadUpgradeFile(const std::string& path, ReadNotes& notes, std::ostre
     return LoadResult::CannotOpen;
   }
   try {
-    if (std::optional<Error> error = ReadUpgradeFile(standard_input ? StandardInputPath() : path, notes)) {
+    if (std::optional<Error> error = ReadIntoFlashImage(standard_input ? StandardInputPath() : path,
+                                                        notes, OnOpenFailure::LeaveCleared)) {
       error->object = path;
       ReportError(err, *error);
       return LoadResult::CannotOpen;

@@ -10,6 +10,7 @@
 #include "sim/simulated_target.h"
 #include "tests/support/fake_isp_sketch.h"
 #include "tests/support/fake_serial_port.h"
+#include "tests/support/published_maximums.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr const char* kOnePage =
 class ArduinoIspCliTest : public CliTest {
  protected:
   void SetUp() override {
-    target.SetBusyTimes({.erase_ms = 112, .flash_ms = 56, .eeprom_ms = 9, .lock_ms = 9});
+    target.SetBusyTimes(kPublishedMaximums);
     InstallClock(&servicing);
     InstallSerialPortOpener(FakeSerialOpener(sketch, clock, serial));
   }

@@ -8,22 +8,21 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <csignal>
-
 #include "cables/arduino_isp/arduino_isp_cable.h"
 #include "cables/cable.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
 #include "device/memory_images.h"
-#include "platform/interruption.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_isp_sketch.h"
 #include "tests/support/fake_serial_port.h"
+#include "tests/support/locked_with_the_image.h"
 #include "tests/support/outcome_printer.h"
 #include "tests/support/pty_board.h"
+#include "tests/support/published_maximums.h"
 #include "tests/support/recording_panel.h"
+#include "tests/support/stopping_panel.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ class ArduinoIspUpgradeTest : public ::testing::Test {
     ASSERT_FALSE(board.Path().empty()) << "no pseudo-terminal";
     ASSERT_TRUE(AllocImages());
     ClearImages();
-    target.SetBusyTimes({.erase_ms = 112, .flash_ms = 56, .eeprom_ms = 9, .lock_ms = 9});
+    target.SetBusyTimes(kPublishedMaximums);
     InstallClock(&servicing);
     // Opening the port raises DTR, which resets the board.
     InstallSerialPortOpener([this](const std::string& name, std::uint32_t baud, bool wait) {
@@ -84,9 +83,7 @@ TEST_F(ArduinoIspUpgradeTest, UpgradesExactlyLocksWithoutATimingViolationAndLeav
   EXPECT_EQ(target.Counters().timing_violations, 0U);
   EXPECT_EQ(target.Counters().releases_while_busy, 0U);
   EXPECT_EQ(target.Counters().instructions.page_writes, 3U) << "one commit a page";
-  EXPECT_EQ(target.LockBits() & 0x06, 0);
-  target.SetLockBits(0xFF);
-  EXPECT_TRUE(std::equal(FlashImage, FlashImage + FlashSize, target.Flash().begin()));
+  ExpectLockedWithTheImage(target);
   EXPECT_FALSE(sketch.programming) << "the target runs";
 }
 
@@ -131,24 +128,7 @@ TEST_F(ArduinoIspUpgradeTest, APortThatHangsUpMidRunIsTheCablesFailure) {
 }
 
 TEST_F(ArduinoIspUpgradeTest, SigtermAmongThePagesReleasesTheTargetNeverWhileItIsBusy) {
-  class SignallingPanel final : public Panel {
-   public:
-    ~SignallingPanel() override { RequestInterruption(0); }
-    void SetGaugeMaxValue(int) override {}
-    void SetGaugeProgress(int) override {
-      if (++steps_ == 3) {
-        RequestInterruption(SIGTERM);
-      }
-    }
-    void SetProgrammingLamp(Lamp) override {}
-    void SetPhase(Phase) override {}
-    void CountPages(int, int) override {}
-    void ShowOutcome(CommandOutcome, const std::string&) override {}
-    void ProcessMessages() override {}
-
-   private:
-    int steps_ = 0;
-  } signalling;
+  StoppingPanel signalling(3);
   FillPages(10);
   const Opening<Cable> cable = Cable::Open(options);
   ASSERT_FALSE(cable.error) << Sentence(*cable.error);

@@ -20,6 +20,7 @@
 #include "sim/simulated_target.h"
 #include "tests/support/fake_ftdi_chip.h"
 #include "tests/support/instruction_recorder.h"
+#include "tests/support/locked_with_the_image.h"
 #include "tests/support/outcome_printer.h"
 #include "tests/support/recording_panel.h"
 #include "tests/support/signal_after_instruction.h"
@@ -96,9 +97,7 @@ TEST_P(FtdiUpgradeTest, UpgradesExactlyAndLocksWithoutATimingViolation) {
   EXPECT_EQ(bus.chip.unknown_opcodes, mpsse ? std::vector<std::uint8_t>{0xAA} : std::vector<std::uint8_t>{})
       << "only the one that shows the MPSSE answers";
   EXPECT_LE(bus.chip.fastest_sck_hz, 250000.0);
-  EXPECT_EQ(target.LockBits() & 0x06, 0);
-  target.SetLockBits(0xFF);
-  EXPECT_TRUE(std::equal(FlashImage, FlashImage + FlashSize, target.Flash().begin()));
+  ExpectLockedWithTheImage(target);
   EXPECT_TRUE(Released());
   EXPECT_EQ(bus.chip.mode, FtdiBitMode::kReset) << "the chip is left in its reset bit mode";
   EXPECT_TRUE(bus.chip.closed);

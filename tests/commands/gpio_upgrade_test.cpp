@@ -2,7 +2,6 @@
 // in virtual time: the same protocol arrives on three lines and MISO.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "cables/gpio/gpio_backend.h"
@@ -13,6 +12,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_gpio_chip.h"
+#include "tests/support/locked_with_the_image.h"
 #include "tests/support/outcome_printer.h"
 #include "tests/support/recording_panel.h"
 
@@ -51,9 +51,7 @@ TEST_F(GpioUpgradeTest, UpgradesConfirmsLocksAndLeavesTheTargetRunning) {
   EXPECT_EQ(report.outcome, CommandOutcome::Upgraded);
   EXPECT_EQ(report.pages_written, 4);
   EXPECT_EQ(target.Counters().timing_violations, 0U);
-  EXPECT_EQ(target.LockBits() & 0x06, 0);
-  target.SetLockBits(0xFF);
-  EXPECT_TRUE(std::equal(FlashImage, FlashImage + FlashSize, target.Flash().begin()));
+  ExpectLockedWithTheImage(target);
   EXPECT_EQ(record.levels, (std::array<int, 3>{1, 0, 0})) << "the target runs";
 }
 

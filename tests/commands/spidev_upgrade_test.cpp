@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -16,13 +15,15 @@
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
 #include "device/memory_images.h"
-#include "platform/interruption.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_gpio_chip.h"
 #include "tests/support/fake_spi_bus.h"
+#include "tests/support/locked_with_the_image.h"
 #include "tests/support/outcome_printer.h"
+#include "tests/support/published_maximums.h"
 #include "tests/support/recording_panel.h"
+#include "tests/support/stopping_panel.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -32,7 +33,7 @@ class SpidevUpgradeTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(AllocImages());
     ClearImages();
-    target.SetBusyTimes({.erase_ms = 112, .flash_ms = 56, .eeprom_ms = 9, .lock_ms = 9});
+    target.SetBusyTimes(kPublishedMaximums);
     InstallClock(&clock);
     InstallGpioChipOpener(FakeGpioOpener(reset, &target));
     InstallSpiBusOpener(FakeSpiOpener(bus, &target, &clock, &reset));
@@ -75,9 +76,7 @@ TEST_F(SpidevUpgradeTest, UpgradesExactlyLocksWithoutATimingViolationAndLeavesTh
   }
   EXPECT_EQ(target.Counters().timing_violations, 0U);
   EXPECT_EQ(target.Counters().releases_while_busy, 0U);
-  EXPECT_EQ(target.LockBits() & 0x06, 0);
-  target.SetLockBits(0xFF);
-  EXPECT_TRUE(std::equal(FlashImage, FlashImage + FlashSize, target.Flash().begin()));
+  ExpectLockedWithTheImage(target);
   EXPECT_EQ(reset.levels[0], 1) << "the target runs";
   EXPECT_TRUE(reset.closed);
   EXPECT_TRUE(bus.closed);
@@ -128,25 +127,7 @@ TEST_F(SpidevUpgradeTest, TheTraceOfACheckShowsWhatTheChipAnswered) {
 // unlocked, never releasing /RES while the chip is busy, and leaves /RES
 // released.
 TEST_F(SpidevUpgradeTest, SigtermEndsTheUpgradeWithResReleased) {
-  class SignallingPanel final : public Panel {
-   public:
-    ~SignallingPanel() override { RequestInterruption(0); }
-    void SetGaugeMaxValue(int) override {}
-    void SetGaugeProgress(int) override {
-      if (++steps_ == 3) {
-        RequestInterruption(SIGTERM);
-      }
-    }
-    void SetProgrammingLamp(Lamp) override {}
-    void SetPhase(Phase phase) override { phases.push_back(phase); }
-    void CountPages(int, int) override {}
-    void ShowOutcome(CommandOutcome, const std::string&) override {}
-    void ProcessMessages() override {}
-    std::vector<Phase> phases;
-
-   private:
-    int steps_ = 0;
-  } signalling;
+  StoppingPanel signalling(3);
   FillPages(40);
   {
     const Opening<Cable> cable = Cable::Open(options);

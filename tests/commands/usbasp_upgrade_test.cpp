@@ -20,7 +20,9 @@
 #include "sim/simulated_target.h"
 #include "tests/support/fake_libusb.h"
 #include "tests/support/instruction_recorder.h"
+#include "tests/support/locked_with_the_image.h"
 #include "tests/support/outcome_printer.h"
+#include "tests/support/published_maximums.h"
 #include "tests/support/recording_panel.h"
 #include "tests/support/signal_after_instruction.h"
 
@@ -28,7 +30,6 @@ namespace {
 
 using enum CommandOutcome;
 
-constexpr BusyTimes kPublishedMaximums{.erase_ms = 112, .flash_ms = 56, .eeprom_ms = 9, .lock_ms = 9};
 // Pages on both sides of 64 KiB, where the firmware's 16-bit addresses end.
 constexpr std::uint32_t kPagesAt[] = {0x0000, 0x4000, 0xFF00, 0x10000, 0x1FF00};
 
@@ -105,9 +106,7 @@ TEST_P(UsbaspUpgradeTest, UpgradesExactlyAndLocksWithoutTheFirmwareCommittingOrT
   EXPECT_EQ(firmware().firmware_commits, 0) << "every page written by the host, and waited out";
   EXPECT_EQ(firmware().isp_while_disconnected, 0);
   EXPECT_LE(firmware().fastest_sck_hz, GetParam().sck_hz);
-  EXPECT_EQ(target.LockBits() & 0x06, 0);
-  target.SetLockBits(0xFF);
-  EXPECT_TRUE(std::equal(FlashImage, FlashImage + FlashSize, target.Flash().begin()));
+  ExpectLockedWithTheImage(target);
   EXPECT_TRUE(Released());
   EXPECT_FALSE(firmware().connected);
   EXPECT_EQ(usb.claimed, 0);

@@ -37,7 +37,8 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"cables/simulator", {"cables/simulator", "cables", "sim", "device", "command_line", "platform"}},
     {"commands", {"commands", "device", "platform"}},
     {"cli", {"cli", "cables", "command_line", "commands", "device", "platform"}},
-    {"app", {"app", "cables", "command_line", "commands", "device", "platform"}},
+    {"window_model", {"window_model", "cables", "commands", "device", "platform"}},
+    {"app", {"app", "window_model", "cables", "command_line", "commands", "device", "platform"}},
     {"fuzz", {"device", "platform"}},
 };
 
@@ -46,7 +47,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
 constexpr std::string_view kCableTable = "cables/cable_table.cpp";
 
 const std::set<std::string> kProjectFolders = {
-    "platform", "device", "sim", "command_line", "cables", "commands", "cli", "app",
+    "platform", "device", "sim", "command_line", "cables", "commands", "cli", "window_model", "app",
     "tests",    "bench",  "fuzz"};
 
 // The deepest layer folder that holds `path`, if any.
@@ -248,6 +249,12 @@ TEST(IncludeRulesTest, LayersReachOnlyDownwards) {
       {"cli", "command_line/command_line_parsing.h", true},
       {"cli", "sim/simulated_target.h", false},
       {"cli", "app/forms.h", false},
+      {"window_model", "commands/panel.h", true},
+      {"window_model", "cables/cable.h", true},
+      {"window_model", "sim/simulated_target.h", false},
+      {"window_model", "app/main_window.h", false},
+      {"window_model", "cli/run_cli.h", false},
+      {"app", "window_model/window_model.h", true},
       {"app", "cables/cable.h", true},
       {"app", "cli/run_cli.h", false},
       {"fuzz", "device/upgrade_file_reader.h", true},

@@ -19,14 +19,13 @@
 //                stray_accesses=N"
 
 #include <cstdint>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 
 #include "device/port_wiring.h"
 #include "platform/replacing_file.h"
 #include "platform/steady_clock.h"
 #include "sim/simulated_target.h"
+#include "tests/support/stand_in_settings.h"
 
 struct FakePortSettings {
   std::uint16_t base = kDataRegister;
@@ -40,10 +39,7 @@ struct FakePortSettings {
 
 inline FakePortSettings ReadFakePortSettings(const char* variable) {
   FakePortSettings settings;
-  const char* const text = std::getenv(variable);
-  std::stringstream items(text != nullptr ? text : "");
-  std::string item;
-  while (std::getline(items, item, ',')) {
+  for (const std::string& item : StandInSettings(variable)) {
     if (item == "absent") {
       settings.absent = true;
     } else if (item == "closed") {

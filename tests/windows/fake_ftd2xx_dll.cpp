@@ -49,6 +49,7 @@
 
 #include "tests/support/fake_chip_port.h"
 #include "tests/support/fake_ftdi_chip.h"
+#include "tests/support/stand_in_settings.h"
 
 namespace {
 
@@ -114,10 +115,7 @@ Settings ReadSettings() {
   bool none = false;
   std::vector<std::string> held;
   std::vector<std::string> refused;
-  const char* const text = std::getenv(kSettingsVariable);
-  std::stringstream items(text != nullptr ? text : "");
-  std::string item;
-  while (std::getline(items, item, ',')) {
+  for (const std::string& item : StandInSettings(kSettingsVariable)) {
     if (item == "none") {
       none = true;
     } else if (item.starts_with("device=")) {

@@ -18,13 +18,13 @@
 //                  isp_while_disconnected=N"
 #include <windows.h>
 
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "tests/support/fake_chip_port.h"
 #include "tests/support/fake_libusb.h"
+#include "tests/support/stand_in_settings.h"
 
 namespace {
 
@@ -60,10 +60,7 @@ struct Fake {
     bool none = false;
     bool no_driver = false;
     int unplug_at = 0;
-    const char* const text = std::getenv(kSettingsVariable);
-    std::stringstream items(text != nullptr ? text : "");
-    std::string item;
-    while (std::getline(items, item, ',')) {
+    for (const std::string& item : StandInSettings(kSettingsVariable)) {
       if (item == "none") {
         none = true;
       } else if (item == "nodriver") {

@@ -25,11 +25,8 @@ mkdir -p "$WINEPREFIX"
 trap '"$wineserver" -k 2>/dev/null; rm -rf "$scratch"' EXIT
 "$wine" wineboot --init </dev/null >/dev/null 2>&1
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=wine_test_basics.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_test_basics.sh"
 
 # Runs a Windows program; its status in $status, its output, without Wine's
 # CRs, in $out. A run that Wine itself fails (wine_test_runner.sh says how)
@@ -40,8 +37,8 @@ run() {
     "$wine" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null
     status=$?
     out=$(tr -d '\r' <"$scratch/out")
-    grep -qE '^(Inconsistency detected by ld\.so|wine client error)' "$scratch/err" || return 0
-    [ "$attempt" -eq 1 ] && echo "(Wine failed on its own, status $status: the run is tried again)" >&2
+    wine_fault_in "$scratch/err" || return 0
+    note_retry "$attempt" "$status"
   done
 }
 
@@ -49,11 +46,17 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KAVRO Upgrading To
 drive_c=$WINEPREFIX/drive_c
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/KAVRO Upgrading Tool.lnk"
 
-# The value NAME of the Uninstall key in $value, its type in $type.
+# The value NAME of the Uninstall key in $value, its type in $type. Under
+# load Wine's reg has once given no such line though it ends well: a query
+# without it is asked once more (a value really missing stays missing).
 read_value() {
-  run reg query "$key" /v "$1"
-  local line
-  line=$(grep -E "^ +$1 +REG_" <<<"$out")
+  local line attempt
+  for attempt in 1 2; do
+    run reg query "$key" /v "$1"
+    line=$(grep -E "^ +$1 +REG_" <<<"$out")
+    [ -n "$line" ] && break
+  done
+  [ -n "$line" ] || echo "reg query $1: status $status, '$out'" >&2
   type=$(awk '{ print $2 }' <<<"$line")
   value=$(sed -E 's/^ +[^ ]+ +REG_[A-Z_]+ +//' <<<"$line")
 }

@@ -9,28 +9,21 @@ set -uo pipefail
 exe=$1 fake_dll=$2 upgrade_file=$3
 shift 3
 wine=("$@")
+stand_in=KAVRO_FAKE_FTD2XX
 
 # shellcheck source=wine_test_common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/wine_test_common.sh"
 here=$(winepath_of .)
 
-# Runs kavro-cli.exe with the stand-in on the PATH, set up by $1; its status
-# in $status, its output in out and err.
-run_ftdi() {
-  local settings=$1
-  shift
-  WINEPATH="$(winepath_of dll)" KAVRO_FAKE_FTD2XX=$settings run "$@"
-}
-
-run_ftdi "" info fw.ufw --image image.bin
+run_with_stand_in "" info fw.ufw --image image.bin
 expect_status "info" 0
 
-run_ftdi "" --help
+run_with_stand_in "" --help
 expect_status "--help" 0
 expect_text "--help" out "--ftdi[=DEVICE]"
 
 three="device=232R:A1:FT232R USB UART,device=2232H:FT9:Dual RS232-HS,device=232H:FTX:C232HM-DDHSL-0"
-run_ftdi "$three" cables
+run_with_stand_in "$three" cables
 expect_status "cables" 0
 for line in '  FT232R "FT232R USB UART" (serial A1): --ftdi=A1' \
   '  FT2232H "Dual RS232-HS" (serial FT9): --ftdi=FT9' \
@@ -39,7 +32,7 @@ for line in '  FT232R "FT232R USB UART" (serial A1): --ftdi=A1' \
 done
 
 # One that another program has open is said to be busy.
-run_ftdi "$three,held=FTX" cables
+run_with_stand_in "$three,held=FTX" cables
 expect_status "cables with one held" 0
 expect_text "cables with one held" out '  FT232H (no serial number): --ftdi=i:0403:6014'
 expect_text "cables with one held" out '    busy. Another program holds it (a serial terminal on its COM port, another programmer): close that program, then run the command again.'
@@ -49,13 +42,9 @@ expect_text "cables with one held" out '    busy. Another program holds it (a se
 while IFS='|' read -r what devices options unknown; do
   rm -f chip.bin report.txt ftdi.txt
   read -r -a words <<<"$options"
-  run_ftdi "$devices,state=$here\\chip.bin,report=$here\\report.txt,ftdi=$here\\ftdi.txt" \
+  run_with_stand_in "$devices,state=$here\\chip.bin,report=$here\\report.txt,ftdi=$here\\ftdi.txt" \
     -v "${words[@]}" upgrade fw.ufw
-  expect_status "$what" 0
-  expect_text "$what" out "Upgrade done: 5 pages written, device locked."
-  cmp -s <(flash_of chip.bin) image.bin || fail "$what: the flash differs from the file's image"
-  [ "$(lock_byte_of chip.bin)" = f9 ] || fail "$what: the chip is not locked"
-  expect_text "$what" report.txt "timing_violations=0 pages_written=5 stray_accesses=0"
+  expect_upgraded "$what" chip.bin
   left="reset=released mode=reset stalls=0 unknown_opcodes=$unknown"
   [ "$(cat ftdi.txt)" = "$left" ] || fail "$what: the FTDI chip was left with $(cat ftdi.txt), not $left"
 done <<'EOF'
@@ -70,12 +59,7 @@ EOF
 
 # Each failure: exit 2 and the cause, in the words of a Windows user's
 # remedies where they are the driver's.
-while IFS='|' read -r what devices options text; do
-  read -r -a words <<<"$options"
-  run_ftdi "$devices" "${words[@]}"
-  expect_status "$what" 2
-  expect_text "$what" err "$text"
-done <<'EOF'
+expect_failures <<'EOF'
 none plugged in|none|--ftdi check|No FTDI device is plugged in. Plug the cable in (the Device Manager shows it as a USB Serial Converter, its hardware ids VID_0403&PID_6001 for an FT232R
 several, none chosen|device=232R:A1:FT232R USB UART,device=232H:FTX:C232HM|--ftdi check|(found FT232R "FT232R USB UART" (serial A1) and FT232H "C232HM" (serial FTX))
 one not plugged in|device=232R:A1:FT232R USB UART|--ftdi=B7 check|No FTDI device plugged in is --ftdi=B7 (found FT232R "FT232R USB UART" (serial A1))
@@ -88,7 +72,7 @@ EOF
 
 # No target on the cable: the device's failure, the chip left released.
 rm -f ftdi.txt
-run_ftdi "absent,ftdi=$here\\ftdi.txt" --ftdi upgrade fw.ufw
+run_with_stand_in "absent,ftdi=$here\\ftdi.txt" --ftdi upgrade fw.ufw
 expect_status "absent target" 1
 expect_text "absent target" out "Can't find device!"
 expect_text "absent target" ftdi.txt "reset=released mode=reset"
@@ -99,17 +83,9 @@ expect_text "absent target" ftdi.txt "reset=released mode=reset"
 # upgrade to be still under way when the stand-in's mark appears.
 write_long_upgrade_file
 rm -f chip.bin mark.txt ftdi.txt
-# With job control the program is in a process group of its own, and does
-# not ignore SIGINT as a script's background commands do.
-set -m
-WINEPATH="$(winepath_of dll)" KAVRO_FAKE_FTD2XX="state=$here\\chip.bin,mark=$here\\mark.txt,ftdi=$here\\ftdi.txt" \
-  "${wine[@]}" "$exe" --ftdi upgrade long.ufw >out 2>err </dev/null &
-program=$!
-set +m
-wait_for_mark
-kill -INT "$program"
-wait "$program"
-status=$?
+start_until_mark "state=$here\\chip.bin,mark=$here\\mark.txt,ftdi=$here\\ftdi.txt" --ftdi upgrade long.ufw \
+  >out 2>err </dev/null
+interrupt_program
 expect_status "Ctrl+C during an upgrade" 130
 expect_text "Ctrl+C during an upgrade" out "Interrupted"
 expect_text "Ctrl+C during an upgrade" ftdi.txt "reset=released mode=reset"
@@ -117,23 +93,7 @@ expect_text "Ctrl+C during an upgrade" ftdi.txt "reset=released mode=reset"
 
 # Without the DLL, beside the program or on the PATH: named, with where
 # FTDI's driver puts it.
-mkdir alone && cp "$exe" alone/
-alone() {
-  "${wine[@]}" alone/"$(basename "$exe")" "$@" >out 2>err </dev/null
-  status=$?
-}
-dll_missing="Can't load FTDI's driver DLL ftd2xx.dll (it is neither beside the program nor in a folder on the PATH). Install FTDI's D2XX driver"
-alone --ftdi check
-expect_status "check without ftd2xx.dll" 2
-expect_text "check without ftd2xx.dll" err "kavro-cli: the cable cannot be used: $dll_missing"
-alone cables
-expect_status "cables without ftd2xx.dll" 0
-expect_text "cables without ftd2xx.dll" out "  cannot be listed: $dll_missing"
-
-# Beside the program, with nothing on the PATH.
-cp "$fake_dll" alone/
-KAVRO_FAKE_FTD2XX="" alone --ftdi check
-expect_status "ftd2xx.dll beside the program" 0
-expect_text "ftd2xx.dll beside the program" out "Device : Mega103"
+expect_dll_needed --ftdi \
+  "Can't load FTDI's driver DLL ftd2xx.dll (it is neither beside the program nor in a folder on the PATH). Install FTDI's D2XX driver"
 
 [ "$failures" -eq 0 ]

@@ -9,16 +9,10 @@ set -uo pipefail
 exe=$1 fake_dll=$2 upgrade_file=$3 host_cli=$4
 shift 4
 wine=("$@")
+stand_in=KAVRO_FAKE_INPOUT
 
 # shellcheck source=wine_test_common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/wine_test_common.sh"
-
-# Runs it with the stand-in DLL on the PATH, set up by $1.
-run_inpout() {
-  local settings=$1
-  shift
-  WINEPATH="$(winepath_of dll)" KAVRO_FAKE_INPOUT=$settings run "$@"
-}
 
 run --help
 expect_status "--help" 0
@@ -123,24 +117,20 @@ for address in 0x378 0x278 0xD010; do
   rm -f inpout.bin report.txt
   option=()
   [ "$address" != 0x378 ] && option=(--port-address "$address")
-  run_inpout "base=${address#0x},state=$(winepath_of .)\\inpout.bin,report=$(winepath_of .)\\report.txt" \
+  run_with_stand_in "base=${address#0x},state=$(winepath_of .)\\inpout.bin,report=$(winepath_of .)\\report.txt" \
     "${option[@]}" upgrade fw.ufw
-  expect_status "$what" 0
-  expect_text "$what" out "Upgrade done: 5 pages written, device locked."
-  cmp -s <(flash_of inpout.bin) image.bin || fail "$what: the flash differs from the file's image"
-  [ "$(lock_byte_of inpout.bin)" = f9 ] || fail "$what: the chip is not locked"
-  expect_text "$what" report.txt "timing_violations=0 pages_written=5 stray_accesses=0"
+  expect_upgraded "$what" inpout.bin
 done
 
-run_inpout "base=278" check
+run_with_stand_in "base=278" check
 expect_status "chip at 0x278, program at 0x378" 1
 expect_text "chip at 0x278, program at 0x378" out "Device NOT FOUND !!!"
 
-run_inpout "absent" upgrade fw.ufw
+run_with_stand_in "absent" upgrade fw.ufw
 expect_status "absent target" 1
 expect_text "absent target" out "Can't find device!"
 
-run_inpout "closed" check
+run_with_stand_in "closed" check
 expect_status "driver not running" 2
 expect_text "driver not running" err "inpoutx64.dll (its driver is not running). Run the program once as administrator"
 
@@ -151,17 +141,9 @@ expect_text "driver not running" err "inpoutx64.dll (its driver is not running).
 # stand-in's mark appears.
 write_long_upgrade_file
 rm -f inpout.bin mark.txt
-# With job control the program is in a process group of its own, and does
-# not ignore SIGINT as a script's background commands do.
-set -m
-WINEPATH="$(winepath_of dll)" KAVRO_FAKE_INPOUT="state=$(winepath_of .)\\inpout.bin,mark=$(winepath_of .)\\mark.txt" \
-  "${wine[@]}" "$exe" --trace interrupted.txt upgrade long.ufw >out 2>err </dev/null &
-program=$!
-set +m
-wait_for_mark
-kill -INT "$program"
-wait "$program"
-status=$?
+start_until_mark "state=$(winepath_of .)\\inpout.bin,mark=$(winepath_of .)\\mark.txt" \
+  --trace interrupted.txt upgrade long.ufw >out 2>err </dev/null
+interrupt_program
 expect_status "Ctrl+C during an upgrade" 130
 expect_text "Ctrl+C during an upgrade" out "Interrupted"
 [ "$(tail -n 2 interrupted.txt | cut -d' ' -f2-)" = $'W 378 8F\nW 378 10' ] ||
@@ -174,15 +156,13 @@ expect_text "Ctrl+C during an upgrade" out "Interrupted"
 # once it waits.
 holds_lock() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q "kavro-port-0x378.lock"; }
 rm -f inpout.bin mark.txt
-set -m
-WINEPATH="$(winepath_of dll)" KAVRO_FAKE_INPOUT="state=$(winepath_of .)\\inpout.bin,mark=$(winepath_of .)\\mark.txt" \
-  "${wine[@]}" "$exe" upgrade long.ufw >holder-out 2>holder-err </dev/null &
-holder=$!
-set +m
-wait_for_mark
-run_inpout "" check
+start_until_mark "state=$(winepath_of .)\\inpout.bin,mark=$(winepath_of .)\\mark.txt" upgrade long.ufw \
+  >holder-out 2>holder-err </dev/null
+holder=$program
+run_with_stand_in "" check
 expect_status "a second program on the port" 2
 expect_text "a second program on the port" err "Can't use the parallel port at 0x378 (another kavro-cli or kavro-upgrade is using it)"
+# In a process group of its own, as start_until_mark starts a program.
 set -m
 WINEPATH="$(winepath_of dll)" KAVRO_FAKE_INPOUT="" "${wine[@]}" "$exe" --wait check >out 2>err </dev/null &
 waiter=$!

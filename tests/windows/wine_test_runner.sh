@@ -8,6 +8,8 @@
 # server breaks ("wine client error"). Such a run, and only such a run, is
 # tried once more; the test's own failures are never retried.
 set -uo pipefail
+# shellcheck source=wine_test_basics.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_test_basics.sh"
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 for attempt in 1 2; do
@@ -16,9 +18,9 @@ for attempt in 1 2; do
   cat "$out"
   cat "$err" >&2
   if [ "$status" -eq 0 ] ||
-    { [ -s "$out" ] && ! grep -qE '^(Inconsistency detected by ld\.so|wine client error)' "$err"; }; then
+    { [ -s "$out" ] && ! wine_fault_in "$err"; }; then
     exit "$status"
   fi
-  [ "$attempt" -eq 1 ] && echo "(Wine failed on its own, status $status: the run is tried again)" >&2
+  note_retry "$attempt" "$status"
 done
 exit "$status"

@@ -27,6 +27,7 @@
 #include "sim/simulated_target.h"
 #include "tests/support/fake_isp_sketch.h"
 #include "tests/support/fake_serial_port.h"
+#include "tests/support/published_maximums.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class ArduinoIspCableTest : public ::testing::Test {
  protected:
   ArduinoIspCableTest() {
     allocated = AllocImages();
-    target.SetBusyTimes({.erase_ms = 112, .flash_ms = 56, .eeprom_ms = 9, .lock_ms = 9});
+    target.SetBusyTimes(kPublishedMaximums);
     InstallClock(&servicing);
     InstallSerialPortOpener(FakeSerialOpener(sketch, clock, serial));
     options.entry = &ArduinoIspCable();
@@ -112,7 +113,7 @@ TEST_F(ArduinoIspCableTest, AClientThatTrustsTheSketchsCommitDelaySpoilsThePageA
   EXPECT_TRUE(std::equal(page.begin(), page.end(), target.Flash().begin() + 0x100));
 
   SimulatedTarget trusting_target(clock, 0);
-  trusting_target.SetBusyTimes({.erase_ms = 112, .flash_ms = 56, .eeprom_ms = 9, .lock_ms = 9});
+  trusting_target.SetBusyTimes(kPublishedMaximums);
   FakeIspSketch trusted(clock, trusting_target, kDefaultIspBaud, 0);
   FakeSerialRecord record;
   trusted.Reset();

@@ -11,6 +11,7 @@
 #include "cables/cable_command_line.h"
 #include "device/installation.h"
 #include "platform/virtual_clock.h"
+#include "tests/support/cable_refusal.h"
 #include "tests/support/fake_ftdi_chip.h"
 
 namespace {
@@ -29,16 +30,6 @@ class FtdiCableTest : public ::testing::Test {
   void TearDown() override {
     InstallFtdiBusOpener({});
     InstallClock(nullptr);
-  }
-
-  std::string Refusal() {
-    const Opening<Cable> cable = Cable::Open(options);
-    EXPECT_FALSE(cable.opened);
-    if (!cable.error) {
-      return "opened";
-    }
-    EXPECT_EQ(cable.error->kind, Error::Kind::Cable);
-    return Sentence(*cable.error);
   }
 
   VirtualClock clock;
@@ -67,20 +58,20 @@ TEST_F(FtdiCableTest, ADeviceThatCannotBeOpenedSaysWhyAndWhatToDo) {
   };
   for (const auto& c : cases) {
     bus.open_errors = {{"A50285BI", Error{Error::Kind::Cable, {}, c.error_number, {}}}};
-    EXPECT_EQ(Refusal(), c.sentence);
+    EXPECT_EQ(CableRefusal(options), c.sentence);
   }
 }
 
 TEST_F(FtdiCableTest, ABusThatCannotBeAskedSaysSo) {
   bus.listing.error = Error{Error::Kind::Cable, {}, ENOSYS, "this build has no FTDI support"};
-  EXPECT_EQ(Refusal(), "Can't use the FTDI devices (this build has no FTDI support). Build the program "
+  EXPECT_EQ(CableRefusal(options), "Can't use the FTDI devices (this build has no FTDI support). Build the program "
                        "with libftdi1 (Debian's libftdi1-dev) installed.");
 }
 
 TEST_F(FtdiCableTest, NoneOrSeveralPluggedInAreNamed) {
-  EXPECT_TRUE(Refusal().starts_with("No FTDI device is plugged in. Plug the cable in"));
+  EXPECT_TRUE(CableRefusal(options).starts_with("No FTDI device is plugged in. Plug the cable in"));
   bus.listing.devices = {kRed, kHigh};
-  EXPECT_TRUE(Refusal().starts_with(
+  EXPECT_TRUE(CableRefusal(options).starts_with(
       "Several FTDI devices are plugged in and --ftdi names none of them (found FT232R \"FT232R USB "
       "UART\" (serial A50285BI) and FT232H \"Single RS232-HS\" (serial FT9Z)). Choose one with"));
   EXPECT_EQ(bus.opened, 0);
@@ -90,7 +81,7 @@ TEST_F(FtdiCableTest, NoneOrSeveralPluggedInAreNamed) {
 TEST_F(FtdiCableTest, AChipThatFailsItsSetupIsUnusable) {
   bus.listing.devices = {kHigh};
   bus.chip.failing_transfer = 3;
-  EXPECT_EQ(Refusal(), "Can't open the FTDI device FT232H \"Single RS232-HS\" (serial FT9Z)" +
+  EXPECT_EQ(CableRefusal(options), "Can't open the FTDI device FT232H \"Single RS232-HS\" (serial FT9Z)" +
                            Because(ENODEV) +
                            "Check that it is still plugged in (lsusb lists it), then run the command again.");
   EXPECT_TRUE(bus.chip.closed);
@@ -132,7 +123,7 @@ TEST_F(FtdiCableTest, AClockBelowTheSlowestIsRefused) {
       EXPECT_TRUE(DescribeCable(options).ends_with("SCK at " + std::to_string(c.sck_hz) + " Hz"))
           << DescribeCable(options);
     } else {
-      EXPECT_EQ(Refusal(), c.refusal);
+      EXPECT_EQ(CableRefusal(options), c.refusal);
     }
   }
 }

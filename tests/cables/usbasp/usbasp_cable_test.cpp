@@ -17,6 +17,7 @@
 #include "device/installation.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_target.h"
+#include "tests/support/cable_refusal.h"
 #include "tests/support/fake_libusb.h"
 
 namespace {
@@ -31,15 +32,6 @@ class UsbaspCableTest : public ::testing::Test {
   }
   void TearDown() override { InstallClock(nullptr); }
 
-  std::string Refusal() {
-    const Opening<Cable> cable = Cable::Open(options);
-    EXPECT_FALSE(cable.opened);
-    if (!cable.error) {
-      return "opened";
-    }
-    EXPECT_EQ(cable.error->kind, Error::Kind::Cable);
-    return Sentence(*cable.error);
-  }
   FakeUsbasp::Record& firmware() { return usb.devices.front().firmware; }
 
   VirtualClock clock;
@@ -114,7 +106,7 @@ TEST_F(UsbaspCableTest, ADeviceThatCannotBeHadSaysWhyAndWhatToDo) {
   for (const auto& c : cases) {
     usb = FakeLibusb::Record{};
     c.set_up(usb);
-    EXPECT_EQ(Refusal(), c.sentence) << c.name;
+    EXPECT_EQ(CableRefusal(options), c.sentence) << c.name;
     EXPECT_EQ(usb.handles, 0) << c.name;
     EXPECT_EQ(usb.contexts, 0) << c.name;
   }
@@ -150,7 +142,7 @@ TEST_F(UsbaspCableTest, SetsTheFastestClockAtOrBelowTheOneAsked) {
     firmware().sck_setting = 0xFF;
     options.sck_hz = c.sck_hz;
     if (c.setting == 0) {
-      EXPECT_EQ(Refusal(), c.said) << c.sck_hz;
+      EXPECT_EQ(CableRefusal(options), c.said) << c.sck_hz;
       continue;
     }
     const Opening<Cable> cable = Cable::Open(options);

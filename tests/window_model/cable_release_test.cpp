@@ -1,7 +1,7 @@
 // The window program's way out gives every cable back before a signal
 // ends it: an FTDI chip released, in its reset bit mode and closed, also
 // once its USB has failed and come back.
-#include "app/cable_release.h"
+#include "window_model/cable_release.h"
 
 #include <gtest/gtest.h>
 

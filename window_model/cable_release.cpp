@@ -1,4 +1,4 @@
-#include "app/cable_release.h"
+#include "window_model/cable_release.h"
 
 void GiveBackCable(std::unique_ptr<Cable>& cable, const std::string& program_name, std::ostream& err) {
   if (cable == nullptr) {
