@@ -18,7 +18,7 @@
 
 #include "bench_firmware.h"
 #include "cables/cable.h"
-#include "cables/ftdi_cable.h"
+#include "cables/ftdi/ftdi_cable.h"
 #include "commands/command_outcome.h"
 #include "counting_link.h"
 #include "device/installation.h"

@@ -13,9 +13,9 @@
 
 #include "bench_firmware.h"
 #include "cables/cable.h"
-#include "cables/gpio_cable.h"
-#include "cables/spidev_cable.h"
-#include "cables/spidev_link.h"
+#include "cables/gpio/gpio_cable.h"
+#include "cables/spidev/spidev_cable.h"
+#include "cables/spidev/spidev_link.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
 #include "limit_counters.h"

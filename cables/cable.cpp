@@ -4,8 +4,6 @@
 #include "cables/trace_backend.h"
 #include "cables/trace_link.h"
 #include "device/installation.h"
-#include "device/waits.h"
-#include "sim/simulated_target.h"
 
 std::vector<FileInUse> CableFiles(const CableOptions& options) {
   std::vector<FileInUse> files;
@@ -41,7 +39,6 @@ Opening<Cable> Cable::Open(const CableOptions& options) {
       outermost_link = cable->trace_link_.get();
     }
     InstallLink(outermost_link);
-    InstallSupplyVolts(options.supply_volts);
     cable->installed_ = true;
     return {std::move(cable), std::nullopt};
   }
@@ -59,7 +56,6 @@ Opening<Cable> Cable::Open(const CableOptions& options) {
     outermost = cable->trace_.get();
   }
   InstallPortBackend(outermost);
-  InstallSupplyVolts(options.supply_volts);
   cable->installed_ = true;
   return {std::move(cable), std::nullopt};
 }
@@ -70,7 +66,6 @@ Cable::Cable(std::unique_ptr<OpenedCable> opened) : opened_(std::move(opened)) {
 // away the one that is installed.
 Cable::~Cable() {
   if (installed_) {
-    InstallSupplyVolts(std::nullopt);
     if (opened_->link != nullptr) {
       InstallLink(nullptr);
     } else {
@@ -79,14 +74,14 @@ Cable::~Cable() {
   }
 }
 
-std::optional<Error> Cable::SaveState() {
-  SimulatedTarget* simulator = opened_->simulator;
-  if (simulator == nullptr || opened_->state_path.empty() ||
-      (opened_->state_file_existed && !simulator->Changed())) {
-    return std::nullopt;
+std::vector<Error> Cable::Finish() {
+  std::vector<Error> errors;
+  for (std::optional<Error> error : {opened_->finish ? opened_->finish() : std::nullopt, CloseTrace()}) {
+    if (error) {
+      errors.push_back(std::move(*error));
+    }
   }
-  opened_->state_lock.Close();
-  return simulator->SaveStateFile(opened_->state_path);
+  return errors;
 }
 
 std::optional<Error> Cable::CloseTrace() {

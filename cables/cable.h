@@ -12,17 +12,16 @@
 #include "platform/files_in_use.h"
 #include "platform/opening.h"
 
-class SimulatedTarget;
 class TraceBackend;
 class TraceLink;
 
 // The port the programs drive, opened from their options once, before any
 // command, by the chosen row of the cable table, and installed as the
 // adapter's backend (a cable that sends whole instructions: its link, traced
-// when asked) for as long as the object lives, with the waits for the
-// board's supply where the options give one. A cable that cannot
-// be opened is an Error and installs nothing: the adapter stays on a port
-// with nothing on it.
+// when asked) for as long as the object lives. A cable that cannot be
+// opened is an Error and installs nothing: the adapter stays on a port with
+// nothing on it. The waits for the board's supply are the device's
+// (InstalledSupply), not the cable's.
 //
 // The cable is one program's at a time, locked against our other programs
 // for as long as the object lives: the parallel-port driver's through its
@@ -42,24 +41,18 @@ class Cable {
   Cable& operator=(const Cable&) = delete;
   ~Cable();
 
-  // Keeps the simulated chip's memories in its state file: a new file, or
-  // one whose chip has changed. A chip that was only read leaves its file
-  // as it was.
-  // The state file's own lock is given up first: the save puts a new file
-  // in the name's place, and Windows replaces no file that is held open.
-  std::optional<Error> SaveState();
-  // Writes the rest of the trace and closes it: what failed, if anything.
-  std::optional<Error> CloseTrace();
+  // Once the commands are done: runs the cable's own last step, where its
+  // opening gave one (the simulator keeps its chip in its state file), then
+  // writes the rest of the trace and closes it; what failed, in that order.
+  std::vector<Error> Finish();
   // The first access that the port itself failed since the last call (a
   // device node gone, a write the driver refused), or nothing. The
   // simulated chip, the trace and the pacing fail no access.
   std::optional<Error> TakePortFailure();
 
-  // The simulated target, or nullptr on a real port.
-  SimulatedTarget* Simulator() { return opened_->simulator; }
-
  private:
   explicit Cable(std::unique_ptr<OpenedCable> opened);
+  std::optional<Error> CloseTrace();
 
   bool installed_ = false;
   std::unique_ptr<OpenedCable> opened_;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -19,8 +20,6 @@ namespace CLI {
 class App;
 class Option;
 }  // namespace CLI
-
-class SimulatedTarget;
 
 // What a cable's options are added with: the command line, the options they
 // fill, the cable they belong to and the help group they go in (empty where
@@ -40,12 +39,9 @@ struct OpenedCable {
   // A cable that sends whole instructions; nullptr: the port link on `port`.
   std::unique_ptr<Link> link;
   FileDescriptor lock;                  // held against our other programs
-  // The simulator's own: the chip (which `port` is), its state file and the
-  // second lock on it.
-  SimulatedTarget* simulator = nullptr;
-  std::string state_path;
-  bool state_file_existed = false;
-  FileDescriptor state_lock;
+  // The cable's last step once the commands are done, which Cable::Finish()
+  // runs (the simulator keeps its chip in its state file); empty: none.
+  std::function<std::optional<Error>()> finish;
 };
 
 // Where `kavro-cli cables` looks for device nodes.
@@ -55,7 +51,8 @@ struct CableLookout {
 };
 
 // One cable: a row of the cable table (cable_table.h). Adding a cable is an
-// entry in files of its own and a row in the table.
+// entry in a folder of its own and a row in the table. Rows name each field
+// (`.has_clock = false`), so that a reader sees what each value means.
 struct CableEntry {
   // As a sentence names it ("parallel ports through the kernel's driver",
   // "GPIO chips"); the listing heads it with a capital.

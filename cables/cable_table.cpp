@@ -4,13 +4,13 @@
 #include <cctype>
 
 #include "cables/arduino_isp/arduino_isp_cable.h"
-#include "cables/direct_io_cable.h"
-#include "cables/ftdi_cable.h"
-#include "cables/gpio_cable.h"
-#include "cables/inpout_cable.h"
-#include "cables/ppdev_cable.h"
-#include "cables/simulator_cable.h"
-#include "cables/spidev_cable.h"
+#include "cables/ftdi/ftdi_cable.h"
+#include "cables/gpio/gpio_cable.h"
+#include "cables/parallel/direct_io_cable.h"
+#include "cables/parallel/inpout_cable.h"
+#include "cables/parallel/ppdev_cable.h"
+#include "cables/simulator/simulator_cable.h"
+#include "cables/spidev/spidev_cable.h"
 #include "cables/usbasp/usbasp_cable.h"
 
 const CableTable& Cables() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cables/cable.h"
 #include "cables/cable_command_line.h"
@@ -26,6 +27,7 @@
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
 #include "device/memory_images.h"
+#include "device/waits.h"
 #include "platform/console.h"
 #include "platform/printable.h"
 
@@ -144,6 +146,7 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
   CableOptions options = arguments.cable;
   options.writes_chip = shape.file == FileUse::Upgrade;
   Opening<Cable> cable;
+  const InstalledSupply supply(options.supply_volts);
   const RunCable run_cable{
       .open = [&] {
         cable = Cable::Open(options);
@@ -152,7 +155,8 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
       .describe = [&] { return DescribeCable(arguments.cable); },
       .take_failure = [&] { return cable.opened->TakePortFailure(); },
       .finish = [&] {
-        return std::vector<std::optional<Error>>{cable.opened->SaveState(), cable.opened->CloseTrace()};
+        const std::vector<Error> errors = cable.opened->Finish();
+        return std::vector<std::optional<Error>>(errors.begin(), errors.end());
       }};
   DeviceRunEnd end;
   {

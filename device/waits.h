@@ -42,3 +42,13 @@ std::optional<std::uint32_t> SupplyPageWriteWaitMs(double volts);
 // The supply the waits are for until the next call; nothing restores the
 // waits for any supply.
 void InstallSupplyVolts(std::optional<double> volts);
+
+// Installs the supply's waits for as long as it lives, then the waits for
+// any supply again.
+class InstalledSupply {
+ public:
+  explicit InstalledSupply(std::optional<double> volts) { InstallSupplyVolts(volts); }
+  InstalledSupply(const InstalledSupply&) = delete;
+  InstalledSupply& operator=(const InstalledSupply&) = delete;
+  ~InstalledSupply() { InstallSupplyVolts(std::nullopt); }
+};

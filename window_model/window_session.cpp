@@ -18,7 +18,8 @@ std::optional<Error> WindowSession::RefuseOutputs(const CableOptions& cable, con
 }
 
 WindowSession::WindowSession(const CableOptions& cable, std::string report)
-    : options_(cable), report_(std::move(report)), cable_(Cable::Open(cable)) {}
+    : options_(cable), report_(std::move(report)), cable_(Cable::Open(cable)),
+      supply_(cable.supply_volts) {}
 
 void WindowSession::Attach(WindowModel& model) {
   model.SetCableError(cable_.error);

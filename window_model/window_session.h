@@ -7,6 +7,7 @@
 
 #include "cables/cable.h"
 #include "cables/cable_options.h"
+#include "device/waits.h"
 #include "platform/error.h"
 #include "platform/files_in_use.h"
 #include "platform/opening.h"
@@ -40,4 +41,5 @@ class WindowSession {
   CableOptions options_;
   std::string report_;
   Opening<Cable> cable_;
+  const InstalledSupply supply_;  // the board's, for the device beside the cable
 };

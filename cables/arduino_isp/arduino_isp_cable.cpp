@@ -159,16 +159,16 @@ void InstallSerialPortOpener(SerialPortOpener open) {
 
 const CableEntry& ArduinoIspCable() {
   static const CableEntry entry{
-      "Arduino boards running the ISP sketch",
-      "--arduino-isp",
-      true,
-      nullptr,
-      AddOptions,
-      Open,
-      Describe,
-      Explain,
-      ListSerialBoards,
-      nullptr,
+      .name = "Arduino boards running the ISP sketch",
+      .chooser = "--arduino-isp",
+      .offered = true,
+      .as_default = nullptr,
+      .add_options = AddOptions,
+      .open = Open,
+      .describe = Describe,
+      .explain = Explain,
+      .list = ListSerialBoards,
+      .add_files = nullptr,
   };
   return entry;
 }

@@ -245,18 +245,18 @@ std::optional<Error> ChooseUsbasp(const std::string& wanted, const UsbaspListing
 
 const CableEntry& UsbaspCable() {
   static const CableEntry entry{
-      "USBasp USB programmers",
-      "--usbasp",
-      true,
-      nullptr,
-      AddOptions,
-      Open,
-      Describe,
-      Explain,
-      List,
-      nullptr,
-      true,
-      Caption,
+      .name = "USBasp USB programmers",
+      .chooser = "--usbasp",
+      .offered = true,
+      .as_default = nullptr,
+      .add_options = AddOptions,
+      .open = Open,
+      .describe = Describe,
+      .explain = Explain,
+      .list = List,
+      .add_files = nullptr,
+      .has_clock = true,
+      .caption = Caption,
   };
   return entry;
 }

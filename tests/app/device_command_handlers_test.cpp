@@ -10,11 +10,11 @@
 
 #include "app/main_window.h"
 #include "app/pending_events.h"
-#include "cables/gpio_backend.h"
+#include "cables/gpio/gpio_backend.h"
 #include "commands/upgrade_command.h"
 #include "device/memory_images.h"
-#include "platform/interruption.h"
 #include "forms_fixture.h"
+#include "platform/interruption.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_gpio_chip.h"
 #include "tests/support/temp_folder.h"

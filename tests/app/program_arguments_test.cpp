@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cables/ppdev_cable.h"
-#include "cables/simulator_cable.h"
+#include "cables/parallel/ppdev_cable.h"
+#include "cables/simulator/simulator_cable.h"
 #include "commands/exit_codes.h"
 #include "tests/support/command_line_cases.h"
 #include "tests/support/temp_folder.h"

@@ -11,7 +11,7 @@
 #include "app/program_arguments.h"
 #include "cables/cable.h"
 #include "cables/cable_command_line.h"
-#include "cables/ftdi_cable.h"
+#include "cables/ftdi/ftdi_cable.h"
 #include "forms_fixture.h"
 #include "sim/simulated_target.h"
 #include "tests/support/fake_ftdi_chip.h"

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "cables/direct_io_cable.h"
-#include "cables/gpio_cable.h"
-#include "cables/inpout_cable.h"
-#include "cables/ppdev_cable.h"
+#include "cables/gpio/gpio_cable.h"
+#include "cables/gpio/gpio_failure.h"
+#include "cables/parallel/direct_io_cable.h"
+#include "cables/parallel/inpout_cable.h"
+#include "cables/parallel/ppdev_cable.h"
+#include "cables/parallel/ppdev_failure.h"
 
 namespace {
 

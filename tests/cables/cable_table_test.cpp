@@ -12,7 +12,7 @@
 
 #include "cables/cable.h"
 #include "cables/cable_command_line.h"
-#include "cables/simulator_cable.h"
+#include "cables/simulator/simulator_cable.h"
 #include "command_line/command_line_parsing.h"
 #include "command_line/completion_words.h"
 #include "device/installation.h"
@@ -46,19 +46,19 @@ Opening<OpenedCable> OpenDummy(const CableOptions&) {
 }
 
 const CableEntry kDummy{
-    "dummy cables",
-    "--dummy",
-    true,
-    nullptr,
-    AddDummyOptions,
-    OpenDummy,
-    [](const CableOptions& options) { return "the dummy on line " + options.settings.Get<DummySettings>().line; },
-    [](Error& error) {
+    .name = "dummy cables",
+    .chooser = "--dummy",
+    .offered = true,
+    .as_default = nullptr,
+    .add_options = AddDummyOptions,
+    .open = OpenDummy,
+    .describe = [](const CableOptions& options) { return "the dummy on line " + options.settings.Get<DummySettings>().line; },
+    .explain = [](Error& error) {
       error.lead = "Can't use the dummy " + error.object;
       error.hint = "Plug it in.";
     },
-    [](const CableLookout&, std::ostream& out) { out << "  dummy0\n"; },
-    nullptr,
+    .list = [](const CableLookout&, std::ostream& out) { out << "  dummy0\n"; },
+    .add_files = nullptr,
 };
 
 CableTable WithDummy() {

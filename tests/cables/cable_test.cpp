@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "cables/ppdev_cable.h"
-#include "cables/simulator_cable.h"
+#include "cables/parallel/ppdev_cable.h"
+#include "cables/simulator/simulator_cable.h"
 #include "device/installation.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_target.h"
+#include "tests/support/installed_simulator.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST_F(CableTest, SimulatedCableIsInstalledUntilItIsGone) {
     const Opening<Cable> cable = Cable::Open(options);
     ASSERT_FALSE(cable.error) << Sentence(*cable.error);
     EXPECT_TRUE(TargetAnswers());
-    EXPECT_FALSE(cable.opened->SaveState()) << "no state file: nothing to save, no error";
+    EXPECT_TRUE(cable.opened->Finish().empty()) << "no state file: nothing to save, no error";
   }
   EXPECT_FALSE(TargetAnswers());
 }
@@ -71,13 +72,28 @@ TEST_F(CableTest, StateFileIsLoadedAndSaved) {
   {
     const Opening<Cable> cable = Cable::Open(options);
     ASSERT_FALSE(cable.error) << Sentence(*cable.error);
-    cable.opened->Simulator()->Flash()[5] = 0x42;
-    EXPECT_FALSE(cable.opened->SaveState());
+    InstalledSimulator().Flash()[5] = 0x42;
+    EXPECT_TRUE(cable.opened->Finish().empty());
   }
   EXPECT_EQ(fs::file_size(SimulatorSettings(options).state_path), 131072U + 4096U + 1U);
   const Opening<Cable> reopened = Cable::Open(options);
   ASSERT_FALSE(reopened.error) << Sentence(*reopened.error);
-  EXPECT_EQ(reopened.opened->Simulator()->Flash()[5], 0x42);
+  EXPECT_EQ(InstalledSimulator().Flash()[5], 0x42);
+}
+
+// The simulator's last step is the cable's: Finish gives what it failed.
+TEST_F(CableTest, FinishGivesTheStateFileThatCouldNotBeSaved) {
+  fs::create_directory(dir_ / "gone");
+  CableOptions options;
+  options.entry = &SimulatorCable();
+  SimulatorSettings(options).state_path = Path("gone/chip.bin");
+  const Opening<Cable> cable = Cable::Open(options);
+  ASSERT_FALSE(cable.error) << Sentence(*cable.error);
+  fs::remove_all(dir_ / "gone");
+  const std::vector<Error> errors = cable.opened->Finish();
+  ASSERT_EQ(errors.size(), 1U);
+  EXPECT_EQ(errors[0].kind, Error::Kind::SaveStateFile);
+  EXPECT_EQ(errors[0].object, SimulatorSettings(options).state_path);
 }
 
 TEST_F(CableTest, StateFileOfTheWrongSizeMakesTheCableUnusable) {
@@ -153,7 +169,7 @@ TEST_F(CableTest, ReadingCommandsLeaveAnExistingStateFileAsItWas) {
     const Opening<Cable> cable = Cable::Open(options);
     ASSERT_FALSE(cable.error);
     EXPECT_TRUE(TargetAnswers());
-    EXPECT_FALSE(cable.opened->SaveState());
+    EXPECT_TRUE(cable.opened->Finish().empty());
   }
   ASSERT_TRUE(fs::exists(SimulatorSettings(options).state_path)) << "made as an erased chip";
   fs::permissions(SimulatorSettings(options).state_path, fs::perms::owner_read);
@@ -163,7 +179,7 @@ TEST_F(CableTest, ReadingCommandsLeaveAnExistingStateFileAsItWas) {
     const Opening<Cable> cable = Cable::Open(options);
     ASSERT_FALSE(cable.error);
     EXPECT_TRUE(TargetAnswers());
-    EXPECT_FALSE(cable.opened->SaveState()) << "nothing to save, so no error for a read-only file";
+    EXPECT_TRUE(cable.opened->Finish().empty()) << "nothing to save, so no error for a read-only file";
   }
   struct stat after {};
   ASSERT_EQ(stat(SimulatorSettings(options).state_path.c_str(), &after), 0);
@@ -179,7 +195,7 @@ TEST_F(CableTest, WithoutALockFileOnlyReadingCommandsRun) {
   {
     const Opening<Cable> made = Cable::Open(options);
     ASSERT_FALSE(made.error);
-    ASSERT_FALSE(made.opened->SaveState());
+    ASSERT_TRUE(made.opened->Finish().empty());
   }
   fs::remove(Path("chip.bin.lock"));
   fs::create_directory(Path("chip.bin.lock"));
@@ -247,7 +263,7 @@ TEST_F(CableTest, OneProgramAtATimeThroughEveryLinkToTheStateFile) {
   {
     const Opening<Cable> made = Cable::Open(options);
     ASSERT_FALSE(made.error) << Sentence(*made.error);
-    ASSERT_FALSE(made.opened->SaveState());
+    ASSERT_TRUE(made.opened->Finish().empty());
   }
   fs::create_hard_link(Path("real/chip.bin"), Path("hard.bin"));
   fs::create_symlink(Path("real/chip.bin"), Path("soft.bin"));
@@ -276,8 +292,8 @@ TEST_F(CableTest, AStateFileThatIsALinkIsSavedThroughIt) {
     ASSERT_FALSE(cable.error) << Sentence(*cable.error);
     const Opening<Cable> second = Cable::Open(Simulated(Path("real/chip.bin")));
     ASSERT_TRUE(second.error) << "one lock for both names, round " << round;
-    cable.opened->Simulator()->Flash()[round] = 0x42;
-    ASSERT_FALSE(cable.opened->SaveState());
+    InstalledSimulator().Flash()[round] = 0x42;
+    ASSERT_TRUE(cable.opened->Finish().empty());
   }
   EXPECT_TRUE(fs::is_symlink(Path("chip.bin")));
   ASSERT_EQ(fs::file_size(Path("real/chip.bin")), 131072U + 4096U + 1U);

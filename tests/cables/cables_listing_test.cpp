@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "cables/cable_table.h"
-#include "cables/ftdi_cable.h"
-#include "cables/gpio_cable.h"
+#include "cables/ftdi/ftdi_cable.h"
+#include "cables/gpio/gpio_cable.h"
 #include "tests/support/fake_ftdi_chip.h"
 #include "tests/support/fake_gpio_chip.h"
 #include "tests/support/fake_libusb.h"

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "cables/cable_table.h"
-#include "cables/direct_io_cable.h"
-#include "cables/ftdi_cable.h"
-#include "cables/gpio_cable.h"
-#include "cables/spidev_cable.h"
-#include "cables/port_registers.h"
-#include "cables/ppdev_cable.h"
-#include "cables/simulator_cable.h"
+#include "cables/ftdi/ftdi_cable.h"
+#include "cables/gpio/gpio_cable.h"
+#include "cables/parallel/direct_io_cable.h"
+#include "cables/parallel/port_registers.h"
+#include "cables/parallel/ppdev_cable.h"
+#include "cables/simulator/simulator_cable.h"
+#include "cables/spidev/spidev_cable.h"
 #include "commands/exit_codes.h"
 #include "tests/support/command_line_cases.h"
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "cables/direct_io_cable.h"
-#include "cables/gpio_cable.h"
-#include "cables/port_registers.h"
-#include "cables/simulator_cable.h"
+#include "cables/gpio/gpio_cable.h"
+#include "cables/parallel/direct_io_cable.h"
+#include "cables/parallel/port_registers.h"
+#include "cables/simulator/simulator_cable.h"
 #include "cli/cli_command_line.h"
 #include "cli/run_cli.h"
 #include "commands/exit_codes.h"

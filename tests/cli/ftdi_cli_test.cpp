@@ -2,7 +2,7 @@
 // the simulated target, in virtual time.
 #include <gtest/gtest.h>
 
-#include "cables/ftdi_cable.h"
+#include "cables/ftdi/ftdi_cable.h"
 #include "cli_fixture.h"
 #include "commands/exit_codes.h"
 #include "sim/simulated_target.h"

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cables/ftdi_cable.h"
+#include "cables/ftdi/ftdi_cable.h"
 #include "cli_fixture.h"
 #include "commands/exit_codes.h"
 #include "sim/simulated_target.h"

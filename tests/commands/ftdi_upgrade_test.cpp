@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cables/cable.h"
-#include "cables/ftdi_cable.h"
+#include "cables/ftdi/ftdi_cable.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "cables/gpio_backend.h"
+#include "cables/gpio/gpio_backend.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "cables/cable.h"
-#include "cables/gpio_cable.h"
-#include "cables/spidev_cable.h"
+#include "cables/gpio/gpio_cable.h"
+#include "cables/spidev/spidev_cable.h"
 #include "commands/read_back_commands.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
@@ -109,7 +109,7 @@ TEST_F(SpidevUpgradeTest, TheTraceOfACheckShowsWhatTheChipAnswered) {
     const Opening<Cable> cable = Cable::Open(options);
     ASSERT_FALSE(cable.error) << Sentence(*cable.error);
     EXPECT_EQ(CheckDevice(panel), CommandOutcome::FoundMega103);
-    EXPECT_FALSE(cable.opened->CloseTrace());
+    EXPECT_TRUE(cable.opened->Finish().empty());
   }
   std::ifstream file(options.trace_path);
   std::stringstream trace;

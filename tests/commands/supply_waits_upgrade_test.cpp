@@ -9,13 +9,14 @@
 #include <string>
 
 #include "cables/cable.h"
-#include "cables/simulator_cable.h"
+#include "cables/simulator/simulator_cable.h"
 #include "commands/upgrade_command.h"
 #include "device/installation.h"
 #include "device/memory_images.h"
 #include "device/waits.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_target.h"
+#include "tests/support/installed_simulator.h"
 #include "tests/support/outcome_printer.h"
 #include "tests/support/recording_panel.h"
 
@@ -52,16 +53,16 @@ class SupplyWaitsUpgradeTest : public ::testing::TestWithParam<SupplyRow> {
   Run UpgradeOnAChipBusy(std::uint32_t page_ms, std::uint32_t erase_ms) {
     CableOptions options;
     options.entry = &SimulatorCable();
-    options.supply_volts = GetParam().volts;
     SimulatorSettings(options).faults.busy.page_ms = page_ms;
     SimulatorSettings(options).faults.busy.erase_ms = erase_ms;
     const Opening<Cable> cable = Cable::Open(options);
     EXPECT_FALSE(cable.error);
+    const InstalledSupply supply(GetParam().volts);
     // Old firmware where the new one has none: only the erase clears it.
-    cable.opened->Simulator()->Flash()[FlashSize - 1] = 0x00;
+    InstalledSimulator().Flash()[FlashSize - 1] = 0x00;
     RecordingPanel panel;
     const UpgradeReport report = UpgradeDevice(panel);
-    return {report, cable.opened->Simulator()->Counters().timing_violations};
+    return {report, InstalledSimulator().Counters().timing_violations};
   }
 
   VirtualClock clock_;

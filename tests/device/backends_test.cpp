@@ -14,7 +14,7 @@
 #include <string>
 
 #include "cables/paced_backend.h"
-#include "cables/ppdev_backend.h"
+#include "cables/parallel/ppdev_backend.h"
 #include "cables/trace_backend.h"
 #include "platform/file_descriptor.h"
 #include "platform/virtual_clock.h"

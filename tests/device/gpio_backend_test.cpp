@@ -1,4 +1,4 @@
-#include "cables/gpio_backend.h"
+#include "cables/gpio/gpio_backend.h"
 
 #include <gtest/gtest.h>
 

@@ -49,4 +49,16 @@ TEST_F(InstalledSupplyTest, NoSupplyKeepsTheWaitsRightForAnySupply) {
   EXPECT_EQ(LockBitsWaitMs(TimingClass), 9U);
 }
 
+TEST_F(InstalledSupplyTest, HoldsTheSupplysWaitsForAsLongAsItLives) {
+  {
+    const InstalledSupply supply(5.0);
+    EXPECT_EQ(PageWriteWaitMs(TimingClass), 22U);
+  }
+  EXPECT_EQ(PageWriteWaitMs(TimingClass), 56U);
+  {
+    const InstalledSupply none(std::nullopt);
+    EXPECT_EQ(PageWriteWaitMs(TimingClass), 56U);
+  }
+}
+
 }  // namespace

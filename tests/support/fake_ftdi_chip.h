@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cables/ftdi_bus.h"
-#include "cables/ftdi_settings.h"
+#include "cables/ftdi/ftdi_bus.h"
+#include "cables/ftdi/ftdi_settings.h"
 #include "device/port_backend.h"
 #include "device/port_wiring.h"
 #include "platform/virtual_clock.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "cables/gpio_chip.h"
+#include "cables/gpio/gpio_chip.h"
 #include "device/port_backend.h"
 
 // A GPIO chip of our own for tests: it remembers what was asked of it and,

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "cables/spi_bus.h"
-#include "cables/spidev_link.h"
+#include "cables/spidev/spi_bus.h"
+#include "cables/spidev/spidev_link.h"
 #include "device/port_backend.h"
 #include "device/port_wiring.h"
 #include "platform/virtual_clock.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "cables/cable_command_line.h"
-#include "cables/ftdi_cable.h"
+#include "cables/ftdi/ftdi_cable.h"
 #include "device/installation.h"
 #include "device/port_adapter.h"
 #include "device/serial_instructions.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cables/simulator_cable.h"
+#include "cables/simulator/simulator_cable.h"
 #include "device/installation.h"
 #include "device/memory_images.h"
 #include "platform/virtual_clock.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cables/cable_command_line.h"
-#include "cables/inpout_cable.h"
-#include "cables/port_registers.h"
-#include "cables/simulator_cable.h"
+#include "cables/parallel/inpout_cable.h"
+#include "cables/parallel/port_registers.h"
+#include "cables/simulator/simulator_cable.h"
 #include "command_line/command_line_parsing.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cables/ftdi_bus.h"
-#include "cables/ftdi_choice.h"
+#include "cables/ftdi/ftdi_bus.h"
+#include "cables/ftdi/ftdi_choice.h"
 
 namespace {
 

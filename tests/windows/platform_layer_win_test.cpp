@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string>
 
-#include "cables/inpout_backend.h"
-#include "cables/inpout_cable.h"
+#include "cables/parallel/inpout_backend.h"
+#include "cables/parallel/inpout_cable.h"
 #include "cables/trace_backend.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_identity.h"

@@ -1,8 +1,0 @@
-#include <cerrno>
-
-#include "cables/gpio_chip.h"
-
-// The build for a system without libgpiod.
-Opening<GpioChip> OpenGpioChip(const std::string& name) {
-  return {nullptr, Error{Error::Kind::Cable, name, ENOSYS, "this build has no GPIO support"}};
-}
