@@ -4,7 +4,7 @@ REQUIRED_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libssl-dev
   qt6-base-dev qt6-svg-dev libgpiod-dev libftdi1-dev libusb-1.0-0-dev
-  help2man groff-base desktop-file-utils appstream bash-completion
+  help2man groff-base desktop-file-utils appstream bash-completion python3
 )
 
 # Installs what REQUIRED_PACKAGES and the packages given name, if missing.
