@@ -154,10 +154,7 @@ int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, 
       },
       .describe = [&] { return DescribeCable(arguments.cable); },
       .take_failure = [&] { return cable.opened->TakePortFailure(); },
-      .finish = [&] {
-        const std::vector<Error> errors = cable.opened->Finish();
-        return std::vector<std::optional<Error>>(errors.begin(), errors.end());
-      }};
+      .finish = [&] { return cable.opened->Finish(); }};
   DeviceRunEnd end;
   {
     TerminalPanel terminal(out, err, arguments.verbosity,

@@ -40,11 +40,7 @@ DeviceRunEnd RunOnCable(const RunCable& cable, Panel& shown, const WorkOnCable& 
   // The command has ended and released the target: what it left is kept
   // even when the trace or the state file cannot be written.
   if (cable.finish) {
-    for (std::optional<Error>& error : cable.finish()) {
-      if (error) {
-        end.not_kept.push_back(std::move(*error));
-      }
-    }
+    end.not_kept = cable.finish();
   }
   return end;
 }

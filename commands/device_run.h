@@ -24,7 +24,7 @@ struct RunCable {
   // Once the command has ended: the cable's outputs kept (the simulated
   // chip's state, the trace), each failure given. Not set for a cable that
   // stays open for more commands.
-  std::function<std::vector<std::optional<Error>>()> finish = {};
+  std::function<std::vector<Error>()> finish = {};
 };
 
 // The work on the device: its outcome, or nothing when it did not start

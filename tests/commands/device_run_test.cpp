@@ -54,7 +54,7 @@ class DeviceRunTest : public testing::Test {
   RunRecord record{.time = {}, .program = "kavro-cli", .command = "check", .cable = "as the options name it"};
   std::optional<Error> unusable;
   int failing_from = 1 << 30;
-  std::vector<std::optional<Error>> kept{std::nullopt, std::nullopt};
+  std::vector<Error> kept;
   int opened = 0;
   int asked = 0;
   int finished = 0;
@@ -110,7 +110,7 @@ TEST_F(DeviceRunTest, APortThatFailsBeforeTheOutcomeTakesItsPlace) {
 // A failed output of the cable fails the run, but not the outcome, which
 // the chip confirmed.
 TEST_F(DeviceRunTest, AnOutputThatIsNotKeptFailsTheRunButNotTheOutcome) {
-  kept = {kStateNotSaved, std::nullopt};
+  kept = {kStateNotSaved};
   const DeviceRunEnd end = RunCheck();
   EXPECT_EQ(record.outcome, CommandOutcome::FoundMega103);
   ASSERT_EQ(end.not_kept.size(), 1U);
