@@ -120,9 +120,11 @@ program_files="$drive_c/Program Files/KAVRO Upgrading Tool"
 run "$(realpath "$setup")" /S
 [ "$status" -eq 0 ] || fail "the silent install ended with $status"
 expect_installed_in "$program_files" 'C:\Program Files\KAVRO Upgrading Tool'
-# The shortcut opens the window, from the install folder.
-strings -el "$shortcut" | grep -qiF 'C:\Program Files\KAVRO Upgrading Tool\kavro-upgrade.exe' ||
-  fail "the shortcut does not lead to the installed kavro-upgrade.exe: $(strings -el "$shortcut" | tr '\n' ' ')"
+# The shortcut opens the window, in the install folder: the link holds the
+# target's path as its parts, and the working folder whole.
+link=$(strings -el "$shortcut")
+grep -qxF kavro-upgrade.exe <<<"$link" && grep -qF 'C:\Program Files\KAVRO Upgrading Tool' <<<"$link" ||
+  fail "the shortcut does not open the installed kavro-upgrade.exe: $(tr '\n' ' ' <<<"$link")"
 uninstall_until_gone "$program_files"
 expect_uninstalled
 
