@@ -1,8 +1,8 @@
 #include "win32/gauge_control.h"
 
-#include <commctrl.h>
+#include <optional>
 
-#include "win32/gauge_state.h"
+#include "win32/gauge_messages.h"
 #include "win32/window_class.h"
 
 namespace {
@@ -45,38 +45,19 @@ void Gauge::Paint(HWND window) {
 }
 
 LRESULT Gauge::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  bool repaint = false;
+  if (const std::optional<LRESULT> answer = AnswerProgressMessage(state_, message, wparam, lparam, repaint)) {
+    if (repaint) {
+      RepaintNow(window);
+    }
+    return *answer;
+  }
   switch (message) {
     case WM_PAINT:
       Paint(window);
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case PBM_GETPOS:
-      return state_.Progress();
-    case PBM_GETRANGE: {
-      if (auto* range = reinterpret_cast<PBRANGE*>(lparam)) {
-        range->iLow = 0;
-        range->iHigh = state_.MaxValue();
-      }
-      return wparam ? 0 : state_.MaxValue();
-    }
-    case PBM_SETPOS: {
-      const int before = state_.Progress();
-      if (state_.SetProgress(static_cast<int>(wparam))) {
-        RepaintNow(window);
-      }
-      return before;
-    }
-    case PBM_SETRANGE32: {
-      if (static_cast<int>(wparam) != 0) {
-        return 0;
-      }
-      const int before = state_.MaxValue();
-      if (state_.SetMaxValue(static_cast<int>(lparam))) {
-        RepaintNow(window);
-      }
-      return MAKELONG(0, before);
-    }
     case WM_NCDESTROY:
       delete this;
       return 0;
