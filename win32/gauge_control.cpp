@@ -1,0 +1,102 @@
+#include "win32/gauge_control.h"
+
+#include <commctrl.h>
+
+#include "win32/gauge_state.h"
+#include "win32/window_class.h"
+
+namespace {
+
+const COLORREF kBarColour = RGB(0, 0, 128);
+
+class Gauge {
+ public:
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+ private:
+  void Paint(HWND window);
+  static void RepaintNow(HWND window);
+
+  GaugeState state_;
+};
+
+void Gauge::RepaintNow(HWND window) {
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+}
+
+void Gauge::Paint(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT area;
+  GetClientRect(window, &area);
+  FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  RECT inner = area;
+  InflateRect(&inner, -1, -1);
+  if (inner.right > inner.left && inner.bottom > inner.top) {
+    FillRect(dc, &inner, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECT bar = inner;
+    bar.right = inner.left + state_.FilledWidth(inner.right - inner.left);
+    HBRUSH brush = CreateSolidBrush(kBarColour);
+    FillRect(dc, &bar, brush);
+    DeleteObject(brush);
+  }
+  EndPaint(window, &paint);
+}
+
+LRESULT Gauge::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT:
+      Paint(window);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case PBM_GETPOS:
+      return state_.Progress();
+    case PBM_GETRANGE: {
+      if (auto* range = reinterpret_cast<PBRANGE*>(lparam)) {
+        range->iLow = 0;
+        range->iHigh = state_.MaxValue();
+      }
+      return wparam ? 0 : state_.MaxValue();
+    }
+    case PBM_SETPOS: {
+      const int before = state_.Progress();
+      if (state_.SetProgress(static_cast<int>(wparam))) {
+        RepaintNow(window);
+      }
+      return before;
+    }
+    case PBM_SETRANGE32: {
+      if (static_cast<int>(wparam) != 0) {
+        return 0;
+      }
+      const int before = state_.MaxValue();
+      if (state_.SetMaxValue(static_cast<int>(lparam))) {
+        RepaintNow(window);
+      }
+      return MAKELONG(0, before);
+    }
+    case WM_NCDESTROY:
+      delete this;
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+void RegisterGaugeClass(HINSTANCE instance) {
+  WindowClass<Gauge>::Register(instance, kGaugeClass, nullptr);
+}
+
+HWND CreateGauge(HWND parent, int id, HINSTANCE instance) {
+  auto* gauge = new Gauge;
+  HWND window = CreateWindowExW(0, kGaugeClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, gauge);
+  if (window == nullptr) {
+    delete gauge;
+  }
+  return window;
+}

@@ -1,0 +1,47 @@
+#include "win32/message_boxes.h"
+
+#include <filesystem>
+
+#include "device/exception.h"
+#include "platform/win32_file.h"
+#include "win32/main_window.h"
+#include "win32/message_pump.h"
+
+std::wstring ApplicationTitle() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) {
+      return L"kavro-upgrade";
+    }
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return std::filesystem::path(path).stem().wstring();
+}
+
+void ShowMessageBox(HWND owner, BoxKind kind, const std::string& text) {
+  if (kind == BoxKind::None) {
+    return;
+  }
+  MessageBoxW(owner, WideText(text).c_str(), ApplicationTitle().c_str(),
+              MB_OK | (kind == BoxKind::Error ? MB_ICONERROR : 0));
+}
+
+bool AskYesOrNo(HWND owner, const std::string& text) {
+  return MessageBoxW(owner, WideText(text).c_str(), ApplicationTitle().c_str(),
+                     MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
+}
+
+// The conversion error keeps the system's own text; the reader's other
+// errors say which line of the file they arose in.
+void ShowException(const Exception& error) {
+  std::string text = error.Message() + ".";
+  if (error.Line() != 0 && dynamic_cast<const EConvertError*>(&error) == nullptr) {
+    text = "Line " + std::to_string(error.Line()) + ": " + text;
+  }
+  ShowMessageBox(glavna != nullptr ? glavna->Handle() : nullptr, BoxKind::Error, text);
+}
