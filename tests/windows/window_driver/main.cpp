@@ -6,14 +6,17 @@
 //
 //   kavro-window-driver COMMAND ARGUMENTS
 //
-// prints what it read on stdout, in UTF-8, one item a line; exit status 0
-// when the step was done, 1 with the reason on stderr when not, 2 for a
-// usage error.
+// prints what it read on stdout, in UTF-8, one item a line, or "done" for a
+// step that reads nothing (so that a script tells a step done from one that
+// Wine ended first); exit status 0 when the step was done, 1 with the reason
+// on stderr when not, 2 for a usage error.
 #include <windows.h>
 #include <commctrl.h>
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -47,7 +50,10 @@ std::wstring Wide(const std::string& text) {
   return out;
 }
 
+bool said_anything = false;
+
 void Say(const std::string& line) {
+  said_anything = true;
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
 }
@@ -96,6 +102,45 @@ void PostMouseClick(HWND control) {
   PostMessageW(control, WM_LBUTTONUP, 0, centre);
 }
 
+// Types the keys to the main window, as a user at the keyboard: each of
+// "alt" (pressed and released alone, which opens the menu bar), "alt+X",
+// "right", "enter", "escape", in turn.
+void TypeToMainWindow(const std::string& keys) {
+  const HWND main = MainWindow();
+  SetForegroundWindow(main);
+  if (!WaitUntil([&] { return GetForegroundWindow() == main; })) {
+    throw DriverFailure{"the main window did not come to the front"};
+  }
+  std::vector<INPUT> inputs;
+  const auto key = [&](WORD code, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = code;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(input);
+  };
+  std::size_t start = 0;
+  while (start <= keys.size()) {
+    const std::size_t end = std::min(keys.find(',', start), keys.size());
+    const std::string name = keys.substr(start, end - start);
+    start = end + 1;
+    if (name == "alt" || name == "right" || name == "enter" || name == "escape") {
+      const WORD code = name == "alt" ? VK_MENU : name == "right" ? VK_RIGHT : name == "enter" ? VK_RETURN : VK_ESCAPE;
+      key(code, false);
+      key(code, true);
+    } else if (name.size() == 5 && name.starts_with("alt+") && std::isalpha(static_cast<unsigned char>(name[4]))) {
+      const WORD letter = static_cast<WORD>(std::toupper(static_cast<unsigned char>(name[4])));
+      key(VK_MENU, false);
+      key(letter, false);
+      key(letter, true);
+      key(VK_MENU, true);
+    } else {
+      throw DriverFailure{"no key is named " + name};
+    }
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
 struct Command {
   const char* name;
   const char* arguments;
@@ -134,17 +179,7 @@ const Command kCommands[] = {
      [](const auto& a) {
        PostMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(MenuItemId(a[0]), 0), 0);
      }},
-    {"menu-bar", "", 0,
-     [](const auto&) {
-       // GetMenu's handle is the system's, readable from any process.
-       HMENU menu = GetMenu(MainWindow());
-       const int items = menu ? GetMenuItemCount(menu) : 0;
-       for (int i = 0; i < items; ++i) {
-         wchar_t caption[256] = {};
-         GetMenuStringW(menu, static_cast<UINT>(i), caption, 256, MF_BYPOSITION);
-         Say(Utf8(caption));
-       }
-     }},
+    {"keys", "KEY[,KEY...]", 1, [](const auto& a) { TypeToMainWindow(a[0]); }},
     {"close-box", "WINDOW", 1,
      [](const auto& a) { PostMessageW(FindNamed(a[0]), WM_SYSCOMMAND, SC_CLOSE, 0); }},
     {"move", "WINDOW LEFT TOP", 3,
@@ -162,6 +197,14 @@ const Command kCommands[] = {
      [](const auto& a) {
        const LRESULT state = Ask(FindNamed(a[0]), KAVRO_WM_GETLAMP);
        Say(state == 0 ? "idle" : state == 1 ? "busy" : "unknown " + std::to_string(state));
+     }},
+    {"wait-lamp", "WINDOW.CONTROL idle|busy", 2,
+     [](const auto& a) {
+       const HWND lamp = FindNamed(a[0]);
+       const LRESULT wanted = a[1] == "busy" ? 1 : 0;
+       if (!WaitUntil([&] { return Ask(lamp, KAVRO_WM_GETLAMP) == wanted; })) {
+         throw DriverFailure{a[0] + " did not turn " + a[1]};
+       }
      }},
     {"box", "", 0,
      [](const auto&) {
@@ -220,6 +263,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     try {
       command.run(arguments);
+      if (!said_anything) {
+        Say("done");
+      }
     } catch (const DriverFailure& failure) {
       std::fprintf(stderr, "kavro-window-driver %s: %s\n", name.c_str(), failure.what.c_str());
       return 1;
