@@ -69,10 +69,10 @@ drive() {
     "$wine" "$driver_exe" "$@" >driver.out 2>driver.err </dev/null
     status=$?
     out=$(tr -d '\r' <driver.out)
-    if [ -n "$out" ] && { [ "$status" -eq 0 ] || wine_fault_in driver.err; }; then
+    if [ -s driver.out ] && { [ "$status" -eq 0 ] || wine_fault_in driver.err; }; then
       return 0
     fi
-    if [ -n "$out" ] || ! wine_fault_in driver.err; then
+    if [ -s driver.out ] || ! wine_fault_in driver.err; then
       fail "driver $*: exit $status: $(tr -d '\r' <driver.err) $out"
       out=
       return 1
@@ -105,7 +105,7 @@ $buttons" box
 start_program() {
   "$wine" "$upgrade_exe" "$@" >program.out 2>program.err </dev/null &
   program=$!
-  drive wait-shown glavna
+  drive wait-shown glavna || fail "the program started with $* showed no window: $(tr -d '\r' <program.err)"
 }
 
 # Waits (60 s at most) for the program to end; its status in $status.
