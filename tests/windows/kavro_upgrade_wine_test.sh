@@ -364,10 +364,11 @@ if [ -e checksum.bin ]; then
   grep -q "Device Blank" out || fail "No wrote to the chip: $(tr -d '\r' <out)"
 fi
 
-# --- Closing the window while Programm Device runs: the run ends as it
-# would have, its line in the report and the chip saved, then the program.
+# --- Closing the window while Programm Device runs (128 pages, long
+# enough for the close to come while it runs): the run ends as it would
+# have, its line in the report and the chip saved, then the program.
 awk 'BEGIN {
-  for (address = 0; address < 64 * 256; address += 16) {
+  for (address = 0; address < 128 * 256; address += 16) {
     line = sprintf(":10%04X00", address); sum = 16 + int(address / 256) + address % 256
     for (i = 0; i < 16; i++) { line = line "A5"; sum += 165 }
     print line sprintf("%02X", (256 - sum % 256) % 256)
@@ -381,7 +382,7 @@ drive close-box glavna
 wait_for_end
 [ "$status" -eq 0 ] || fail "closing during a run: status $status: $(tr -d '\r' <program.err)"
 expect_text_in closed.jsonl '"outcome":"upgraded"'
-{ head -c 16384 /dev/zero | tr '\0' '\245'; head -c $((131072 - 16384)) /dev/zero | tr '\0' '\377'; } >long.bin
+{ head -c 32768 /dev/zero | tr '\0' '\245'; head -c $((131072 - 32768)) /dev/zero | tr '\0' '\377'; } >long.bin
 cmp -s <(flash_of closed.bin) long.bin || fail "closing during a run: the chip's flash is not the file's"
 [ "$(lock_byte_of closed.bin)" = f9 ] || fail "closing during a run: the chip is not locked"
 
