@@ -1,48 +1,28 @@
 #include "app/program_arguments.h"
 
-#include <CLI/CLI.hpp>
-
 #include "app/qt_options.h"
-#include "cables/cable_command_line.h"
-#include "command_line/command_line_parsing.h"
-#include "command_line/report_option.h"
 #include "commands/exit_codes.h"
-#include "kavro_version.h"
+#include "window_model/window_arguments.h"
 
 namespace {
 
-constexpr const char* kUsage = "Usage: kavro-upgrade [CABLE OPTIONS] [QT OPTIONS]";
-constexpr const char* kDescription =
-    "Loads an upgrade file (*.ufw) and programs the KAVRO device, an ATmega103,\n"
-    "through the PC's parallel port.";
-constexpr const char* kFooter =
+const WindowHelp kHelp{
+    "Usage: kavro-upgrade [CABLE OPTIONS] [QT OPTIONS]",
     "Qt's own options, such as -platform offscreen, -style fusion or\n"
-    "-display HOST:SCREEN, go to Qt.";
-
-// The configuration file's options that are kavro-cli's alone.
-const std::vector<std::string> kCliOptions{"quiet", "verbose"};
+    "-display HOST:SCREEN, go to Qt."};
 
 }  // namespace
 
 ProgramParse ParseProgramArguments(const std::vector<std::string>& arguments, std::ostream& out,
                                    std::ostream& err, const ConfigurationPlaces& places) {
-  ProgramArguments parsed;
   std::vector<std::string> ours = arguments;
-  parsed.qt_options = TakeQtOptions(ours);
-  const std::unique_ptr<CLI::App> app =
-      MakeCommandLine("kavro-upgrade", kKavroVersion, kUsage, kDescription);
-  app->footer(kFooter);
-  AddConfigurationFile(*app, places, kCliOptions);
-  AddCableOptions(*app, parsed.cable);
-  AddReportOption(*app, parsed.report);
-  const ParsedCommandLine result = ParseCommandLine(*app, ours, out);
-  if (result.shown) {
-    return {std::nullopt, kExitSuccess};
+  std::vector<std::string> qt_options = TakeQtOptions(ours);
+  WindowArgumentsParse parse = ParseWindowArguments(ours, kHelp, out, err, places);
+  if (!parse.arguments) {
+    return {std::nullopt, parse.exit_status};
   }
-  if (result.problem) {
-    err << UsageErrorText(*app, *result.problem);
-    return {std::nullopt, kExitUsageOrFileError};
-  }
-  parsed.configuration_file = result.configuration_file;
-  return {parsed, kExitSuccess};
+  WindowArguments& window = *parse.arguments;
+  return {ProgramArguments{std::move(window.cable), std::move(window.report),
+                           std::move(window.configuration_file), std::move(qt_options)},
+          kExitSuccess};
 }

@@ -15,12 +15,12 @@
 #include "command_line/command_line_parsing.h"
 #include "command_line/completion_words.h"
 #include "command_line/configuration_line.h"
+#include "command_line/configuration_places.h"
 #include "platform/file_folder.h"
 #include "platform/input_file.h"
 
 namespace {
 
-constexpr const char* kSystemFolder = "/etc/kavro-upgrade";
 constexpr const char* kFileName = "kavro.conf";
 // Far more than a file of every option with its comments; /dev/zero or a
 // state file named by mistake is refused after this much.
@@ -368,8 +368,12 @@ ConfigurationPlaces ConfigurationPlacesFor(const char* xdg_config_home, const ch
   return places;
 }
 
-ConfigurationPlaces ConfigurationPlacesHere() {
-  return ConfigurationPlacesFor(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), kSystemFolder);
+ConfigurationPlaces WindowsConfigurationPlacesFor(const std::optional<std::string>& app_data,
+                                                  const std::optional<std::string>& program_data) {
+  const auto in = [](const std::optional<std::string>& folder) {
+    return folder && !folder->empty() ? *folder + "\\kavro-upgrade\\" + kFileName : std::string();
+  };
+  return {in(app_data), in(program_data)};
 }
 
 void AddConfigurationFile(CLI::App& app, const ConfigurationPlaces& places,
@@ -382,9 +386,8 @@ void AddConfigurationFile(CLI::App& app, const ConfigurationPlaces& places,
                             : Present(places.system_file) ? places.system_file
                                                           : std::string();
   CLI::Option* config = app.set_config("--config", found,
-                                       "read the options from FILE, not from\n"
-                                       "~/.config/kavro-upgrade/kavro.conf or\n"
-                                       "/etc/kavro-upgrade/kavro.conf");
+                                       std::string("read the options from FILE, not from\n") +
+                                           ConfigurationPlacesInHelp());
   // CLI11 asks for the file's name where it would open it: the reader
   // reads it there (the last one given, as of any option), and leaves
   // CLI11 no name to open.

@@ -33,7 +33,14 @@ struct ConfigurationPlaces {
 ConfigurationPlaces ConfigurationPlacesFor(const char* xdg_config_home, const char* home,
                                            const std::string& system_folder);
 
-// As this process's environment gives them, with /etc/kavro-upgrade.
+// Windows': %APPDATA%\kavro-upgrade\kavro.conf, then
+// %ProgramData%\kavro-upgrade\kavro.conf, each none where its folder is
+// unset or empty.
+ConfigurationPlaces WindowsConfigurationPlacesFor(const std::optional<std::string>& app_data,
+                                                  const std::optional<std::string>& program_data);
+
+// As this process's environment gives them: on Linux with
+// /etc/kavro-upgrade, on Windows those of WindowsConfigurationPlacesFor.
 ConfigurationPlaces ConfigurationPlacesHere();
 
 // Adds --config FILE (read FILE instead) and --no-config (read none) to the

@@ -1,39 +1,75 @@
-// A stand-in entry function, to try the windows until the real one comes:
-// the cable's options alone, no report, no configuration file.
 #include <windows.h>
 
-#include <shellapi.h>
-
-#include <CLI/CLI.hpp>
-#include <iostream>
+#include <csignal>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cables/cable_command_line.h"
+#include "command_line/configuration_file.h"
+#include "command_line/error_line.h"
+#include "commands/exit_codes.h"
 #include "device/exception.h"
+#include "platform/console.h"
+#include "platform/interruption.h"
+#include "platform/standard_streams.h"
 #include "platform/win32_file.h"
+#include "win32/console_or_box.h"
 #include "win32/forms.h"
+#include "win32/message_boxes.h"
 #include "win32/message_pump.h"
+#include "window_model/window_arguments.h"
 #include "window_model/window_session.h"
 
+namespace {
+
+// Windows gives the toolkit no options of its own.
+const WindowHelp kHelp{"Usage: kavro-upgrade [CABLE OPTIONS]", ""};
+
+// What the cable's last use could not do: said once there is nothing left
+// to show it over.
+void SayEndFailures(const std::ostringstream& failures) {
+  SayOnConsoleOrInBox(BoxKind::Error, failures.str());
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  for (int index = count - 1; index > 0; --index) {
-    arguments.push_back(Utf8Text(wide[index]));
+  HoldClosedStandardStreams();
+  // The help, the version and a wrong argument end the program before any
+  // window, on the console it was started from or in a box.
+  std::ostringstream out;
+  std::ostringstream err;
+  const WindowArgumentsParse parse =
+      ParseWindowArguments(ProgramArguments(0, nullptr), kHelp, out, err, ConfigurationPlacesHere());
+  if (!parse.arguments) {
+    SayOnConsoleOrInBox(BoxKind::Message, out.str());
+    SayOnConsoleOrInBox(BoxKind::Error, err.str());
+    return parse.exit_status;
   }
-  LocalFree(wide);
-  CableOptions options;
-  CLI::App app("kavro-upgrade");
-  AddCableOptions(app, options);
-  try {
-    app.parse(arguments);
-  } catch (const CLI::ParseError& error) {
-    MessageBoxW(nullptr, WideText(error.what()).c_str(), L"kavro-upgrade", MB_OK | MB_ICONERROR);
-    return 2;
+  const WindowArguments& arguments = *parse.arguments;
+  std::vector<FileInUse> read;
+  if (!arguments.configuration_file.empty()) {
+    read.push_back(ConfigurationFileInUse(arguments.configuration_file));
   }
-  WindowSession session(options, "");
+  if (const std::optional<Error> refused =
+          WindowSession::RefuseOutputs(arguments.cable, arguments.report, read)) {
+    SayOnConsoleOrInBox(BoxKind::Error, ErrorLine("kavro-upgrade", AfterPrefix(Sentence(*refused))));
+    return kExitUsageOrFileError;
+  }
+
+  const std::string program_name = Utf8Text(ApplicationTitle());
+  WindowSession session(arguments.cable, arguments.report);
+  std::ostringstream end_failures;
+  // Windows ends the process soon after the session's end, maybe in the
+  // middle of a command, which must not go on with the cable given back:
+  // the state is saved, the trace closed and the target released, and the
+  // program ends there, as a signal would end it.
+  SetSessionEnding([&session, &program_name, &end_failures] {
+    session.End(program_name, end_failures);
+    SayEndFailures(end_failures);
+    DieOfInterruption(SIGTERM);
+  });
   try {
     CreateForms(instance);
     session.Attach(MainModel());
@@ -44,6 +80,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
     ShowException(error);
   }
   DestroyForms();
-  session.End("kavro-upgrade", std::cerr);
-  return 0;
+  session.End(program_name, end_failures);
+  SayEndFailures(end_failures);
+  return kExitSuccess;
 }

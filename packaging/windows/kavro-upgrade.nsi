@@ -1,5 +1,6 @@
-; The Windows installer: the staged files in Program Files\KAVRO Upgrading
-; Tool, a Start-menu shortcut, an uninstaller and its Uninstall key.
+; The Windows installer: the staged files (both programs among them) in
+; Program Files\KAVRO Upgrading Tool, a Start-menu shortcut to the window,
+; an uninstaller and its Uninstall key.
 ;
 ;   makensis -DVERSION=1.0.0 -DSTAGE=DIR -DFILES=LIST.nsh -DICON=ICON.ico -DOUTFILE=SETUP.exe kavro-upgrade.nsi
 ;
@@ -67,20 +68,13 @@ Section "Install"
   !macroundef StagedFolder
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
-  ; The shortcut's working folder is the output path: the install folder.
-  !if /FileExists "${STAGE}\kavro-upgrade.exe"
-    CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\kavro-upgrade.exe"
-  !else
-    ; Only the command line so far: a command prompt in the install folder,
-    ; with kavro-cli's help shown.
-    CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$SYSDIR\cmd.exe" \
-      '/k "$INSTDIR\kavro-cli.exe" --help' "$INSTDIR\kavro-cli.exe" 0
-  !endif
+  ; The window; its working folder is the output path, the install folder.
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\kavro-upgrade.exe"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\kavro-cli.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\kavro-upgrade.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'

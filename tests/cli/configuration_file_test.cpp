@@ -368,4 +368,23 @@ TEST(ConfigurationPlacesTest, TheUsersFolderFromTheEnvironmentThenTheSystems) {
   }
 }
 
+TEST(ConfigurationPlacesTest, WindowsTakesTheRoamingFolderThenProgramData) {
+  const struct {
+    std::optional<std::string> app_data;
+    std::optional<std::string> program_data;
+    ConfigurationPlaces places;
+  } table[] = {
+      {"C:\\Users\\b\\AppData\\Roaming", "C:\\ProgramData",
+       {"C:\\Users\\b\\AppData\\Roaming\\kavro-upgrade\\kavro.conf", "C:\\ProgramData\\kavro-upgrade\\kavro.conf"}},
+      {std::nullopt, "C:\\ProgramData", {"", "C:\\ProgramData\\kavro-upgrade\\kavro.conf"}},
+      {"", "", {"", ""}},
+      {std::nullopt, std::nullopt, {"", ""}},
+  };
+  for (const auto& row : table) {
+    const ConfigurationPlaces places = WindowsConfigurationPlacesFor(row.app_data, row.program_data);
+    EXPECT_EQ(places.user_file, row.places.user_file) << row.app_data.value_or("unset");
+    EXPECT_EQ(places.system_file, row.places.system_file) << row.program_data.value_or("unset");
+  }
+}
+
 }  // namespace

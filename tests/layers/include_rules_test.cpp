@@ -37,8 +37,10 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"cables/simulator", {"cables/simulator", "cables", "sim", "device", "command_line", "platform"}},
     {"commands", {"commands", "device", "platform"}},
     {"cli", {"cli", "cables", "command_line", "commands", "device", "platform"}},
-    {"window_model", {"window_model", "cables", "commands", "device", "platform"}},
+    // The window program's own command line, the same under either toolkit.
+    {"window_model", {"window_model", "cables", "command_line", "commands", "device", "platform"}},
     {"app", {"app", "window_model", "cables", "command_line", "commands", "device", "platform"}},
+    {"win32", {"win32", "window_model", "cables", "command_line", "commands", "device", "platform"}},
     {"fuzz", {"device", "platform"}},
 };
 
@@ -47,8 +49,8 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
 constexpr std::string_view kCableTable = "cables/cable_table.cpp";
 
 const std::set<std::string> kProjectFolders = {
-    "platform", "device", "sim", "command_line", "cables", "commands", "cli", "window_model", "app",
-    "tests",    "bench",  "fuzz"};
+    "platform", "device", "sim",   "command_line", "cables", "commands", "cli", "window_model", "app",
+    "win32",    "tests",  "bench", "fuzz"};
 
 // The deepest layer folder that holds `path`, if any.
 std::optional<std::string> LayerOf(const std::string& path) {

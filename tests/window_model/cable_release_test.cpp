@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <sstream>
+#include <vector>
 
 #include "cables/cable_command_line.h"
 #include "cables/ftdi/ftdi_cable.h"
@@ -45,7 +46,13 @@ class CableReleaseTest : public ::testing::Test {
 };
 
 TEST_F(CableReleaseTest, AnFtdiChipHeldWhenASignalCameIsReleasedResetAndClosed) {
-  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+  // Windows has no SIGHUP: closing the console comes as SIGINT there.
+#ifdef SIGHUP
+  const std::vector<int> signals{SIGTERM, SIGHUP, SIGINT};
+#else
+  const std::vector<int> signals{SIGTERM, SIGINT};
+#endif
+  for (const int signal_number : signals) {
     bus.chip = {};
     Opening<Cable> cable = Cable::Open(options);
     ASSERT_FALSE(cable.error) << Sentence(*cable.error);

@@ -99,4 +99,38 @@ TEST_F(WindowSessionTest, ACableThatCannotOpenIsSaidOnceTheWindowIsUp) {
   EXPECT_EQ(err.str(), "");
 }
 
+// A second window on the same chip never touches it: the start-up box
+// says who holds it, and its end leaves the first one's chip alone.
+TEST_F(WindowSessionTest, ASecondWindowOnTheSameCableIsRefusedAtStartUp) {
+  std::ostringstream err;
+  WindowSession first(options, {});
+  WindowModel first_model(view);
+  first.Attach(first_model);
+  first_model.Create();
+  FlashImage[0x100] = 0x34;
+  first_model.Programm();
+  {
+    RecordingView second_view;
+    WindowSession second(options, {});
+    WindowModel second_model(second_view);
+    second.Attach(second_model);
+    second_model.Create();
+    second_view.lines.clear();
+    second_model.ShowStartUpBox();
+    ASSERT_EQ(second_view.lines.size(), 1U);
+    EXPECT_TRUE(second_view.lines[0].starts_with("message box: The cable cannot be used: Can't use ")) << second_view.lines[0];
+    EXPECT_NE(second_view.lines[0].find("Wait until the other program has finished"), std::string::npos)
+        << second_view.lines[0];
+    second_model.Destroy();
+    second.End("kavro-upgrade", err);
+  }
+  first_model.Destroy();
+  first.End("kavro-upgrade", err);
+  EXPECT_EQ(err.str(), "");
+  std::ifstream chip(state, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(chip)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 131072U + 4096U + 1U);
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[0x100]), 0x34);
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a prefix of its own: a silent install
-# in Program Files, its files, Start-menu shortcut and Uninstall key, the
-# installed kavro-cli.exe starting, and a silent uninstall through the key's
+# in Program Files, its files, Start-menu shortcut and Uninstall key, both
+# installed programs starting, and a silent uninstall through the key's
 # QuietUninstallString that leaves nothing; then an install in a folder of
 # the user's choice (/D=) whose uninstall keeps a file of the user's own.
 #
@@ -101,9 +101,12 @@ expect_installed_in() {
   [ "$type" = REG_DWORD ] && ((value > installed_kib / 2 && value < installed_kib * 2)) ||
     fail "EstimatedSize: $type $value, for $installed_kib KiB installed"
 
-  run "$windows_folder\\kavro-cli.exe" --version
-  [ "$status" -eq 0 ] && [ "$out" = "kavro-cli $version" ] ||
-    fail "the installed kavro-cli.exe --version: status $status, '$out'"
+  local program
+  for program in kavro-cli kavro-upgrade; do
+    run "$windows_folder\\$program.exe" --version
+    [ "$status" -eq 0 ] && [ "$out" = "$program $version" ] ||
+      fail "the installed $program.exe --version: status $status, '$out'"
+  done
 }
 
 expect_uninstalled() {
@@ -117,10 +120,11 @@ program_files="$drive_c/Program Files/KAVRO Upgrading Tool"
 run "$(realpath "$setup")" /S
 [ "$status" -eq 0 ] || fail "the silent install ended with $status"
 expect_installed_in "$program_files" 'C:\Program Files\KAVRO Upgrading Tool'
-# The window when there is one; until then, a prompt for kavro-cli.exe.
-shortcut_program=kavro-cli.exe
-[ -e "$stage/kavro-upgrade.exe" ] && shortcut_program=kavro-upgrade.exe
-strings -el "$shortcut" | grep -qF "$shortcut_program" || fail "the shortcut does not lead to $shortcut_program"
+# The shortcut opens the window, in the install folder: the link holds the
+# target's path as its parts, and the working folder whole.
+link=$(strings -el "$shortcut")
+grep -qxF kavro-upgrade.exe <<<"$link" && grep -qF 'C:\Program Files\KAVRO Upgrading Tool' <<<"$link" ||
+  fail "the shortcut does not open the installed kavro-upgrade.exe: $(tr '\n' ' ' <<<"$link")"
 uninstall_until_gone "$program_files"
 expect_uninstalled
 
@@ -140,4 +144,4 @@ expect_uninstalled
   echo "$failures failures" >&2
   exit 1
 }
-echo "installer: install, files, shortcut, Uninstall key, kavro-cli.exe and uninstall all good"
+echo "installer: install, files, shortcut, Uninstall key, both programs and uninstall all good"

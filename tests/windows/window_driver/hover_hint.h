@@ -1,0 +1,9 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Rests the mouse on the control, as a user does, and returns the text of
+// the tooltip that then shows.
+std::wstring HintShownOver(HWND control);
