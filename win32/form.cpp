@@ -4,7 +4,7 @@
 
 #include "win32/dpi_scale.h"
 #include "win32/gauge_control.h"
-#include "win32/glyph_button.h"
+#include "win32/win32_glyph_button.h"
 #include "win32/picture_control.h"
 #include "win32/window_class.h"
 

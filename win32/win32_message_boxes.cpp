@@ -1,10 +1,10 @@
-#include "win32/message_boxes.h"
+#include "win32/win32_message_boxes.h"
 
 #include <filesystem>
 
 #include "device/exception.h"
 #include "platform/win32_file.h"
-#include "win32/main_window.h"
+#include "win32/win32_main_window.h"
 #include "win32/message_pump.h"
 
 std::wstring ApplicationTitle() {
