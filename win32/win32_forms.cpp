@@ -1,4 +1,4 @@
-#include "win32/forms.h"
+#include "win32/win32_forms.h"
 
 #include <commctrl.h>
 
