@@ -13,6 +13,11 @@
 # prefix of its own (its server, fonts and an 800x600 virtual desktop in
 # place of a window manager), so that it holds beside other runs.
 set -uo pipefail
+if [ -z "${KAVRO_UNDER_XVFB:-}" ]; then
+  # Its own paths, whatever folder it was started in: it works in one of
+  # its own.
+  set -- "$(realpath "$1")" "$(realpath "$2")" "$(realpath "$3")" "$(realpath "$4")" "$(realpath -m "$5")" "$6"
+fi
 upgrade_exe=$1 driver_exe=$2 cli_exe=$3 upgrade_file=$4 screenshots=$5 wine=$6
 
 # shellcheck source=wine_test_basics.sh
@@ -69,10 +74,10 @@ drive() {
     "$wine" "$driver_exe" "$@" >driver.out 2>driver.err </dev/null
     status=$?
     out=$(tr -d '\r' <driver.out)
-    if [ -n "$out" ] && { [ "$status" -eq 0 ] || wine_fault_in driver.err; }; then
+    if [ -s driver.out ] && { [ "$status" -eq 0 ] || wine_fault_in driver.err; }; then
       return 0
     fi
-    if [ -n "$out" ] || ! wine_fault_in driver.err; then
+    if [ -s driver.out ] || ! wine_fault_in driver.err; then
       fail "driver $*: exit $status: $(tr -d '\r' <driver.err) $out"
       out=
       return 1
@@ -105,7 +110,9 @@ $buttons" box
 start_program() {
   "$wine" "$upgrade_exe" "$@" >program.out 2>program.err </dev/null &
   program=$!
-  drive wait-shown glavna
+  drive wait-shown glavna && return
+  fail "the program started with $* showed no window: $(tr -d '\r' <program.err)"
+  exit 1
 }
 
 # Waits (60 s at most) for the program to end; its status in $status.

@@ -79,7 +79,8 @@ std::string Placement(HWND window) {
 }
 
 void WriteFileReplacing(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
-  const std::wstring part = path + L".part";
+  // A name of this run's own: another run may write the same picture.
+  const std::wstring part = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
   {
     std::ofstream out(part.c_str(), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
