@@ -4,7 +4,7 @@
 
 #include "win32/dpi_scale.h"
 #include "win32/gauge_control.h"
-#include "win32/glyph_button.h"
+#include "win32/win32_glyph_button.h"
 #include "win32/picture_control.h"
 #include "win32/window_class.h"
 
@@ -26,13 +26,16 @@ void Form::RegisterClassOf(const WindowLayout& layout, HINSTANCE instance, HICON
 }
 
 void Form::Build(HINSTANCE instance, BitmapResources& bitmaps, HMENU menu, const wchar_t* caption) {
-  const unsigned dpi = WindowDpi(nullptr);
   window_ = CreateWindowExW(0, layout_.class_name, caption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                            Scaled(layout_.outer.cx, dpi), Scaled(layout_.outer.cy, dpi), nullptr, menu, instance,
-                            this);
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu, instance, this);
   if (window_ == nullptr) {
     return;
   }
+  // Sized for the DPI of the monitor it was made on, which need not be the
+  // system's.
+  const unsigned dpi = WindowDpi(window_);
+  SetWindowPos(window_, nullptr, 0, 0, Scaled(layout_.outer.cx, dpi), Scaled(layout_.outer.cy, dpi),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls(instance, bitmaps);
   AddHints(instance);
   LayOut();

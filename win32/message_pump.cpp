@@ -41,4 +41,6 @@ void RunMessagesUntilQuit() {
   while (!quit_requested && GetMessageW(&message, nullptr, 0, 0) > 0) {
     Dispatch(message);
   }
+  // The request ended this loop; another would start anew.
+  quit_requested = false;
 }

@@ -9,8 +9,8 @@
 
 #include "platform/win32_file.h"
 #include "win32/control_ids.h"
-#include "win32/main_window.h"
-#include "win32/message_boxes.h"
+#include "win32/win32_main_window.h"
+#include "win32/win32_message_boxes.h"
 #include "win32/message_pump.h"
 
 void Win32WindowView::SetGaugeMaxValue(int max_value) {

@@ -1,10 +1,10 @@
-#include "win32/main_window.h"
+#include "win32/win32_main_window.h"
 
-#include "win32/about_window.h"
+#include "win32/win32_about_window.h"
 #include "win32/control_ids.h"
-#include "win32/glyph_button.h"
+#include "win32/win32_glyph_button.h"
 #include "win32/message_pump.h"
-#include "win32/scheme_window.h"
+#include "win32/win32_scheme_window.h"
 #include "win32/shutdown_hold.h"
 #include "platform/win32_file.h"
 
