@@ -178,6 +178,12 @@ const Command kCommands[] = {
        GetClientRect(FindNamed(a[0]), &rect);
        Say(std::to_string(rect.right) + " " + std::to_string(rect.bottom));
      }},
+    {"client-origin", "WINDOW", 1,
+     [](const auto& a) {
+       POINT origin{0, 0};
+       ClientToScreen(FindNamed(a[0]), &origin);
+       Say(std::to_string(origin.x) + " " + std::to_string(origin.y));
+     }},
     {"text", "WINDOW[.CONTROL]", 1, [](const auto& a) { Say(Utf8(WindowText(FindNamed(a[0])))); }},
     {"click", "WINDOW.CONTROL", 1, [](const auto& a) { PostMessageW(FindNamed(a[0]), BM_CLICK, 0, 0); }},
     {"mouse-click", "WINDOW.CONTROL", 1, [](const auto& a) { PostMouseClick(FindNamed(a[0])); }},
