@@ -62,6 +62,12 @@ cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 "$wineserver" -w
 "$wineserver" -p
 
+# The desktop, held from the first program to the end, so that one
+# program's end never closes it under the next one's start.
+mkfifo hold
+"$wine" "$driver_exe" hold-desktop <hold >held.out 2>&1 &
+exec {hold}>hold
+
 winepath_of() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
 
 # One step of the driver; what it printed, without Wine's CRs, in $out.
@@ -111,7 +117,8 @@ start_program() {
   "$wine" "$upgrade_exe" "$@" >program.out 2>program.err </dev/null &
   program=$!
   drive wait-shown glavna && return
-  fail "the program started with $* showed no window: $(tr -d '\r' <program.err)"
+  fail "the program started with $* showed no window: $(tr -d '\r' <program.err)" \
+    "$(kill -0 "$program" 2>/dev/null && echo "(it runs)" || echo "(it has ended)")"
   exit 1
 }
 

@@ -215,6 +215,17 @@ const Command kCommands[] = {
        }
        Say("another window");
      }},
+    {"hold-desktop", "", 0,
+     [](const auto&) {
+       // Wine closes a desktop a moment after its last program ends, and a
+       // program that starts just then finds none: a hidden window keeps
+       // it until standard input ends.
+       CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+       Say("holding");
+       std::fflush(stdout);
+       while (std::getchar() != EOF) {
+       }
+     }},
     {"gauge", "WINDOW.CONTROL", 1,
      [](const auto& a) {
        const HWND gauge = FindNamed(a[0]);
