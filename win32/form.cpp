@@ -38,7 +38,7 @@ void Form::Build(HINSTANCE instance, BitmapResources& bitmaps, HMENU menu, const
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls(instance, bitmaps);
   AddHints(instance);
-  LayOut();
+  LayOut(dpi);
 }
 
 void Form::CreateControls(HINSTANCE instance, BitmapResources& bitmaps) {
@@ -117,8 +117,7 @@ RECT Form::PlaceOf(const ControlLayout& control, HWND handle, unsigned dpi) {
   return place;
 }
 
-void Form::LayOut() {
-  const unsigned dpi = WindowDpi(window_);
+void Form::LayOut(unsigned dpi) {
   fonts_.SetDpi(dpi);
   for (const ControlLayout& control : layout_.controls) {
     HWND handle = Control(control.id);
@@ -204,7 +203,9 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-      LayOut();
+      // The new DPI comes with the message, also where Windows has no
+      // GetDpiForWindow to ask.
+      LayOut(LOWORD(wparam));
       return 0;
     }
     case WM_NCDESTROY:
