@@ -1,5 +1,8 @@
 #include "win32/win32_main_window.h"
 
+#include <string>
+
+#include "device/exception.h"
 #include "platform/win32_file.h"
 #include "win32/control_ids.h"
 #include "win32/message_pump.h"
