@@ -229,6 +229,17 @@ SpeedButton11|File Load Status
 SpeedButton9|Device Programming Status
 EOF
 
+# A click on a lamp, the picture, the gauge or the label does nothing: the
+# box that Programm Device, clicked after them, shows with nothing loaded
+# is the first.
+for control in SpeedButton11 SpeedButton9 Image4 CGauge1 Label1; do
+  drive mouse-click "glavna.$control"
+done
+drive click glavna.SpeedButton3
+expect_box "$program_name" "No data to program!" "OK, default OK" OK
+expect_drive idle lamp glavna.SpeedButton9
+expect_drive "0 of 100" gauge glavna.CGauge1
+
 # The menu bar from the keyboard: its first item shows the scheme, the
 # next the About window, whose access key is A. Nothing opens a menu of
 # its own, so the hidden Program menu is not there.
@@ -250,6 +261,16 @@ drive wait-hidden shemav
 drive menu Sch1
 drive wait-shown shemav
 expect_drive "20 40 603 267" placement shemav
+# The picture fills the client area, whatever its size.
+for size in "300 400" "760 150"; do
+  read -r width height <<<"$size"
+  drive resize shemav "$width" "$height"
+  drive client-size shemav
+  client=$out
+  expect_drive "0 0 $client" placement shemav.Image1
+  [ "$client" != "595 240" ] || fail "the scheme window kept its size at $size"
+done
+drive resize shemav 603 267
 drive click shemav.Image1
 drive wait-hidden shemav
 
@@ -272,6 +293,9 @@ drive text Form1.Label4
 expect_drive "This version supports only writting and verifying data !!!" hint Form1.Label2
 keep_screenshot Form1 about_window
 drive move Form1 30 300
+# The main window's hints show while another window is the active one.
+expect_drive Form1 front
+expect_drive "Programm Device" hint glavna.SpeedButton3
 drive click Form1.Button1
 drive wait-hidden Form1
 drive menu Help1

@@ -188,6 +188,22 @@ const Command kCommands[] = {
        SetWindowPos(FindNamed(a[0]), nullptr, std::stoi(a[1]), std::stoi(a[2]), 0, 0,
                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
      }},
+    {"resize", "WINDOW WIDTH HEIGHT", 3,
+     [](const auto& a) {
+       SetWindowPos(FindNamed(a[0]), nullptr, 0, 0, std::stoi(a[1]), std::stoi(a[2]),
+                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+     }},
+    {"front", "", 0,
+     [](const auto&) {
+       const HWND front = GetForegroundWindow();
+       for (const char* name : {"glavna", "Form1", "shemav"}) {
+         if (front && front == FindNamed(name)) {
+           Say(name);
+           return;
+         }
+       }
+       Say("another window");
+     }},
     {"gauge", "WINDOW.CONTROL", 1,
      [](const auto& a) {
        const HWND gauge = FindNamed(a[0]);
