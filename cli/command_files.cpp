@@ -24,13 +24,17 @@ FileInUse ImageInUse(const std::string& path) {
           Error::Kind::WriteImage};
 }
 
-std::optional<Error> RefuseCommandOutputs(std::vector<FileInUse> files, const CableOptions& cable,
-                                          bool opens_cable) {
+void AddCableFiles(std::vector<FileInUse>& files, const CableOptions& cable, bool opens_cable) {
   for (FileInUse& file : CableFiles(cable)) {
     if (!opens_cable) {
       file.use = FileInUse::Use::Held;
     }
     files.push_back(std::move(file));
   }
+}
+
+std::optional<Error> RefuseCommandOutputs(std::vector<FileInUse> files, const CableOptions& cable,
+                                          bool opens_cable) {
+  AddCableFiles(files, cable, opens_cable);
   return RefuseOutputs(files);
 }

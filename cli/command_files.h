@@ -19,6 +19,10 @@ FileInUse FlashFileInUse(const std::string& path);
 // info's --image.
 FileInUse ImageInUse(const std::string& path);
 
+// Adds the cable's files to `files`. A command that opens no cable (info)
+// writes none of them, but its outputs may not take their names either.
+void AddCableFiles(std::vector<FileInUse>& files, const CableOptions& cable, bool opens_cable);
+
 // RefuseOutputs over the command's own `files`, then the cable's. A command
 // that opens no cable (info) writes none of the cable's files, but its
 // outputs may not take their names either.

@@ -17,10 +17,11 @@
 #include "cli/error_report.h"
 #include "cli/flash_file.h"
 #include "cli/flash_image_session.h"
+#include "cli/terminal_front_end.h"
 #include "cli/terminal_panel.h"
 #include "command_line/configuration_file.h"
 #include "commands/cable_watching_panel.h"
-#include "commands/device_run.h"
+#include "commands/device_command.h"
 #include "commands/exit_codes.h"
 #include "commands/read_back_commands.h"
 #include "commands/run_record.h"
@@ -33,13 +34,7 @@
 
 namespace {
 
-// What a command does with FILE before it reaches the device.
-enum class FileUse {
-  None,     // takes none
-  Upgrade,  // loads it, and refuses one with nothing to program or a wrong checksum
-  Compare,  // loads it, and only warns about a wrong checksum
-  Output,   // writes the flash to it
-};
+using FileUse = TerminalFrontEnd::FileUse;
 
 // What a command takes besides the cable, and what it prints itself.
 struct CommandShape {
@@ -53,16 +48,7 @@ constexpr CommandShape kDeviceOnly{FileUse::None, false};
 constexpr CommandShape kCheck{FileUse::None, true};
 constexpr CommandShape kRead{FileUse::Output, false};
 
-int ExitStatus(CommandOutcome outcome) { return Describe(outcome).exit_code; }
-
 bool Quiet(const CliArguments& arguments) { return arguments.verbosity == Verbosity::Quiet; }
-
-std::string SignatureLine() {
-  char text[64];
-  std::snprintf(text, sizeof text, "Signature read from the chip: %02X %02X %02X", SignatureBytes[0],
-                SignatureBytes[1], SignatureBytes[2]);
-  return text;
-}
 
 // The work on the device, its result text on `printed`: `panel` for the
 // command, `terminal` for the notes around it.
@@ -85,32 +71,7 @@ DeviceWork Reading(CommandOutcome (*command)(Panel& panel)) {
   };
 }
 
-// Loads FILE as the command wants it and notes it in the record; false,
-// with the reason on `err` and as the record's message, when nothing may
-// reach the device.
-bool LoadFile(const CliArguments& arguments, FileUse use, std::ostream& err, RunRecord& record) {
-  ReadNotes notes;
-  CopiedOutput load_errors(err);
-  const bool loaded = LoadUpgradeFile(arguments.file, notes, load_errors) == LoadResult::Loaded;
-  NoteUpgradeFile(record, arguments.file, loaded);
-  if (!loaded) {
-    record.message = load_errors.Copy();
-    return false;
-  }
-  if (notes.checksum_faults > 0 && use == FileUse::Upgrade && !arguments.ignore_checksums) {
-    record.message = ChecksumFaultLine(arguments.file, notes) +
-                     ". Nothing was sent to the device: fix the file, or give --ignore-checksums "
-                     "to program it as it stands.";
-    ReportAsGiven(err, record.message);
-    return false;
-  }
-  if (notes.checksum_faults > 0 && !Quiet(arguments)) {
-    ReportAsGiven(err, ChecksumFaultLine(arguments.file, notes) + " (warning)");
-  }
-  return true;
-}
-
-// The files the command reads and writes besides the cable's.
+// The files the command reads and writes, the cable's among them.
 std::vector<FileInUse> CommandFiles(const CliArguments& arguments, const CommandShape& shape) {
   std::vector<FileInUse> files;
   if (shape.file == FileUse::Upgrade || shape.file == FileUse::Compare) {
@@ -124,83 +85,13 @@ std::vector<FileInUse> CommandFiles(const CliArguments& arguments, const Command
   if (!arguments.configuration_file.empty()) {
     files.push_back(ConfigurationFileInUse(arguments.configuration_file));
   }
+  // After the command's own, so that a clash names the report.
+  AddCableFiles(files, arguments.cable, true);
   return files;
 }
 
-// Loads the file (when there is one), opens the cable and runs `work` on
-// it, then `keep`; nothing reaches the device when the file or the cable
-// fails. What the report keeps of the run goes into `record`.
-int RunLoadedOnDevice(const CliArguments& arguments, const CommandShape& shape, std::ostream& out,
-                      std::ostream& err, const DeviceWork& work, const KeepResult& keep,
-                      RunRecord& record) {
-  const bool loads = shape.file == FileUse::Upgrade || shape.file == FileUse::Compare;
-  if (loads && !LoadFile(arguments, shape.file, err, record)) {
-    return kExitUsageOrFileError;
-  }
-  if (shape.file == FileUse::Upgrade && !ImageHasDataToProgram()) {
-    record.outcome = CommandOutcome::NothingToProgram;
-    record.message = Describe(CommandOutcome::NothingToProgram).text;
-    ReportAsGiven(err, record.message);
-    return ExitStatus(CommandOutcome::NothingToProgram);
-  }
-  CableOptions options = arguments.cable;
-  options.writes_chip = shape.file == FileUse::Upgrade;
-  Opening<Cable> cable;
-  const InstalledSupply supply(options.supply_volts);
-  const RunCable run_cable{
-      .open = [&] {
-        cable = Cable::Open(options);
-        return cable.error;
-      },
-      .describe = [&] { return DescribeCable(arguments.cable); },
-      .take_failure = [&] { return cable.opened->TakePortFailure(); },
-      .finish = [&] { return cable.opened->Finish(); }};
-  DeviceRunEnd end;
-  {
-    TerminalPanel terminal(out, err, arguments.verbosity,
-                           ChooseProgressForm(arguments.verbosity, ErrorStreamIsTerminal(), ErrorTerminalRedraws()),
-                           InstalledClock());
-    std::ostringstream result;
-    end = RunOnCable(run_cable, terminal,
-                     [&](CableWatchingPanel& panel, RunRecord& run_record) -> std::optional<CommandOutcome> {
-                       terminal.Note("Cable: " + run_record.cable);
-                       const CommandOutcome outcome = work(panel, terminal, result, run_record);
-                       terminal.Finish();
-                       return outcome;
-                     },
-                     record);
-    if (end.unusable) {
-      ReportOurSentence(err, record.message);
-      return end.Status();
-    }
-    if (record.outcome != CommandOutcome::CableFailed) {
-      out << result.str();
-      if (!shape.prints_signature && SignatureRead()) {
-        terminal.Note(SignatureLine());
-      }
-    }
-    record.phase_microseconds = terminal.Phases().Ended();
-  }
-  // A port that failed on the way is the cause, whatever the outcome: even
-  // a success may have left the lines where the failed access did.
-  const std::optional<Error> not_kept =
-      keep && end.outcome_status == kExitSuccess && !end.port_failure ? keep(out) : std::nullopt;
-  int status = end.Status();
-  for (const std::optional<Error>& error : {end.port_failure, not_kept}) {
-    if (error) {
-      ReportError(err, *error);
-      status = kExitUsageOrFileError;
-    }
-  }
-  for (const Error& error : end.not_kept) {
-    ReportError(err, error);
-  }
-  return status;
-}
-
-// Runs the command once its files are known to be usable, and appends its
-// record to the report, if there is one: a report that cannot be written
-// fails the run once the command has ended.
+// Runs the command on the cable the options name, once its own checks
+// pass: the one run of every front end does the rest, to the report line.
 int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::ostream& out,
                 std::ostream& err, RunEnding& ending, const DeviceWork& work,
                 const KeepResult& keep = {}) {
@@ -216,44 +107,34 @@ int RunOnDevice(const CliArguments& arguments, const CommandShape& shape, std::o
     ReportNoMemory(err);
     return kExitUsageOrFileError;
   }
-  if (const std::optional<Error> refused =
-          RefuseCommandOutputs(CommandFiles(arguments, shape), arguments.cable, true)) {
-    ReportError(err, *refused);
-    return kExitUsageOrFileError;
-  }
-  RunRecord record{.time = std::chrono::system_clock::now(),
-                   .program = "kavro-cli",
-                   .command = CommandName(arguments.command),
-                   .cable = DescribeCable(arguments.cable)};
   // What goes to standard output is the flash alone.
-  CopiedOutput printed(WritesStandardOutput(arguments, shape) ? err : out);
-  const int status = RunLoadedOnDevice(arguments, shape, printed, err, work, keep, record);
-  // The line holds the status the process ends with: the outputs are
-  // written out first (one that failed fails the run), and a signal that
-  // stopped the command is the one it dies of.
-  const RunEnding::Exit exit = ending.Now(status, err);
-  record.exit_status = exit.status;
-  if (record.message.empty()) {
-    record.message = printed.Copy();
-  }
-  if (record.message.empty() && ending.OutputError()) {
-    record.message = Sentence(*ending.OutputError());
-  }
-  if (arguments.report.empty()) {
-    return status;
-  }
-  const auto waiting = [&] {
-    if (!Quiet(arguments)) {
-      err << "Waiting for the lock on " << Printable(arguments.report)
-          << ", which another program holds (" << kReportLockWaitMs / 1000 << " seconds at most).\n";
-    }
-  };
-  if (const std::optional<Error> not_written = AppendRunRecord(arguments.report, record, waiting)) {
-    ReportError(err, *not_written);
-    return kExitUsageOrFileError;
-  }
-  ending.Keep(exit);
-  return status;
+  TerminalFrontEnd front_end(arguments, shape.file, shape.prints_signature,
+                             WritesStandardOutput(arguments, shape) ? err : out, err, ending);
+  CableOptions options = arguments.cable;
+  options.writes_chip = shape.file == FileUse::Upgrade;
+  Opening<Cable> cable;
+  const DeviceCommand command{
+      .program = "kavro-cli",
+      .command = CommandName(arguments.command),
+      .report = arguments.report,
+      .files = CommandFiles(arguments, shape),
+      .cable = {.open = [&] {
+                  cable = Cable::Open(options);
+                  return cable.error;
+                },
+                .describe = [&] { return DescribeCable(arguments.cable); },
+                .take_failure = [&] { return cable.opened->TakePortFailure(); },
+                .finish = [&] { return cable.opened->Finish(); }},
+      .work = [&](CableWatchingPanel& panel, RunRecord& record) -> std::optional<CommandOutcome> {
+        TerminalPanel& terminal = front_end.Terminal();
+        terminal.Note("Cable: " + record.cable);
+        const CommandOutcome outcome = work(panel, terminal, front_end.Result(), record);
+        terminal.Finish();
+        return outcome;
+      },
+      .keep = keep ? [&] { return keep(front_end.Printed()); } : std::function<std::optional<Error>()>()};
+  const InstalledSupply supply(options.supply_volts);
+  return RunDeviceCommand(command, front_end).value_or(kExitSuccess);
 }
 
 void PrintSignature(std::ostream& out) {
@@ -273,11 +154,11 @@ void PrintSignature(std::ostream& out) {
 
 int RunUpgradeCommand(const CliArguments& arguments, std::ostream& out, std::ostream& err,
                       RunEnding& ending) {
+  const UpgradeOptions upgrade{.verify_written_pages = arguments.verify};
   return RunOnDevice(
       arguments, kUpgrade, out, err, ending,
       [&](CableWatchingPanel& panel, TerminalPanel& terminal, std::ostream& printed, RunRecord& record) {
-        const UpgradeReport report =
-            UpgradeDevice(panel, {.verify_written_pages = arguments.verify});
+        const UpgradeReport report = UpgradeDevice(panel, upgrade);
         record.pages_written = report.pages_written;
         if (panel.ResultHeldBack()) {
           return report.outcome;

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/win32_file.h"
-#include "win32/message_boxes.h"
+#include "win32/win32_message_boxes.h"
 
 namespace {
 

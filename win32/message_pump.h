@@ -16,7 +16,7 @@ void ProcessPendingMessages();
 
 // Dispatches messages until the end is requested (or WM_QUIT arrives),
 // checked after each message dispatched; returns at once when it already
-// was.
+// was. The request is used up by the loop it ended.
 void RunMessagesUntilQuit();
 
 void RequestQuit();

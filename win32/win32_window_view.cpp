@@ -9,9 +9,9 @@
 
 #include "platform/win32_file.h"
 #include "win32/control_ids.h"
-#include "win32/main_window.h"
-#include "win32/message_boxes.h"
 #include "win32/message_pump.h"
+#include "win32/win32_main_window.h"
+#include "win32/win32_message_boxes.h"
 
 void Win32WindowView::SetGaugeMaxValue(int max_value) {
   SendMessageW(window_.Control(KAVRO_ID_CGAUGE1), PBM_SETRANGE32, 0, max_value);
@@ -22,8 +22,8 @@ void Win32WindowView::SetGaugeProgress(int progress) {
 }
 
 void Win32WindowView::ShowLamp(StatusLamp lamp, Panel::Lamp state) {
-  window_.ShowLamp(window_.Control(lamp == StatusLamp::FileLoad ? KAVRO_ID_SPEEDBUTTON11 : KAVRO_ID_SPEEDBUTTON9),
-                   state);
+  window_.ShowLamp(
+      window_.Control(lamp == StatusLamp::FileLoad ? KAVRO_ID_SPEEDBUTTON11 : KAVRO_ID_SPEEDBUTTON9), state);
 }
 
 void Win32WindowView::ShowBox(BoxKind kind, const std::string& text) {

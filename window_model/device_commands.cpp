@@ -1,9 +1,12 @@
-#include <chrono>
+#include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "commands/cable_watching_panel.h"
 #include "commands/command_guard.h"
-#include "commands/device_run.h"
+#include "commands/device_command.h"
 #include "commands/exit_codes.h"
 #include "commands/read_back.h"
 #include "commands/read_back_commands.h"
@@ -21,6 +24,50 @@ WorkOnCable Reading(CommandOutcome (*command)(Panel& panel)) {
   return [command](CableWatchingPanel& panel, RunRecord&) { return command(panel); };
 }
 
+// The window's side of a device command: the work on the window's gauge,
+// lamp and boxes, the run's own errors in the error box.
+class WindowFrontEnd final : public DeviceCommandFrontEnd {
+ public:
+  WindowFrontEnd(WindowView& view, const LoadedImage& loaded_image)
+      : view_(view), loaded_image_(loaded_image), shown_(view) {}
+
+  // The file was loaded by the Load command, before.
+  std::optional<int> TakeUpgradeFile(RunRecord& record) override {
+    if (!loaded_image_.path.empty()) {
+      NoteUpgradeFile(record, loaded_image_.path, loaded_image_.complete);
+    }
+    return std::nullopt;
+  }
+
+  Panel& Shown() override { return shown_; }
+  std::map<Panel::Phase, std::uint64_t> EndShown(const RunRecord&) override {
+    shown_.Phases().End();
+    return shown_.Phases().Ended();
+  }
+  void ShowCableUnusable(const Error& error) override { ShowCableUnusableBox(view_, error); }
+  void ShowError(const Error& error) override { view_.ShowBox(BoxKind::Error, Sentence(error)); }
+  // A command that a signal stopped ends as kavro-cli's would: with the
+  // signal's status, which the window too then dies of.
+  int EndingStatus(int status, const RunRecord& record) override {
+    if (status != kExitUsageOrFileError && record.outcome == CommandOutcome::Interrupted &&
+        InterruptingSignal() != 0) {
+      return ExitStatusOfSignal(InterruptingSignal());
+    }
+    return status;
+  }
+  std::string Message(const RunRecord& record) override {
+    if (!shown_.Shown().empty() || !record.outcome) {
+      return shown_.Shown();
+    }
+    return Describe(*record.outcome).text;
+  }
+
+ private:
+  WindowView& view_;
+  const LoadedImage& loaded_image_;
+  ViewPanel shown_;
+};
+
 }  // namespace
 
 // A device command runs only when no other command is running: the checks
@@ -32,67 +79,30 @@ WorkOnCable Reading(CommandOutcome (*command)(Panel& panel)) {
 // cannot be written, after that.
 void WindowModel::RunDeviceCommand(const char* name, const WorkOnCable& work) {
   CommandGuard guard;
-  if (!guard.Entered() || ReportRefused()) {
+  if (!guard.Entered()) {
     return;
   }
-  RunRecord record{.time = std::chrono::system_clock::now(),
-                   .program = "kavro-upgrade",
-                   .command = name,
-                   .cable = report_cable_};
-  if (!loaded_image_.path.empty()) {
-    NoteUpgradeFile(record, loaded_image_.path, loaded_image_.complete);
-  }
-  const RunCable cable{.open = [this] { return cable_error_; },
-                       .describe = [this] { return report_cable_; },
-                       .take_failure = cable_failures_};
-  ViewPanel shown(view_);
-  const DeviceRunEnd end = RunOnCable(cable, shown, work, record);
-  if (!end.started) {
-    return;
-  }
-  record.exit_status = end.Status();
-  if (end.unusable) {
-    ShowCableUnusable(*end.unusable);
-    AppendToReport(record);
-    return;
-  }
-  shown.Phases().End();
-  record.phase_microseconds = shown.Phases().Ended();
-  // A command that a signal stopped ends as kavro-cli's would: with the
-  // signal's status, which the window too then dies of.
-  if (!end.port_failure && record.outcome == CommandOutcome::Interrupted && InterruptingSignal() != 0) {
-    record.exit_status = ExitStatusOfSignal(InterruptingSignal());
-  }
-  if (record.outcome != CommandOutcome::CableFailed) {
-    record.message = shown.Shown().empty() ? Describe(*record.outcome).text : shown.Shown();
-  }
-  if (end.port_failure) {
-    view_.ShowBox(BoxKind::Error, Sentence(*end.port_failure));
-  }
-  AppendToReport(record);
+  WindowFrontEnd front_end(view_, loaded_image_);
+  ::RunDeviceCommand(DeviceCommand{.program = "kavro-upgrade",
+                                 .command = name,
+                                 .report = report_path_,
+                                 .files = FilesInUse(),
+                                 .cable = {.open = [this] { return cable_error_; },
+                                           .describe = [this] { return report_cable_; },
+                                           .take_failure = cable_failures_},
+                                 .work = work},
+                   front_end);
 }
 
-bool WindowModel::ReportRefused() {
+// The cable's files were refused at start-up; the report may still be the
+// upgrade file loaded since.
+std::vector<FileInUse> WindowModel::FilesInUse() const {
   if (report_path_.empty() || loaded_image_.path.empty()) {
-    return false;
+    return {};
   }
   const std::string& path = loaded_image_.path;
-  const FileInUse file{FileInUse::Use::Input, path, "the upgrade file " + path, {},
-                       Error::Kind::OpenUpgradeFile};
-  const std::optional<Error> refused = RefuseOutputs({ReportInUse(report_path_), file});
-  if (refused) {
-    view_.ShowBox(BoxKind::Error, Sentence(*refused));
-  }
-  return refused.has_value();
-}
-
-void WindowModel::AppendToReport(const RunRecord& record) {
-  if (report_path_.empty()) {
-    return;
-  }
-  if (const std::optional<Error> not_written = AppendRunRecord(report_path_, record)) {
-    view_.ShowBox(BoxKind::Error, Sentence(*not_written));
-  }
+  return {ReportInUse(report_path_),
+          {FileInUse::Use::Input, path, "the upgrade file " + path, {}, Error::Kind::OpenUpgradeFile}};
 }
 
 void WindowModel::Programm() {

@@ -14,3 +14,7 @@ void ViewPanel::ShowOutcome(CommandOutcome outcome, const std::string& detail) {
     view_.ShowBox(box, shown_);
   }
 }
+
+void ShowCableUnusableBox(WindowView& view, const Error& error) {
+  view.ShowBox(Describe(CommandOutcome::CableUnusable).box, CableUnusableMessage(error));
+}

@@ -4,6 +4,7 @@
 
 #include "commands/panel.h"
 #include "commands/phase_times.h"
+#include "platform/error.h"
 #include "window_model/window_view.h"
 
 // The main window as the device commands see it: its gauge, its
@@ -30,3 +31,6 @@ class ViewPanel final : public Panel {
   PhaseTimes phases_;
   std::string shown_;
 };
+
+// The box of a cable that cannot be used: why, and what to do.
+void ShowCableUnusableBox(WindowView& view, const Error& error);

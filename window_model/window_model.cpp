@@ -3,6 +3,7 @@
 #include "device/exception.h"
 #include "device/memory_images.h"
 #include "device/port_adapter.h"
+#include "window_model/view_panel.h"
 
 void WindowModel::Create() {
   view_.ShowLamp(WindowView::StatusLamp::FileLoad, Panel::Lamp::Idle);
@@ -31,10 +32,7 @@ void WindowModel::ShowCableInCaption(const std::string& cable) {
 
 void WindowModel::ShowStartUpBox() {
   if (cable_error_) {
-    ShowCableUnusable(*cable_error_);
+    ShowCableUnusableBox(view_, *cable_error_);
   }
 }
 
-void WindowModel::ShowCableUnusable(const Error& error) {
-  view_.ShowBox(Describe(CommandOutcome::CableUnusable).box, CableUnusableMessage(error));
-}

@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "commands/device_run.h"
 #include "commands/panel.h"
 #include "commands/run_record.h"
 #include "platform/error.h"
+#include "platform/files_in_use.h"
 #include "window_model/loaded_image.h"
 #include "window_model/window_view.h"
 
@@ -75,10 +77,8 @@ class WindowModel {
 
  private:
   void RunDeviceCommand(const char* name, const WorkOnCable& work);
-  // Refuses a report that is the loaded upgrade file, before the command.
-  bool ReportRefused();
-  void AppendToReport(const RunRecord& record);
-  void ShowCableUnusable(const Error& error);
+  // The files of a device command, as RefuseOutputs takes them.
+  std::vector<FileInUse> FilesInUse() const;
 
   WindowView& view_;
   std::optional<Error> cable_error_;

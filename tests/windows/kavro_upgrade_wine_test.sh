@@ -13,6 +13,11 @@
 # prefix of its own (its server, fonts and an 800x600 virtual desktop in
 # place of a window manager), so that it holds beside other runs.
 set -uo pipefail
+if [ -z "${KAVRO_UNDER_XVFB:-}" ]; then
+  # Its own paths, whatever folder it was started in: it works in one of
+  # its own.
+  set -- "$(realpath "$1")" "$(realpath "$2")" "$(realpath "$3")" "$(realpath "$4")" "$(realpath -m "$5")" "$6"
+fi
 upgrade_exe=$1 driver_exe=$2 cli_exe=$3 upgrade_file=$4 screenshots=$5 wine=$6
 
 # shellcheck source=wine_test_basics.sh
@@ -69,10 +74,10 @@ drive() {
     "$wine" "$driver_exe" "$@" >driver.out 2>driver.err </dev/null
     status=$?
     out=$(tr -d '\r' <driver.out)
-    if [ -n "$out" ] && { [ "$status" -eq 0 ] || wine_fault_in driver.err; }; then
+    if [ -s driver.out ] && { [ "$status" -eq 0 ] || wine_fault_in driver.err; }; then
       return 0
     fi
-    if [ -n "$out" ] || ! wine_fault_in driver.err; then
+    if [ -s driver.out ] || ! wine_fault_in driver.err; then
       fail "driver $*: exit $status: $(tr -d '\r' <driver.err) $out"
       out=
       return 1
@@ -105,7 +110,9 @@ $buttons" box
 start_program() {
   "$wine" "$upgrade_exe" "$@" >program.out 2>program.err </dev/null &
   program=$!
-  drive wait-shown glavna
+  drive wait-shown glavna && return
+  fail "the program started with $* showed no window: $(tr -d '\r' <program.err)"
+  exit 1
 }
 
 # Waits (60 s at most) for the program to end; its status in $status.
@@ -222,6 +229,17 @@ SpeedButton11|File Load Status
 SpeedButton9|Device Programming Status
 EOF
 
+# A click on a lamp, the picture, the gauge or the label does nothing: the
+# box that Programm Device, clicked after them, shows with nothing loaded
+# is the first.
+for control in SpeedButton11 SpeedButton9 Image4 CGauge1 Label1; do
+  drive mouse-click "glavna.$control"
+done
+drive click glavna.SpeedButton3
+expect_box "$program_name" "No data to program!" "OK, default OK" OK
+expect_drive idle lamp glavna.SpeedButton9
+expect_drive "0 of 100" gauge glavna.CGauge1
+
 # The menu bar from the keyboard: its first item shows the scheme, the
 # next the About window, whose access key is A. Nothing opens a menu of
 # its own, so the hidden Program menu is not there.
@@ -243,6 +261,16 @@ drive wait-hidden shemav
 drive menu Sch1
 drive wait-shown shemav
 expect_drive "20 40 603 267" placement shemav
+# The picture fills the client area, whatever its size.
+for size in "300 400" "760 150"; do
+  read -r width height <<<"$size"
+  drive resize shemav "$width" "$height"
+  drive client-size shemav
+  client=$out
+  expect_drive "0 0 $client" placement shemav.Image1
+  [ "$client" != "595 240" ] || fail "the scheme window kept its size at $size"
+done
+drive resize shemav 603 267
 drive click shemav.Image1
 drive wait-hidden shemav
 
@@ -265,6 +293,9 @@ drive text Form1.Label4
 expect_drive "This version supports only writting and verifying data !!!" hint Form1.Label2
 keep_screenshot Form1 about_window
 drive move Form1 30 300
+# The main window's hints show while another window is the active one.
+expect_drive Form1 front
+expect_drive "Programm Device" hint glavna.SpeedButton3
 drive click Form1.Button1
 drive wait-hidden Form1
 drive menu Help1
@@ -357,10 +388,11 @@ if [ -e checksum.bin ]; then
   grep -q "Device Blank" out || fail "No wrote to the chip: $(tr -d '\r' <out)"
 fi
 
-# --- Closing the window while Programm Device runs: the run ends as it
-# would have, its line in the report and the chip saved, then the program.
+# --- Closing the window while Programm Device runs (128 pages, long
+# enough for the close to come while it runs): the run ends as it would
+# have, its line in the report and the chip saved, then the program.
 awk 'BEGIN {
-  for (address = 0; address < 64 * 256; address += 16) {
+  for (address = 0; address < 128 * 256; address += 16) {
     line = sprintf(":10%04X00", address); sum = 16 + int(address / 256) + address % 256
     for (i = 0; i < 16; i++) { line = line "A5"; sum += 165 }
     print line sprintf("%02X", (256 - sum % 256) % 256)
@@ -374,7 +406,7 @@ drive close-box glavna
 wait_for_end
 [ "$status" -eq 0 ] || fail "closing during a run: status $status: $(tr -d '\r' <program.err)"
 expect_text_in closed.jsonl '"outcome":"upgraded"'
-{ head -c 16384 /dev/zero | tr '\0' '\245'; head -c $((131072 - 16384)) /dev/zero | tr '\0' '\377'; } >long.bin
+{ head -c 32768 /dev/zero | tr '\0' '\245'; head -c $((131072 - 32768)) /dev/zero | tr '\0' '\377'; } >long.bin
 cmp -s <(flash_of closed.bin) long.bin || fail "closing during a run: the chip's flash is not the file's"
 [ "$(lock_byte_of closed.bin)" = f9 ] || fail "closing during a run: the chip is not locked"
 

@@ -55,8 +55,7 @@ const GaugeCase kGaugeCases[] = {
       {GaugeStep::Max, -3, 0, 0, 0, true},
       {GaugeStep::Position, 10, 0, 0, 0, false}}},
     {"a large range keeps the percentage whole and exact",
-     {{GaugeStep::Max, 131072, 131072, 0, 0, true},
-      {GaugeStep::Position, 131071, 131072, 131071, 99, true}}},
+     {{GaugeStep::Max, 131072, 131072, 0, 0, true}, {GaugeStep::Position, 131071, 131072, 131071, 99, true}}},
 };
 
 TEST(GaugeStateTest, FollowsEachStepWithItsRangePercentageAndRepaint) {
@@ -79,7 +78,7 @@ TEST(GaugeStateTest, FollowsEachStepWithItsRangePercentageAndRepaint) {
 TEST(GaugeStateTest, FillsTheWholeNumberPercentageOfTheInnerWidth) {
   GaugeState gauge;
   gauge.SetMaxValue(3);
-  gauge.SetProgress(2);  // 66 %
+  gauge.SetProgress(2);                   // 66 %
   EXPECT_EQ(gauge.FilledWidth(143), 94);  // floor(143 * 66 / 100), not 95
   gauge.SetProgress(3);
   EXPECT_EQ(gauge.FilledWidth(143), 143);
@@ -102,7 +101,8 @@ TEST(GaugeMessagesTest, AnswerTheProgressBarMessagesAsTheGaugeStands) {
   AnswerProgressMessage(gauge, PBM_SETRANGE32, 5, 900, repaint);
   EXPECT_FALSE(repaint);
   PBRANGE range{-1, -1};
-  EXPECT_EQ(AnswerProgressMessage(gauge, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range), repaint), 256);
+  EXPECT_EQ(AnswerProgressMessage(gauge, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range), repaint),
+            256);
   EXPECT_EQ(range.iLow, 0);
   EXPECT_EQ(range.iHigh, 256);
 

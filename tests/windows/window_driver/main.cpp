@@ -79,7 +79,8 @@ std::string Placement(HWND window) {
 }
 
 void WriteFileReplacing(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
-  const std::wstring part = path + L".part";
+  // A name of this run's own: another run may write the same picture.
+  const std::wstring part = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
   {
     std::ofstream out(part.c_str(), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -200,6 +201,22 @@ const Command kCommands[] = {
      [](const auto& a) {
        SetWindowPos(FindNamed(a[0]), nullptr, std::stoi(a[1]), std::stoi(a[2]), 0, 0,
                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+     }},
+    {"resize", "WINDOW WIDTH HEIGHT", 3,
+     [](const auto& a) {
+       SetWindowPos(FindNamed(a[0]), nullptr, 0, 0, std::stoi(a[1]), std::stoi(a[2]),
+                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+     }},
+    {"front", "", 0,
+     [](const auto&) {
+       const HWND front = GetForegroundWindow();
+       for (const char* name : {"glavna", "Form1", "shemav"}) {
+         if (front && front == FindNamed(name)) {
+           Say(name);
+           return;
+         }
+       }
+       Say("another window");
      }},
     {"gauge", "WINDOW.CONTROL", 1,
      [](const auto& a) {

@@ -1,4 +1,4 @@
-#include "win32/about_window.h"
+#include "win32/win32_about_window.h"
 
 #include "win32/control_ids.h"
 

@@ -1,11 +1,10 @@
-#include "win32/message_boxes.h"
+#include "win32/win32_message_boxes.h"
 
 #include <filesystem>
 
-#include "device/exception.h"
 #include "platform/win32_file.h"
-#include "win32/main_window.h"
 #include "win32/message_pump.h"
+#include "win32/win32_main_window.h"
 
 std::wstring ApplicationTitle() {
   std::wstring path(MAX_PATH, L'\0');
@@ -36,12 +35,14 @@ bool AskYesOrNo(HWND owner, const std::string& text) {
                      MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
 }
 
-// The conversion error keeps the system's own text; the reader's other
-// errors say which line of the file they arose in.
-void ShowException(const Exception& error) {
+std::string ExceptionBoxText(const Exception& error) {
   std::string text = error.Message() + ".";
   if (error.Line() != 0 && dynamic_cast<const EConvertError*>(&error) == nullptr) {
     text = "Line " + std::to_string(error.Line()) + ": " + text;
   }
-  ShowMessageBox(glavna != nullptr ? glavna->Handle() : nullptr, BoxKind::Error, text);
+  return text;
+}
+
+void ShowException(const Exception& error) {
+  ShowMessageBox(glavna != nullptr ? glavna->Handle() : nullptr, BoxKind::Error, ExceptionBoxText(error));
 }

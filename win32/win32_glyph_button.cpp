@@ -1,4 +1,4 @@
-#include "win32/glyph_button.h"
+#include "win32/win32_glyph_button.h"
 
 #include "win32/control_ids.h"
 #include "win32/dpi_scale.h"
