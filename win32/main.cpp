@@ -16,9 +16,9 @@
 #include "platform/standard_streams.h"
 #include "platform/win32_file.h"
 #include "win32/console_or_box.h"
+#include "win32/message_pump.h"
 #include "win32/win32_forms.h"
 #include "win32/win32_message_boxes.h"
-#include "win32/message_pump.h"
 #include "window_model/window_arguments.h"
 #include "window_model/window_session.h"
 
