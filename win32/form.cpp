@@ -4,8 +4,8 @@
 
 #include "win32/dpi_scale.h"
 #include "win32/gauge_control.h"
-#include "win32/win32_glyph_button.h"
 #include "win32/picture_control.h"
+#include "win32/win32_glyph_button.h"
 #include "win32/window_class.h"
 
 namespace {
@@ -38,7 +38,7 @@ void Form::Build(HINSTANCE instance, BitmapResources& bitmaps, HMENU menu, const
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls(instance, bitmaps);
   AddHints(instance);
-  LayOut();
+  LayOut(dpi);
 }
 
 void Form::CreateControls(HINSTANCE instance, BitmapResources& bitmaps) {
@@ -61,8 +61,8 @@ void Form::CreateControls(HINSTANCE instance, BitmapResources& bitmaps) {
       case ControlKind::Label:
         // A label with a hint takes the mouse, so that its tooltip sees it.
         CreateWindowExW(0, L"STATIC", control.text,
-                        WS_CHILD | shown | SS_LEFT | SS_NOPREFIX | (*control.hint != 0 ? SS_NOTIFY : 0), 0, 0, 0,
-                        0, window_, IdOf(control.id), instance, nullptr);
+                        WS_CHILD | shown | SS_LEFT | SS_NOPREFIX | (*control.hint != 0 ? SS_NOTIFY : 0), 0, 0,
+                        0, 0, window_, IdOf(control.id), instance, nullptr);
         break;
       case ControlKind::PushButton:
         CreateWindowExW(0, L"BUTTON", control.text,
@@ -74,9 +74,10 @@ void Form::CreateControls(HINSTANCE instance, BitmapResources& bitmaps) {
 }
 
 void Form::AddHints(HINSTANCE instance) {
-  hints_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_NOANIMATE | TTS_NOFADE,
-                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance,
-                           nullptr);
+  hints_ =
+      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_NOANIMATE | TTS_NOFADE, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
   if (hints_ == nullptr) {
     return;
   }
@@ -117,8 +118,7 @@ RECT Form::PlaceOf(const ControlLayout& control, HWND handle, unsigned dpi) {
   return place;
 }
 
-void Form::LayOut() {
-  const unsigned dpi = WindowDpi(window_);
+void Form::LayOut(unsigned dpi) {
   fonts_.SetDpi(dpi);
   for (const ControlLayout& control : layout_.controls) {
     HWND handle = Control(control.id);
@@ -163,8 +163,9 @@ void Form::CentreOnScreen() {
 
 LRESULT Form::LabelColours(HDC dc, HWND label) {
   const ControlLayout* control = FindControl(layout_, GetDlgCtrlID(label));
-  const COLORREF colour =
-      control != nullptr && control->look.colour != CLR_INVALID ? control->look.colour : GetSysColor(COLOR_WINDOWTEXT);
+  const COLORREF colour = control != nullptr && control->look.colour != CLR_INVALID
+                              ? control->look.colour
+                              : GetSysColor(COLOR_WINDOWTEXT);
   SetTextColor(dc, colour);
   SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
   return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
@@ -204,7 +205,9 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-      LayOut();
+      // The new DPI comes with the message, also where Windows has no
+      // GetDpiForWindow to ask.
+      LayOut(LOWORD(wparam));
       return 0;
     }
     case WM_NCDESTROY:

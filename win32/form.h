@@ -46,7 +46,8 @@ class Form {
  private:
   void CreateControls(HINSTANCE instance, BitmapResources& bitmaps);
   void AddHints(HINSTANCE instance);
-  void LayOut();
+  // Places the controls and gives them their fonts for `dpi`.
+  void LayOut(unsigned dpi);
   RECT PlaceOf(const ControlLayout& control, HWND handle, unsigned dpi);
   LRESULT LabelColours(HDC dc, HWND label);
   void FocusFirstControl() const;

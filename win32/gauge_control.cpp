@@ -68,9 +68,7 @@ LRESULT Gauge::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lp
 
 }  // namespace
 
-void RegisterGaugeClass(HINSTANCE instance) {
-  WindowClass<Gauge>::Register(instance, kGaugeClass, nullptr);
-}
+void RegisterGaugeClass(HINSTANCE instance) { WindowClass<Gauge>::Register(instance, kGaugeClass, nullptr); }
 
 HWND CreateGauge(HWND parent, int id, HINSTANCE instance) {
   auto* gauge = new Gauge;

@@ -44,8 +44,8 @@ void DrawGlyph(HDC dc, HBITMAP strip, int index, const RECT& target) {
   HDC source = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(source, strip);
   const COLORREF transparent = GetPixel(source, 0, info.bmHeight - 1);
-  TransparentBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top,
-                 source, index * side, 0, side, info.bmHeight, transparent);
+  TransparentBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, source,
+                 index * side, 0, side, info.bmHeight, transparent);
   SelectObject(source, old);
   DeleteDC(source);
 }

@@ -10,14 +10,15 @@
 #include "command_line/error_line.h"
 #include "commands/exit_codes.h"
 #include "device/exception.h"
+#include "device/port_adapter.h"
 #include "platform/console.h"
 #include "platform/interruption.h"
 #include "platform/standard_streams.h"
 #include "platform/win32_file.h"
 #include "win32/console_or_box.h"
+#include "win32/message_pump.h"
 #include "win32/win32_forms.h"
 #include "win32/win32_message_boxes.h"
-#include "win32/message_pump.h"
 #include "window_model/window_arguments.h"
 #include "window_model/window_session.h"
 
@@ -62,10 +63,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
   WindowSession session(arguments.cable, arguments.report);
   std::ostringstream end_failures;
   // Windows ends the process soon after the session's end, maybe in the
-  // middle of a command, which must not go on with the cable given back:
-  // the state is saved, the trace closed and the target released, and the
-  // program ends there, as a signal would end it.
+  // middle of a command (between two instructions: the window takes
+  // messages only there), which must not go on with the cable given back:
+  // the target is released, as the command would have left it, the state
+  // saved and the trace closed, and the program ends there, as a signal
+  // would end it.
   SetSessionEnding([&session, &program_name, &end_failures] {
+    ReleaseTarget();
     session.End(program_name, end_failures);
     SayEndFailures(end_failures);
     DieOfInterruption(SIGTERM);

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "program_resources.h"
-#include "win32/win32_about_window.h"
 #include "win32/bitmap_resources.h"
 #include "win32/gauge_control.h"
-#include "win32/win32_glyph_button.h"
-#include "win32/win32_main_window.h"
 #include "win32/message_pump.h"
 #include "win32/picture_control.h"
+#include "win32/win32_about_window.h"
+#include "win32/win32_glyph_button.h"
+#include "win32/win32_main_window.h"
 #include "win32/win32_scheme_window.h"
 
 namespace {

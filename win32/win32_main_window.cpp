@@ -1,12 +1,15 @@
 #include "win32/win32_main_window.h"
 
-#include "win32/win32_about_window.h"
-#include "win32/control_ids.h"
-#include "win32/win32_glyph_button.h"
-#include "win32/message_pump.h"
-#include "win32/win32_scheme_window.h"
-#include "win32/shutdown_hold.h"
+#include <string>
+
+#include "device/exception.h"
 #include "platform/win32_file.h"
+#include "win32/control_ids.h"
+#include "win32/message_pump.h"
+#include "win32/shutdown_hold.h"
+#include "win32/win32_about_window.h"
+#include "win32/win32_glyph_button.h"
+#include "win32/win32_scheme_window.h"
 
 Tglavna* glavna = nullptr;
 
@@ -47,7 +50,8 @@ void Tglavna::Verify1Click() { RunHoldingShutdown(&WindowModel::Verify); }
 
 void Tglavna::ShowLamp(HWND lamp, Panel::Lamp state) {
   const bool busy = state == Panel::Lamp::Busy;
-  const LRESULT glyph = SendMessageW(Control(busy ? KAVRO_ID_SPEEDBUTTON6 : KAVRO_ID_SPEEDBUTTON8), kGetGlyphMessage, 0, 0);
+  const LRESULT glyph =
+      SendMessageW(Control(busy ? KAVRO_ID_SPEEDBUTTON6 : KAVRO_ID_SPEEDBUTTON8), kGetGlyphMessage, 0, 0);
   SendMessageW(lamp, kSetGlyphMessage, static_cast<WPARAM>(glyph), busy ? 1 : 0);
 }
 

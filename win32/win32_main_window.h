@@ -2,12 +2,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <string>
 #include <utility>
 
 #include "commands/panel.h"
-#include "platform/error.h"
 #include "win32/form.h"
 #include "win32/win32_window_view.h"
 #include "window_model/window_model.h"

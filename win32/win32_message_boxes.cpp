@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "platform/win32_file.h"
-#include "win32/win32_main_window.h"
 #include "win32/message_pump.h"
+#include "win32/win32_main_window.h"
 
 std::wstring ApplicationTitle() {
   std::wstring path(MAX_PATH, L'\0');

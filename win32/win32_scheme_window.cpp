@@ -8,8 +8,8 @@ Tshemav* shemav = nullptr;
 Tshemav::Tshemav(HINSTANCE instance, BitmapResources& bitmaps) : Form(SchemeWindowLayout()) {
   Build(instance, bitmaps, nullptr, SchemeWindowLayout().caption);
   const unsigned dpi = WindowDpi(Handle());
-  SetWindowPos(Handle(), nullptr, Scaled(kSchemeWindowPosition.x, dpi), Scaled(kSchemeWindowPosition.y, dpi), 0,
-               0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Handle(), nullptr, Scaled(kSchemeWindowPosition.x, dpi), Scaled(kSchemeWindowPosition.y, dpi),
+               0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Tshemav::Image1Click() { shemav->Hide(); }

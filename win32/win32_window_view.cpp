@@ -5,13 +5,14 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/win32_file.h"
 #include "win32/control_ids.h"
+#include "win32/message_pump.h"
 #include "win32/win32_main_window.h"
 #include "win32/win32_message_boxes.h"
-#include "win32/message_pump.h"
 
 void Win32WindowView::SetGaugeMaxValue(int max_value) {
   SendMessageW(window_.Control(KAVRO_ID_CGAUGE1), PBM_SETRANGE32, 0, max_value);
@@ -22,8 +23,8 @@ void Win32WindowView::SetGaugeProgress(int progress) {
 }
 
 void Win32WindowView::ShowLamp(StatusLamp lamp, Panel::Lamp state) {
-  window_.ShowLamp(window_.Control(lamp == StatusLamp::FileLoad ? KAVRO_ID_SPEEDBUTTON11 : KAVRO_ID_SPEEDBUTTON9),
-                   state);
+  window_.ShowLamp(
+      window_.Control(lamp == StatusLamp::FileLoad ? KAVRO_ID_SPEEDBUTTON11 : KAVRO_ID_SPEEDBUTTON9), state);
 }
 
 void Win32WindowView::ShowBox(BoxKind kind, const std::string& text) {
@@ -45,6 +46,11 @@ std::optional<std::string> Win32WindowView::ChooseUpgradeFile() {
   dialog.nMaxFile = static_cast<DWORD>(name.size());
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameW(&dialog)) {
+    // A dialog that failed is no cancel the user chose: say so.
+    if (const DWORD failure = CommDlgExtendedError(); failure != 0) {
+      ShowBox(BoxKind::Error, "The Open dialog failed (common dialog error " + std::to_string(failure) +
+                                  "), so no file was loaded. Try Load again.");
+    }
     return std::nullopt;
   }
   return Utf8Text(name.data());

@@ -24,8 +24,8 @@ bool SystemHasFace(const wchar_t* face) {
 
 const wchar_t* WindowFace() {
   static const wchar_t* const face = [] {
-    static const wchar_t* const kFaces[] = {L"MS Sans Serif", L"Microsoft Sans Serif", L"Arial",
-                                             L"Liberation Sans", L"Tahoma", L"DejaVu Sans"};
+    static const wchar_t* const kFaces[] = {
+        L"MS Sans Serif", L"Microsoft Sans Serif", L"Arial", L"Liberation Sans", L"Tahoma", L"DejaVu Sans"};
     for (const wchar_t* candidate : kFaces) {
       if (SystemHasFace(candidate)) {
         return candidate;

@@ -24,12 +24,12 @@ struct LabelLook {
 struct ControlLayout {
   int id;
   ControlKind kind;
-  RECT place;            // left, top, right, bottom
-  const wchar_t* text;   // a label's or push button's caption; empty for none
-  const wchar_t* hint;   // empty for none
+  RECT place;           // left, top, right, bottom
+  const wchar_t* text;  // a label's or push button's caption; empty for none
+  const wchar_t* hint;  // empty for none
   bool shown;
-  bool takes_focus;      // in the tab order
-  int picture;           // the bitmap resource; 0 for none
+  bool takes_focus;  // in the tab order
+  int picture;       // the bitmap resource; 0 for none
   LabelLook look;
 };
 

@@ -1,6 +1,6 @@
 // The Win32 windows' parts that need no display: the gauge's arithmetic and
-// its progress-bar messages, the glyph strips, the DPI scaling and the
-// layouts.
+// its progress-bar messages, the glyph strips, the DPI scaling, the
+// layouts and the shutdown's hold.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -14,6 +14,7 @@
 #include "win32/gauge_messages.h"
 #include "win32/gauge_state.h"
 #include "win32/glyph_strip.h"
+#include "win32/shutdown_hold.h"
 #include "win32/window_layout.h"
 
 namespace {
@@ -55,8 +56,7 @@ const GaugeCase kGaugeCases[] = {
       {GaugeStep::Max, -3, 0, 0, 0, true},
       {GaugeStep::Position, 10, 0, 0, 0, false}}},
     {"a large range keeps the percentage whole and exact",
-     {{GaugeStep::Max, 131072, 131072, 0, 0, true},
-      {GaugeStep::Position, 131071, 131072, 131071, 99, true}}},
+     {{GaugeStep::Max, 131072, 131072, 0, 0, true}, {GaugeStep::Position, 131071, 131072, 131071, 99, true}}},
 };
 
 TEST(GaugeStateTest, FollowsEachStepWithItsRangePercentageAndRepaint) {
@@ -79,7 +79,7 @@ TEST(GaugeStateTest, FollowsEachStepWithItsRangePercentageAndRepaint) {
 TEST(GaugeStateTest, FillsTheWholeNumberPercentageOfTheInnerWidth) {
   GaugeState gauge;
   gauge.SetMaxValue(3);
-  gauge.SetProgress(2);  // 66 %
+  gauge.SetProgress(2);                   // 66 %
   EXPECT_EQ(gauge.FilledWidth(143), 94);  // floor(143 * 66 / 100), not 95
   gauge.SetProgress(3);
   EXPECT_EQ(gauge.FilledWidth(143), 143);
@@ -102,7 +102,8 @@ TEST(GaugeMessagesTest, AnswerTheProgressBarMessagesAsTheGaugeStands) {
   AnswerProgressMessage(gauge, PBM_SETRANGE32, 5, 900, repaint);
   EXPECT_FALSE(repaint);
   PBRANGE range{-1, -1};
-  EXPECT_EQ(AnswerProgressMessage(gauge, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range), repaint), 256);
+  EXPECT_EQ(AnswerProgressMessage(gauge, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range), repaint),
+            256);
   EXPECT_EQ(range.iLow, 0);
   EXPECT_EQ(range.iHigh, 256);
 
@@ -238,6 +239,19 @@ TEST(WindowLayoutTest, OnlyExitAndBackTakeTheFocusAndOnlyTheHoldersAndLabel1AreH
   EXPECT_EQ(focused, (std::vector<int>{KAVRO_ID_BITBTN1, KAVRO_ID_ABOUT_BUTTON1}));
   EXPECT_EQ(hidden, (std::vector<int>{KAVRO_ID_SPEEDBUTTON8, KAVRO_ID_SPEEDBUTTON7, KAVRO_ID_SPEEDBUTTON6,
                                       KAVRO_ID_SPEEDBUTTON10, KAVRO_ID_ABOUT_LABEL1}));
+}
+
+// A device command refused while another runs holds the shutdown too; the
+// end of its hold must not end the running one's.
+TEST(ShutdownHoldTest, LastsUntilTheOutermostHoldEnds) {
+  EXPECT_FALSE(ShutdownHold::Held());
+  {
+    const ShutdownHold running(nullptr);
+    EXPECT_TRUE(ShutdownHold::Held());
+    { const ShutdownHold refused(nullptr); }
+    EXPECT_TRUE(ShutdownHold::Held());
+  }
+  EXPECT_FALSE(ShutdownHold::Held());
 }
 
 }  // namespace

@@ -65,11 +65,11 @@ void PostClick(HWND dialog, int id, const char* what) {
 
 }  // namespace
 
-ShownMessageBox WaitForMessageBox() {
-  const HWND main = MainWindow();
+ShownMessageBox WaitForMessageBox(HWND owner) {
   HWND dialog = nullptr;
-  if (!WaitUntil([&] { return (dialog = FindOwnedDialog(main, IsMessageBox)) != nullptr; })) {
-    throw DriverFailure{"no message box of the main window appeared"};
+  if (!WaitUntil([&] { return (dialog = FindOwnedDialog(owner, IsMessageBox)) != nullptr; })) {
+    throw DriverFailure{owner != nullptr ? "no message box of the main window appeared"
+                                         : "no message box of the program's own appeared"};
   }
   ShownMessageBox box{dialog, WindowText(dialog), WindowText(GetDlgItem(dialog, kMessageTextId)), {}, {}};
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -86,8 +86,8 @@ ShownMessageBox WaitForMessageBox() {
 
 bool MessageBoxShown() { return FindOwnedDialog(MainWindow(), IsMessageBox) != nullptr; }
 
-void PressMessageBoxButton(const std::wstring& button) {
-  const ShownMessageBox box = WaitForMessageBox();
+void PressMessageBoxButton(const std::wstring& button, HWND owner) {
+  const ShownMessageBox box = WaitForMessageBox(owner);
   for (HWND child = GetWindow(box.window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (WindowClass(child) == L"Button" && WithoutAccessKey(WindowText(child)) == button) {
       PostMessageW(child, BM_CLICK, 0, 0);

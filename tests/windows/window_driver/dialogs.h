@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "driven_windows.h"
+
 // The modal dialogs that the main window opens: its message boxes and the
 // Open dialog, each a "#32770" window owned by the main window.
 
@@ -16,13 +18,14 @@ struct ShownMessageBox {
   std::wstring default_button;
 };
 
-// The message box the main window shows, waited for.
-ShownMessageBox WaitForMessageBox();
+// The message box the main window shows, waited for; with `owner` null,
+// one that the program shows before or after its windows.
+ShownMessageBox WaitForMessageBox(HWND owner = MainWindow());
 // The message box shown now, if there is one.
 bool MessageBoxShown();
 // Presses the box's button of that text ("OK", "Yes", "No"), then waits
 // until the box is gone.
-void PressMessageBoxButton(const std::wstring& button);
+void PressMessageBoxButton(const std::wstring& button, HWND owner = MainWindow());
 
 // Waits for the Open dialog; with a path, names that file and presses
 // Open, without one presses Cancel; then waits until the dialog is gone.

@@ -147,6 +147,17 @@ void TypeToMainWindow(const std::string& keys) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+// A box's caption, its text, and its buttons with the default one.
+void SayBox(const ShownMessageBox& box) {
+  Say(Utf8(box.caption));
+  Say(Utf8(box.text));
+  std::wstring buttons;
+  for (const std::wstring& button : box.buttons) {
+    buttons += (buttons.empty() ? L"" : L" ") + button;
+  }
+  Say(Utf8(buttons) + ", default " + Utf8(box.default_button));
+}
+
 struct Command {
   const char* name;
   const char* arguments;
@@ -192,6 +203,9 @@ const Command kCommands[] = {
        PostMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(MenuItemId(a[0]), 0), 0);
      }},
     {"keys", "KEY[,KEY...]", 1, [](const auto& a) { TypeToMainWindow(a[0]); }},
+    // As Windows ends the session under the program: logging off.
+    {"end-session", "", 0,
+     [](const auto&) { PostMessageW(MainWindow(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF); }},
     {"close-box", "WINDOW", 1,
      [](const auto& a) { PostMessageW(FindNamed(a[0]), WM_SYSCOMMAND, SC_CLOSE, 0); }},
     {"move", "WINDOW LEFT TOP", 3,
@@ -245,17 +259,10 @@ const Command kCommands[] = {
          throw DriverFailure{a[0] + " did not turn " + a[1]};
        }
      }},
-    {"box", "", 0,
-     [](const auto&) {
-       const ShownMessageBox box = WaitForMessageBox();
-       Say(Utf8(box.caption));
-       Say(Utf8(box.text));
-       std::wstring buttons;
-       for (const std::wstring& button : box.buttons) {
-         buttons += (buttons.empty() ? L"" : L" ") + button;
-       }
-       Say(Utf8(buttons) + ", default " + Utf8(box.default_button));
-     }},
+    {"box", "", 0, [](const auto&) { SayBox(WaitForMessageBox()); }},
+    // A box of no window's: the program's before or after its windows.
+    {"lone-box", "", 0, [](const auto&) { SayBox(WaitForMessageBox(nullptr)); }},
+    {"answer-lone", "BUTTON", 1, [](const auto& a) { PressMessageBoxButton(Wide(a[0]), nullptr); }},
     {"box-shown", "", 0, [](const auto&) { Say(MessageBoxShown() ? "a box" : "no box"); }},
     {"answer", "BUTTON", 1, [](const auto& a) { PressMessageBoxButton(Wide(a[0])); }},
     {"open", "PATH", 1,
