@@ -24,12 +24,16 @@ std::wstring ShownTooltipText() {
 
 }  // namespace
 
-std::wstring HintShownOver(HWND control) {
-  // Away first, into the desktop's corner, so that no earlier tip stays.
+void MoveMouseAway() {
   SetCursorPos(0, 0);
   if (!WaitUntil([] { return ShownTooltipText().empty(); })) {
     throw DriverFailure{"a tooltip stayed shown with the mouse away"};
   }
+}
+
+std::wstring HintShownOver(HWND control) {
+  // Away first, so that no earlier tip stays.
+  MoveMouseAway();
   RECT rect;
   GetWindowRect(control, &rect);
   const int x = (rect.left + rect.right) / 2;

@@ -275,6 +275,8 @@ const Command kCommands[] = {
     {"screenshot", "WINDOW|box FILE.png", 2,
      [](const auto& a) {
        const HWND window = a[0] == "box" ? WaitForMessageBox().window : FindNamed(a[0]);
+       // The window alone, without a tip that the mouse left over it.
+       MoveMouseAway();
        WriteFileReplacing(Wide(a[1]), PngBytes(ScreenshotOf(window)));
      }},
 };
