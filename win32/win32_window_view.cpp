@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/win32_file.h"
@@ -45,6 +46,11 @@ std::optional<std::string> Win32WindowView::ChooseUpgradeFile() {
   dialog.nMaxFile = static_cast<DWORD>(name.size());
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameW(&dialog)) {
+    // A dialog that failed is no cancel the user chose: say so.
+    if (const DWORD failure = CommDlgExtendedError(); failure != 0) {
+      ShowBox(BoxKind::Error, "The Open dialog failed (common dialog error " + std::to_string(failure) +
+                                  "), so no file was loaded. Try Load again.");
+    }
     return std::nullopt;
   }
   return Utf8Text(name.data());

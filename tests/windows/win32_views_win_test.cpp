@@ -1,6 +1,6 @@
 // The Win32 windows' parts that need no display: the gauge's arithmetic and
-// its progress-bar messages, the glyph strips, the DPI scaling and the
-// layouts.
+// its progress-bar messages, the glyph strips, the DPI scaling, the
+// layouts and the shutdown's hold.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -14,6 +14,7 @@
 #include "win32/gauge_messages.h"
 #include "win32/gauge_state.h"
 #include "win32/glyph_strip.h"
+#include "win32/shutdown_hold.h"
 #include "win32/window_layout.h"
 
 namespace {
@@ -238,6 +239,19 @@ TEST(WindowLayoutTest, OnlyExitAndBackTakeTheFocusAndOnlyTheHoldersAndLabel1AreH
   EXPECT_EQ(focused, (std::vector<int>{KAVRO_ID_BITBTN1, KAVRO_ID_ABOUT_BUTTON1}));
   EXPECT_EQ(hidden, (std::vector<int>{KAVRO_ID_SPEEDBUTTON8, KAVRO_ID_SPEEDBUTTON7, KAVRO_ID_SPEEDBUTTON6,
                                       KAVRO_ID_SPEEDBUTTON10, KAVRO_ID_ABOUT_LABEL1}));
+}
+
+// A device command refused while another runs holds the shutdown too; the
+// end of its hold must not end the running one's.
+TEST(ShutdownHoldTest, LastsUntilTheOutermostHoldEnds) {
+  EXPECT_FALSE(ShutdownHold::Held());
+  {
+    const ShutdownHold running(nullptr);
+    EXPECT_TRUE(ShutdownHold::Held());
+    { const ShutdownHold refused(nullptr); }
+    EXPECT_TRUE(ShutdownHold::Held());
+  }
+  EXPECT_FALSE(ShutdownHold::Held());
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs.h"
@@ -125,10 +127,13 @@ void TypeToMainWindow(const std::string& keys) {
     const std::size_t end = std::min(keys.find(',', start), keys.size());
     const std::string name = keys.substr(start, end - start);
     start = end + 1;
-    if (name == "alt" || name == "right" || name == "enter" || name == "escape") {
-      const WORD code = name == "alt" ? VK_MENU : name == "right" ? VK_RIGHT : name == "enter" ? VK_RETURN : VK_ESCAPE;
-      key(code, false);
-      key(code, true);
+    static const std::pair<const char*, WORD> kKeys[] = {
+        {"alt", VK_MENU}, {"right", VK_RIGHT}, {"enter", VK_RETURN}, {"escape", VK_ESCAPE}};
+    const auto named = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                    [&](const auto& k) { return name == k.first; });
+    if (named != std::end(kKeys)) {
+      key(named->second, false);
+      key(named->second, true);
     } else if (name.size() == 5 && name.starts_with("alt+") && std::isalpha(static_cast<unsigned char>(name[4]))) {
       const WORD letter = static_cast<WORD>(std::toupper(static_cast<unsigned char>(name[4])));
       key(VK_MENU, false);
