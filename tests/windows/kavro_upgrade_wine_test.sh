@@ -62,6 +62,12 @@ cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 "$wineserver" -w
 "$wineserver" -p
 
+# The desktop, held from the first program to the end, so that one
+# program's end never closes it under the next one's start.
+mkfifo hold
+"$wine" "$driver_exe" hold-desktop <hold >held.out 2>&1 &
+exec {hold}>hold
+
 winepath_of() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
 
 # One step of the driver; what it printed, without Wine's CRs, in $out.
@@ -111,7 +117,8 @@ start_program() {
   "$wine" "$upgrade_exe" "$@" >program.out 2>program.err </dev/null &
   program=$!
   drive wait-shown glavna && return
-  fail "the program started with $* showed no window: $(tr -d '\r' <program.err)"
+  fail "the program started with $* showed no window: $(tr -d '\r' <program.err)" \
+    "$(kill -0 "$program" 2>/dev/null && echo "(it runs)" || echo "(it has ended)")"
   exit 1
 }
 
@@ -174,6 +181,39 @@ EOF
 # The file $1 holds the text $2.
 expect_text_in() { grep -qF -- "$2" "$1" || fail "'$2' not in $1: $(cat "$1")"; }
 
+# The colour "R G B" that the picture NAME.png of the main window, just
+# taken, shows at the centre of its control CONTROL.
+colour_in() {
+  local name=$1 control=$2 window origin placement
+  drive placement glavna && window=$out
+  drive client-origin glavna && origin=$out
+  drive placement "glavna.$control" && placement=$out
+  python3 - "$screenshots/$name.png" $window $origin $placement <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+left, top, _, _, client_x, client_y, x, y, width, height = map(int, sys.argv[2:])
+at, idat = 8, b""
+while at < len(data):
+    size, = struct.unpack(">I", data[at:at + 4])
+    if data[at + 4:at + 8] == b"IHDR":
+        picture_width, = struct.unpack(">I", data[at + 8:at + 12])
+    if data[at + 4:at + 8] == b"IDAT":
+        idat += data[at + 8:at + 8 + size]
+    at += 12 + size
+pixels = zlib.decompress(idat)
+px, py = client_x - left + x + width // 2, client_y - top + y + height // 2
+start = py * (1 + 3 * picture_width) + 1 + 3 * px
+print(*pixels[start:start + 3])
+PY
+}
+
+# The control CONTROL of the main window shows COLOUR in the picture NAME.
+expect_colour() {
+  local name=$1 control=$2 colour=$3
+  [ "$(colour_in "$name" "$control")" = "$colour" ] ||
+    fail "$name.png shows $(colour_in "$name" "$control") at $control, not $colour"
+}
+
 # Chooses FILE (a Unix path) in the Load command's Open dialog.
 load() {
   drive click glavna.SpeedButton1
@@ -219,6 +259,10 @@ expect_drive "0 of 100" gauge glavna.CGauge1
 expect_drive hidden shown Form1
 expect_drive hidden shown shemav
 keep_screenshot glavna main_window
+# Drawn as they say: both lamps green, the gauge's bar empty.
+expect_colour main_window SpeedButton11 "0 255 0"
+expect_colour main_window SpeedButton9 "0 255 0"
+expect_colour main_window CGauge1 "255 255 255"
 
 while IFS='|' read -r control hint; do
   expect_drive "$hint" hint "glavna.$control"
@@ -321,10 +365,15 @@ expect_drive "0 of 100" gauge glavna.CGauge1
 load bad.ufw
 expect_box "$program_name" "'0xG7' is not a valid integer value." "OK, default OK" OK
 expect_drive busy lamp glavna.SpeedButton11
+keep_screenshot glavna main_window_load_failed
+expect_colour main_window_load_failed SpeedButton11 "255 0 0"
 load fw.ufw
 drive wait-lamp glavna.SpeedButton11 idle
 expect_drive "100 of 100" gauge glavna.CGauge1
 expect_drive "no box" box-shown
+keep_screenshot glavna main_window_loaded
+expect_colour main_window_loaded SpeedButton11 "0 255 0"
+expect_colour main_window_loaded CGauge1 "0 0 128"
 
 # Programm Device: done without a box, its line in the report.
 drive click glavna.SpeedButton3

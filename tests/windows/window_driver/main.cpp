@@ -189,6 +189,12 @@ const Command kCommands[] = {
        GetClientRect(FindNamed(a[0]), &rect);
        Say(std::to_string(rect.right) + " " + std::to_string(rect.bottom));
      }},
+    {"client-origin", "WINDOW", 1,
+     [](const auto& a) {
+       POINT origin{0, 0};
+       ClientToScreen(FindNamed(a[0]), &origin);
+       Say(std::to_string(origin.x) + " " + std::to_string(origin.y));
+     }},
     {"text", "WINDOW[.CONTROL]", 1, [](const auto& a) { Say(Utf8(WindowText(FindNamed(a[0])))); }},
     {"click", "WINDOW.CONTROL", 1, [](const auto& a) { PostMessageW(FindNamed(a[0]), BM_CLICK, 0, 0); }},
     {"mouse-click", "WINDOW.CONTROL", 1, [](const auto& a) { PostMouseClick(FindNamed(a[0])); }},
@@ -222,6 +228,17 @@ const Command kCommands[] = {
          }
        }
        Say("another window");
+     }},
+    {"hold-desktop", "", 0,
+     [](const auto&) {
+       // Wine closes a desktop a moment after its last program ends, and a
+       // program that starts just then finds none: a hidden window keeps
+       // it until standard input ends.
+       CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+       Say("holding");
+       std::fflush(stdout);
+       while (std::getchar() != EOF) {
+       }
      }},
     {"gauge", "WINDOW.CONTROL", 1,
      [](const auto& a) {
