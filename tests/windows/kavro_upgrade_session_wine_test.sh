@@ -45,6 +45,12 @@ cd "$scratch" || exit 1
 mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 
+# The desktop, held from the first program to the end, so that one
+# program's end never closes it under the next one's start.
+mkfifo hold
+"$wine" "$driver_exe" hold-desktop <hold >held.out 2>&1 &
+exec {hold}>hold
+
 winepath_of() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
 
 # One step of the driver; what it printed, without Wine's CRs, in $out. A
