@@ -45,6 +45,12 @@ cd "$scratch" || exit 1
 mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 
+# The desktop, held from the first program to the end, so that one
+# program's end never closes it under the next one's start.
+mkfifo hold
+"$wine" "$driver_exe" hold-desktop <hold >held.out 2>&1 &
+exec {hold}>hold
+
 winepath_of() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
 
 # One step of the driver; what it printed, without Wine's CRs, in $out. A
@@ -122,14 +128,18 @@ cp "$upgrade_file" fw.ufw
 flash_of() { head -c 131072 "$1"; }
 lock_byte_of() { tail -c 1 "$1" | od -An -tx1 | tr -d ' \n'; }
 state_size=$((131072 + 4096 + 1))
-# 64 pages of 0xA5: long enough for a run to be under way when it is cut.
-awk 'BEGIN {
-  for (address = 0; address < 64 * 256; address += 16) {
+# PAGES pages of 0xA5 from the start, on standard output: long enough for
+# a run to be under way when it is cut, or when another program starts.
+pages_of_a5() {
+  awk -v pages="$1" 'BEGIN {
+  for (address = 0; address < pages * 256; address += 16) {
     line = sprintf(":10%04X00", address); sum = 16 + int(address / 256) + address % 256
     for (i = 0; i < 16; i++) { line = line "A5"; sum += 165 }
     print line sprintf("%02X", (256 - sum % 256) % 256)
   }
-  print ":00000001FF" }' >long.ufw
+  print ":00000001FF" }'
+}
+pages_of_a5 256 >held.ufw
 
 # --- Started without standard streams, as from the Start menu: what it
 # says before any window is in a box of its own.
@@ -160,10 +170,11 @@ drive answer-lone OK
 wait_for_end
 [ "$status" -eq 0 ] || fail "--help without streams: status $status, not 0"
 
-# --- A second program on a chip that kavro-cli.exe is upgrading: refused
-# at start-up with the reason, and the upgrade goes on undisturbed.
+# --- A second program on a chip that kavro-cli.exe is upgrading (10 s of
+# pages at least, for the window to start within them on a busy machine):
+# refused at start-up with the reason, and the upgrade goes on undisturbed.
 "$wine" "$cli_exe" --simulate="$(winepath_of held.bin)" --simulate-busy page=40,erase=16,lock=9 \
-  --trace "$(winepath_of held.trace)" upgrade long.ufw >cli.out 2>cli.err </dev/null &
+  --trace "$(winepath_of held.trace)" upgrade held.ufw >cli.out 2>cli.err </dev/null &
 cli=$!
 # Its trace begins once it holds the chip.
 wait_for_bytes held.trace 1
@@ -180,8 +191,8 @@ wait_for_end
 wait "$cli"
 cli_status=$?
 [ "$cli_status" -eq 0 ] || fail "the upgrade beside it: status $cli_status: $(tr -d '\r' <cli.out) $(tr -d '\r' <cli.err)"
-{ head -c 16384 /dev/zero | tr '\0' '\245'; head -c $((131072 - 16384)) /dev/zero | tr '\0' '\377'; } >long.bin
-cmp -s <(flash_of held.bin) long.bin || fail "the chip upgraded beside the refused program is not the file's"
+{ head -c 65536 /dev/zero | tr '\0' '\245'; head -c 65536 /dev/zero | tr '\0' '\377'; } >held.image
+cmp -s <(flash_of held.bin) held.image || fail "the chip upgraded beside the refused program is not the file's"
 
 # --- Windows ends the session: the chip's state is saved before the
 # program ends, as a signal would end it (128 + SIGTERM).
@@ -197,19 +208,20 @@ wait_for_end
 cmp -s <(flash_of ended.bin) image.bin || fail "the session's end: the chip's flash is not the file's"
 [ "$(lock_byte_of ended.bin)" = f9 ] || fail "the session's end: the chip is not locked"
 
-# In the middle of Programm Device (its pages take 13 s on this chip; the
-# window takes the session's end at the first pending messages of the
-# run): what the chip holds then is saved, and no more is sent to it.
-start_program --simulate="$(winepath_of cut.bin)" --simulate-busy page=200,erase=16,lock=9 \
+# In the middle of Programm Device: its box of a failure is shown while
+# the target is still held, and the session's end that comes then lets the
+# target go before the program ends, and saves the chip.
+start_program --simulate="$(winepath_of cut.bin)" --simulate-fault signature=5A0101 \
   --trace "$(winepath_of cut.trace)"
 drive wait-shown glavna
-load long.ufw
+load fw.ufw
 drive click glavna.SpeedButton3
+drive box
+[[ $out == *"Wrong device!"* ]] || fail "the wrong device's box: '$out'"
 drive end-session
 wait_for_end
 [ "$status" -eq 143 ] || fail "the session's end during a run: status $status, not 143"
 [ "$(stat -c %s cut.bin 2>/dev/null)" = "$state_size" ] || fail "the session's end during a run saved no state"
-[ "$(lock_byte_of cut.bin)" = ff ] || fail "the session's end during a run: the chip was locked all the same"
 # The trace's last line lets the target go: /RES high, the other lines low.
 last=$(tail -n 1 cut.trace | tr -d '\r')
 [[ $last == *" W 378 10" ]] || fail "the session's end during a run: the trace ends '$last', not the release"
