@@ -107,10 +107,10 @@ expect_text_in() { grep -qF -- "$2" "$1" || fail "'$2' not in $1: $(cat "$1")"; 
 # taken, shows at the centre of its control CONTROL.
 colour_in() {
   local name=$1 control=$2 window origin placement
-  drive placement glavna && window=$out
-  drive client-origin glavna && origin=$out
-  drive placement "glavna.$control" && placement=$out
-  python3 - "$screenshots/$name.png" $window $origin $placement <<'PY'
+  drive placement glavna && read -ra window <<<"$out"
+  drive client-origin glavna && read -ra origin <<<"$out"
+  drive placement "glavna.$control" && read -ra placement <<<"$out"
+  python3 - "$screenshots/$name.png" "${window[@]}" "${origin[@]}" "${placement[@]}" <<'PY'
 import struct, sys, zlib
 data = open(sys.argv[1], "rb").read()
 left, top, _, _, client_x, client_y, x, y, width, height = map(int, sys.argv[2:])

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # wine and driver_exe are the test's
 # What the Wine tests of kavro-upgrade.exe's windows share, sourced once
 # driver_exe (kavro-window-driver.exe) and wine are set, with the test's
 # own arguments: it runs the test again under xvfb-run -a, a display of its
@@ -39,9 +40,10 @@ cd "$scratch" || exit 1
 # in for a window manager and places the windows as Windows would.
 mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-"$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1 &&
-  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x600 /f </dev/null >/dev/null 2>&1 ||
+if ! "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1 ||
+  ! "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x600 /f </dev/null >/dev/null 2>&1; then
   fail "the virtual desktop was not set"
+fi
 # The desktop that making the prefix started has the screen's size: a new
 # server, whose first program starts the desktop as set.
 "$wineserver" -k
@@ -52,6 +54,7 @@ cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 # program's end never closes it under the next one's start.
 mkfifo hold
 "$wine" "$driver_exe" hold-desktop <hold >held.out 2>&1 &
+# shellcheck disable=SC2034 # open until the test ends
 exec {hold}>hold
 
 winepath_of() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
@@ -85,5 +88,7 @@ drive() {
 expect_drive() {
   local text=$1
   shift
-  drive "$@" && [ "$out" = "$text" ] || fail "$*: '$out', not '$text'"
+  if ! drive "$@" || [ "$out" != "$text" ]; then
+    fail "$*: '$out', not '$text'"
+  fi
 }
