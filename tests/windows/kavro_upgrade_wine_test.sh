@@ -277,8 +277,9 @@ expect_drive "30 300 266 195" placement Form1
 drive click Form1.Button1
 drive wait-hidden Form1
 
-# Load: cancelled, a bad file, a good one.
+# Load: cancelled, a bad file, a good one; the dialog for upgrade files.
 drive click glavna.SpeedButton1
+expect_drive "*.ufw" open-file-type
 drive cancel-open
 keep_screenshot box message_box
 expect_box "$program_name" "Can't open file!" "OK, default OK" OK

@@ -6,12 +6,14 @@
 
 namespace {
 
-// The message box's text control and the Open dialog's file name box
-// (the combo box of the Explorer-style dialog, the edit box of the older
-// one), by the identities the system's dialogs give them.
+// The message box's text control, the Open dialog's file name box (the
+// combo box of the Explorer-style dialog, the edit box of the older one)
+// and its list of file types, by the identities the system's dialogs give
+// them.
 constexpr int kMessageTextId = 0xFFFF;
 constexpr int kFileNameComboId = 0x47C;
 constexpr int kFileNameEditId = 0x480;
+constexpr int kFileTypeComboId = 0x470;
 
 HWND FindOwnedDialog(HWND owner, const std::function<bool(HWND)>& fits) {
   struct Search {
@@ -98,7 +100,9 @@ void PressMessageBoxButton(const std::wstring& button, HWND owner) {
   throw DriverFailure{"the message box has no such button"};
 }
 
-void AnswerOpenDialog(const std::wstring* path) {
+namespace {
+
+HWND WaitForOpenDialog() {
   const HWND main = MainWindow();
   HWND dialog = nullptr;
   if (!WaitUntil([&] {
@@ -107,6 +111,21 @@ void AnswerOpenDialog(const std::wstring* path) {
       })) {
     throw DriverFailure{"no Open dialog of the main window appeared"};
   }
+  return dialog;
+}
+
+}  // namespace
+
+std::wstring OpenDialogFileType() {
+  const HWND types = GetDlgItem(WaitForOpenDialog(), kFileTypeComboId);
+  if (!types) {
+    throw DriverFailure{"the Open dialog has no file types"};
+  }
+  return WindowText(types);
+}
+
+void AnswerOpenDialog(const std::wstring* path) {
+  const HWND dialog = WaitForOpenDialog();
   if (path) {
     DWORD_PTR result = 0;
     SendMessageTimeoutW(FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path->c_str()),

@@ -27,6 +27,8 @@ bool MessageBoxShown();
 // until the box is gone.
 void PressMessageBoxButton(const std::wstring& button, HWND owner = MainWindow());
 
+// The file type the Open dialog shows, as its filter describes it.
+std::wstring OpenDialogFileType();
 // Waits for the Open dialog; with a path, names that file and presses
 // Open, without one presses Cancel; then waits until the dialog is gone.
 void AnswerOpenDialog(const std::wstring* path);

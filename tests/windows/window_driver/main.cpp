@@ -270,6 +270,7 @@ const Command kCommands[] = {
        const std::wstring path = Wide(a[0]);
        AnswerOpenDialog(&path);
      }},
+    {"open-file-type", "", 0, [](const auto&) { Say(Utf8(OpenDialogFileType())); }},
     {"cancel-open", "", 0, [](const auto&) { AnswerOpenDialog(nullptr); }},
     {"hint", "WINDOW.CONTROL", 1, [](const auto& a) { Say(Utf8(HintShownOver(FindNamed(a[0])))); }},
     {"screenshot", "WINDOW|box FILE.png", 2,
