@@ -198,11 +198,17 @@ EOF
 # A click on a lamp, the picture, the gauge or the label does nothing: the
 # box that Programm Device, clicked after them, shows with nothing loaded
 # is the first.
+expect_drive glavna.BitBtn1 focus
 for control in SpeedButton11 SpeedButton9 Image4 CGauge1 Label1; do
   drive mouse-click "glavna.$control"
 done
 drive click glavna.SpeedButton3
 expect_box "$program_name" "No data to program!" "OK, default OK" OK
+# Exit alone takes the focus: a click elsewhere leaves it there.
+drive mouse-click glavna.SpeedButton1
+drive cancel-open
+expect_box "$program_name" "Can't open file!" "OK, default OK" OK
+expect_drive glavna.BitBtn1 focus
 expect_drive idle lamp glavna.SpeedButton9
 expect_drive "0 of 100" gauge glavna.CGauge1
 

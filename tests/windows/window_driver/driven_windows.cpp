@@ -101,6 +101,22 @@ HWND FindNamed(const std::string& name) {
   throw DriverFailure{"no window or control is named " + name};
 }
 
+std::string NameOf(HWND control) {
+  const std::wstring window_class = WindowClass(GetAncestor(control, GA_ROOT));
+  for (const NamedWindow& window : kWindows) {
+    if (window_class != window.window_class) {
+      continue;
+    }
+    const std::string prefix = std::string(window.name) + ".";
+    for (const NamedId& named : kControls) {
+      if (std::string(named.name).starts_with(prefix) && GetDlgCtrlID(control) == named.id) {
+        return named.name;
+      }
+    }
+  }
+  return {};
+}
+
 int MenuItemId(const std::string& name) {
   for (const NamedId& item : kMenuItems) {
     if (name == item.name) {

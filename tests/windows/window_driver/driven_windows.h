@@ -23,6 +23,8 @@ struct DriverFailure {
 // The window or control NAME names, once its window exists (waited for);
 // throws DriverFailure when the name is unknown or nothing appears.
 HWND FindNamed(const std::string& name);
+// The name of the control, "WINDOW.CONTROL", or nothing when it has none.
+std::string NameOf(HWND control);
 // The menu item's command identity.
 int MenuItemId(const std::string& name);
 // The main window, waited for.

@@ -240,6 +240,18 @@ const Command kCommands[] = {
        while (std::getchar() != EOF) {
        }
      }},
+    {"focus", "", 0,
+     [](const auto&) {
+       // The keyboard focus of the windows' thread, whichever is active.
+       GUITHREADINFO info{};
+       info.cbSize = sizeof(info);
+       if (!GetGUIThreadInfo(GetWindowThreadProcessId(MainWindow(), nullptr), &info) || !info.hwndFocus) {
+         Say("none");
+         return;
+       }
+       const std::string name = NameOf(info.hwndFocus);
+       Say(name.empty() ? "another window" : name);
+     }},
     {"gauge", "WINDOW.CONTROL", 1,
      [](const auto& a) {
        const HWND gauge = FindNamed(a[0]);
