@@ -13,69 +13,8 @@
 set -uo pipefail
 upgrade_exe=$1 driver_exe=$2 cli_exe=$3 upgrade_file=$4 version=$5 wine=$6
 
-# shellcheck source=wine_test_basics.sh
-source "$(dirname "${BASH_SOURCE[0]}")/wine_test_basics.sh"
-
-if [ -z "${KAVRO_UNDER_XVFB:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "FAIL: xvfb-run is missing (Debian's xvfb and xauth)" >&2; exit 1; }
-  # Two xvfb-run -a that start at once may pick the same display; the one
-  # that loses says so and is started again.
-  said=$(mktemp)
-  trap 'rm -f "$said"' EXIT
-  for attempt in 1 2 3; do
-    KAVRO_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-      bash "$0" "$@" 2>"$said"
-    status=$?
-    cat "$said" >&2
-    grep -q "Xvfb failed to start" "$said" || exit "$status"
-    echo "(Xvfb did not start, try $attempt: started again)" >&2
-  done
-  exit "$status"
-fi
-
-wineserver=$(dirname "$wine")/wineserver
-scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/wine WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
-mkdir -p "$WINEPREFIX"
-"$wineserver" -p
-trap '"$wineserver" -k 2>/dev/null; rm -rf "$scratch"' EXIT
-cd "$scratch" || exit 1
-"$wine" wineboot --init </dev/null >/dev/null 2>&1
-mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-
-# The desktop, held from the first program to the end, so that one
-# program's end never closes it under the next one's start.
-mkfifo hold
-"$wine" "$driver_exe" hold-desktop <hold >held.out 2>&1 &
-exec {hold}>hold
-
-winepath_of() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
-
-# One step of the driver; what it printed, without Wine's CRs, in $out. A
-# run that Wine failed before the step, and only such a run, is tried once
-# more.
-drive() {
-  local attempt
-  for attempt in 1 2; do
-    "$wine" "$driver_exe" "$@" >driver.out 2>driver.err </dev/null
-    status=$?
-    out=$(tr -d '\r' <driver.out)
-    if [ -n "$out" ] && { [ "$status" -eq 0 ] || wine_fault_in driver.err; }; then
-      return 0
-    fi
-    if [ -n "$out" ] || ! wine_fault_in driver.err; then
-      fail "driver $*: exit $status: $(tr -d '\r' <driver.err) $out"
-      out=
-      return 1
-    fi
-    note_retry "$attempt" "$status"
-  done
-  fail "driver $*: Wine failed it twice"
-  out=
-  return 1
-}
+# shellcheck source=wine_window_test_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_window_test_common.sh"
 
 # kavro-upgrade.exe started in the background with the arguments; when the
 # first is "--no-streams", as Explorer starts it, with no standard handles
@@ -89,21 +28,6 @@ start_program() {
     "$wine" "$upgrade_exe" "$@" >program.out 2>program.err </dev/null &
   fi
   program=$!
-}
-
-# Waits (60 s at most) for the program to end; its status in $status.
-wait_for_end() {
-  local tries
-  for ((tries = 0; tries < 600; tries++)); do
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$program" 2>/dev/null; then
-    fail "the program did not end"
-    kill "$program"
-  fi
-  wait "$program"
-  status=$?
 }
 
 # Waits (60 s at most) until the file $1 has at least $2 bytes.

@@ -44,21 +44,6 @@ start_program() {
   exit 1
 }
 
-# Waits (60 s at most) for the program to end; its status in $status.
-wait_for_end() {
-  local tries
-  for ((tries = 0; tries < 600; tries++)); do
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$program" 2>/dev/null; then
-    fail "the program did not end: $(tr -d '\r' <program.err)"
-    kill "$program"
-  fi
-  wait "$program"
-  status=$?
-}
-
 # Waits (60 s at most) until the report $1 has $2 lines.
 wait_for_report_lines() {
   local report=$1 lines=$2 tries

@@ -92,3 +92,19 @@ expect_drive() {
     fail "$*: '$out', not '$text'"
   fi
 }
+
+# Waits (60 s at most) for the program the test started in the background
+# ($program, its output in program.err) to end; its status in $status.
+wait_for_end() {
+  local tries
+  for ((tries = 0; tries < 600; tries++)); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$program" 2>/dev/null; then
+    fail "the program did not end: $(tr -d '\r' <program.err)"
+    kill "$program"
+  fi
+  wait "$program"
+  status=$?
+}
