@@ -60,9 +60,10 @@ exec {hold}>hold
 winepath_of() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
 
 # One step of the driver; what it printed, without Wine's CRs, in $out.
-# A step prints something once done ("done" when it reads nothing), so a
-# run that Wine failed before the step, and only such a run, is tried
-# once more.
+# A step prints something once done ("done" when it reads nothing), and
+# the driver says why it failed ("kavro-window-driver STEP: ..."), so a run
+# that Wine failed before the step (its own words, or none at all under
+# load), and only such a run, is tried once more.
 drive() {
   local attempt
   for attempt in 1 2; do
@@ -72,7 +73,8 @@ drive() {
     if [ -s driver.out ] && { [ "$status" -eq 0 ] || wine_fault_in driver.err; }; then
       return 0
     fi
-    if [ -s driver.out ] || ! wine_fault_in driver.err; then
+    if [ -s driver.out ] || grep -q '^kavro-window-driver' driver.err ||
+      { ! wine_fault_in driver.err && [ -s driver.err ]; }; then
       fail "driver $*: exit $status: $(tr -d '\r' <driver.err) $out"
       out=
       return 1
