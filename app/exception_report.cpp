@@ -3,13 +3,6 @@
 #include <QString>
 
 #include "app/message_boxes.h"
+#include "window_model/exception_box_text.h"
 
-// The conversion error keeps the system's own text; the reader's other
-// errors say which line of the file they arose in.
-void ShowException(const Exception& error) {
-  QString text = QString::fromStdString(error.Message()) + QLatin1Char('.');
-  if (error.Line() != 0 && dynamic_cast<const EConvertError*>(&error) == nullptr) {
-    text.prepend(QStringLiteral("Line %1: ").arg(error.Line()));
-  }
-  ShowErrorBox(text);
-}
+void ShowException(const Exception& error) { ShowErrorBox(QString::fromStdString(ExceptionBoxText(error))); }

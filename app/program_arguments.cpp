@@ -2,7 +2,6 @@
 
 #include "app/qt_options.h"
 #include "commands/exit_codes.h"
-#include "window_model/window_arguments.h"
 
 namespace {
 
@@ -21,8 +20,5 @@ ProgramParse ParseProgramArguments(const std::vector<std::string>& arguments, st
   if (!parse.arguments) {
     return {std::nullopt, parse.exit_status};
   }
-  WindowArguments& window = *parse.arguments;
-  return {ProgramArguments{std::move(window.cable), std::move(window.report),
-                           std::move(window.configuration_file), std::move(qt_options)},
-          kExitSuccess};
+  return {ProgramArguments{std::move(*parse.arguments), std::move(qt_options)}, kExitSuccess};
 }

@@ -5,15 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "cables/cable_options.h"
 #include "command_line/configuration_file.h"
+#include "window_model/window_arguments.h"
 
-// What the window program's command line asks for: the cable, the report,
-// and Qt's own options for the application object.
-struct ProgramArguments {
-  CableOptions cable;
-  std::string report;  // --report FILE; empty: none
-  std::string configuration_file;  // the one read; empty: none
+// What the window program's command line asks for: its own arguments,
+// and Qt's options for the application object.
+struct ProgramArguments : WindowArguments {
   std::vector<std::string> qt_options;
 
   bool operator==(const ProgramArguments&) const = default;

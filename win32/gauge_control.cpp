@@ -71,11 +71,5 @@ LRESULT Gauge::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lp
 void RegisterGaugeClass(HINSTANCE instance) { WindowClass<Gauge>::Register(instance, kGaugeClass, nullptr); }
 
 HWND CreateGauge(HWND parent, int id, HINSTANCE instance) {
-  auto* gauge = new Gauge;
-  HWND window = CreateWindowExW(0, kGaugeClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, gauge);
-  if (window == nullptr) {
-    delete gauge;
-  }
-  return window;
+  return WindowClass<Gauge>::CreateChild(new Gauge, kGaugeClass, WS_VISIBLE, parent, id, instance);
 }

@@ -101,11 +101,6 @@ void RegisterPictureClass(HINSTANCE instance) {
 }
 
 HWND CreatePicture(HWND parent, int id, HBITMAP bitmap, PictureFit fit, HINSTANCE instance) {
-  auto* picture = new Picture(bitmap, fit);
-  HWND window = CreateWindowExW(0, kPictureClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, picture);
-  if (window == nullptr) {
-    delete picture;
-  }
-  return window;
+  return WindowClass<Picture>::CreateChild(new Picture(bitmap, fit), kPictureClass, WS_VISIBLE, parent, id,
+                                          instance);
 }

@@ -125,11 +125,6 @@ void RegisterGlyphButtonClass(HINSTANCE instance) {
 }
 
 HWND CreateGlyphButton(HWND parent, int id, HBITMAP glyph, bool shown, HINSTANCE instance) {
-  auto* button = new GlyphButton(glyph);
-  HWND window = CreateWindowExW(0, kGlyphButtonClass, L"", WS_CHILD | (shown ? WS_VISIBLE : 0), 0, 0, 0, 0,
-                                parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, button);
-  if (window == nullptr) {
-    delete button;
-  }
-  return window;
+  return WindowClass<GlyphButton>::CreateChild(new GlyphButton(glyph), kGlyphButtonClass, shown ? WS_VISIBLE : 0,
+                                              parent, id, instance);
 }

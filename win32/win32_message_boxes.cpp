@@ -35,14 +35,6 @@ bool AskYesOrNo(HWND owner, const std::string& text) {
                      MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
 }
 
-std::string ExceptionBoxText(const Exception& error) {
-  std::string text = error.Message() + ".";
-  if (error.Line() != 0 && dynamic_cast<const EConvertError*>(&error) == nullptr) {
-    text = "Line " + std::to_string(error.Line()) + ": " + text;
-  }
-  return text;
-}
-
 void ShowException(const Exception& error) {
   ShowMessageBox(glavna != nullptr ? glavna->Handle() : nullptr, BoxKind::Error, ExceptionBoxText(error));
 }

@@ -6,6 +6,7 @@
 
 #include "commands/command_outcome.h"
 #include "device/exception.h"
+#include "window_model/exception_box_text.h"
 
 // The program's boxes, owned by `owner` (the main window; null before it
 // exists) and captioned with the program's name, as its other windows'
@@ -21,7 +22,3 @@ void ShowMessageBox(HWND owner, BoxKind kind, const std::string& text);
 // Yes and No, No the default: true once the user has chosen Yes.
 bool AskYesOrNo(HWND owner, const std::string& text);
 
-// What the error box says of an Exception that a handler let out: its
-// text and a full stop, after the line of the upgrade file it arose in
-// where there is one; a conversion error keeps the system's own text.
-std::string ExceptionBoxText(const Exception& error);

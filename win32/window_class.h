@@ -22,6 +22,18 @@ class WindowClass {
     RegisterClassExW(&window_class);
   }
 
+  // A child window of the class, numbered `id`, handing its messages to
+  // `object`, which it deletes itself (T's WM_NCDESTROY) once it exists;
+  // nothing, with `object` deleted, when it cannot be made.
+  static HWND CreateChild(T* object, const wchar_t* name, DWORD style, HWND parent, int id, HINSTANCE instance) {
+    HWND window = CreateWindowExW(0, name, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, object);
+    if (window == nullptr) {
+      delete object;
+    }
+    return window;
+  }
+
   static T* Of(HWND window) { return reinterpret_cast<T*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
  private:

@@ -29,28 +29,10 @@
 #include "hover_hint.h"
 #include "png_file.h"
 #include "screenshot.h"
+#include "platform/win32_file.h"
 #include "win32/control_ids.h"
 
 namespace {
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::wstring Wide(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
 
 bool said_anything = false;
 
@@ -149,13 +131,13 @@ void TypeToMainWindow(const std::string& keys) {
 
 // A box's caption, its text, and its buttons with the default one.
 void SayBox(const ShownMessageBox& box) {
-  Say(Utf8(box.caption));
-  Say(Utf8(box.text));
+  Say(Utf8Text(box.caption));
+  Say(Utf8Text(box.text));
   std::wstring buttons;
   for (const std::wstring& button : box.buttons) {
     buttons += (buttons.empty() ? L"" : L" ") + button;
   }
-  Say(Utf8(buttons) + ", default " + Utf8(box.default_button));
+  Say(Utf8Text(buttons) + ", default " + Utf8Text(box.default_button));
 }
 
 struct Command {
@@ -195,7 +177,7 @@ const Command kCommands[] = {
        ClientToScreen(FindNamed(a[0]), &origin);
        Say(std::to_string(origin.x) + " " + std::to_string(origin.y));
      }},
-    {"text", "WINDOW[.CONTROL]", 1, [](const auto& a) { Say(Utf8(WindowText(FindNamed(a[0])))); }},
+    {"text", "WINDOW[.CONTROL]", 1, [](const auto& a) { Say(Utf8Text(WindowText(FindNamed(a[0])))); }},
     {"click", "WINDOW.CONTROL", 1, [](const auto& a) { PostMessageW(FindNamed(a[0]), BM_CLICK, 0, 0); }},
     {"mouse-click", "WINDOW.CONTROL", 1, [](const auto& a) { PostMouseClick(FindNamed(a[0])); }},
     {"menu", "ITEM", 1,
@@ -274,23 +256,23 @@ const Command kCommands[] = {
     {"box", "", 0, [](const auto&) { SayBox(WaitForMessageBox()); }},
     // A box of no window's: the program's before or after its windows.
     {"lone-box", "", 0, [](const auto&) { SayBox(WaitForMessageBox(nullptr)); }},
-    {"answer-lone", "BUTTON", 1, [](const auto& a) { PressMessageBoxButton(Wide(a[0]), nullptr); }},
+    {"answer-lone", "BUTTON", 1, [](const auto& a) { PressMessageBoxButton(WideText(a[0]), nullptr); }},
     {"box-shown", "", 0, [](const auto&) { Say(MessageBoxShown() ? "a box" : "no box"); }},
-    {"answer", "BUTTON", 1, [](const auto& a) { PressMessageBoxButton(Wide(a[0])); }},
+    {"answer", "BUTTON", 1, [](const auto& a) { PressMessageBoxButton(WideText(a[0])); }},
     {"open", "PATH", 1,
      [](const auto& a) {
-       const std::wstring path = Wide(a[0]);
+       const std::wstring path = WideText(a[0]);
        AnswerOpenDialog(&path);
      }},
-    {"open-file-type", "", 0, [](const auto&) { Say(Utf8(OpenDialogFileType())); }},
+    {"open-file-type", "", 0, [](const auto&) { Say(Utf8Text(OpenDialogFileType())); }},
     {"cancel-open", "", 0, [](const auto&) { AnswerOpenDialog(nullptr); }},
-    {"hint", "WINDOW.CONTROL", 1, [](const auto& a) { Say(Utf8(HintShownOver(FindNamed(a[0])))); }},
+    {"hint", "WINDOW.CONTROL", 1, [](const auto& a) { Say(Utf8Text(HintShownOver(FindNamed(a[0])))); }},
     {"screenshot", "WINDOW|box FILE.png", 2,
      [](const auto& a) {
        const HWND window = a[0] == "box" ? WaitForMessageBox().window : FindNamed(a[0]);
        // The window alone, without a tip that the mouse left over it.
        MoveMouseAway();
-       WriteFileReplacing(Wide(a[1]), PngBytes(ScreenshotOf(window)));
+       WriteFileReplacing(WideText(a[1]), PngBytes(ScreenshotOf(window)));
      }},
 };
 
@@ -310,10 +292,10 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
     return Usage();
   }
-  const std::string name = Utf8(argv[1]);
+  const std::string name = Utf8Text(argv[1]);
   std::vector<std::string> arguments;
   for (int i = 2; i < argc; ++i) {
-    arguments.push_back(Utf8(argv[i]));
+    arguments.push_back(Utf8Text(argv[i]));
   }
   for (const Command& command : kCommands) {
     if (name != command.name) {
